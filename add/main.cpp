@@ -1,0 +1,5 @@
+#include "profile.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR, int show) {
+    return RunBatch(kAddTool, instance, previous, show);
+}

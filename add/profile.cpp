@@ -1,0 +1,28 @@
+#include "profile.h"
+
+#include "paths.h"
+
+namespace {
+
+// Until the scanners and the rewrite exist, no page is touched.
+int ProbeNothing(const char*) { return 0; }
+int ConvertNothing(char*, const char*) { return -1; }
+bool SkipsWhenSet(int probe) { return probe >= 1; }
+bool StopsOnSevereFailure(int result) { return result <= -4; }
+
+}  // namespace
+
+const ToolProfile kAddTool = {
+    "addTovarineLite V1.07e",
+    "AddTovarineLite V1.07e",
+    nullptr,
+    ProbeNothing,
+    SkipsWhenSet,
+    ConvertNothing,
+    StopsOnSevereFailure,
+    "AddTovarine Lite",
+    "%s \202\315\203g\203o\203\212\203\223\220\335\222u\215\317\202\335\202\251\201A\202\334\202\275\202\315\220V\213K\220\335\222u\225s\211\302\202\305\202\267.",
+    "%s : Tovarine already set, or newly unavailable.",
+    kLinkSeparators,
+    nullptr,
+};

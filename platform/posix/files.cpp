@@ -1,0 +1,155 @@
+// File search, copy and delete with Windows meanings over POSIX.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "posix.h"
+
+namespace {
+
+struct Search {
+    std::vector<std::string> names;
+    std::vector<bool> isDir;
+    std::size_t next = 0;
+};
+
+int g_faultCountdown[3];
+
+bool InjectedFault(FileCall call) {
+    int& countdown = g_faultCountdown[static_cast<int>(call)];
+    return countdown > 0 && --countdown == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+void Fill(const Search& s, WIN32_FIND_DATAA* found) {
+    const std::string& name = s.names[s.next];
+    std::memset(found, 0, sizeof *found);
+    std::strncpy(found->cFileName, name.c_str(), sizeof found->cFileName - 1);
+    found->dwFileAttributes = s.isDir[s.next] ? FILE_ATTRIBUTE_DIRECTORY : 0x80;
+}
+
+// The entries of dir whose names match `last` as Windows would match them.
+void Collect(const std::string& dir, const std::string& last, Search* s) {
+    const std::string prefix = dir.empty() ? "" : dir;
+    if (!HasWildcard(last) && access((prefix + last).c_str(), F_OK) == 0) {
+        s->names.push_back(last);  // the exact name is stored as given
+    } else {
+        DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+        if (d == nullptr) return;
+        std::vector<std::string> found;
+        while (dirent* e = readdir(d)) {
+            const bool match = HasWildcard(last)
+                                   ? fnmatch(last.c_str(), e->d_name, FNM_CASEFOLD) == 0
+                                   : strcasecmp(last.c_str(), e->d_name) == 0;
+            if (match) found.push_back(e->d_name);
+        }
+        closedir(d);
+        // "." and ".." come first, as Windows lists them; the rest by name.
+        std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+            const bool da = a == "." || a == "..", db = b == "." || b == "..";
+            return da != db ? da : a < b;
+        });
+        s->names = found;
+    }
+    for (const std::string& name : s->names) s->isDir.push_back(IsDirectory(prefix + name));
+}
+
+}  // namespace
+
+void FailFileCall(FileCall call, int nth) { g_faultCountdown[static_cast<int>(call)] = nth; }
+void ClearFileFaults() { std::fill(std::begin(g_faultCountdown), std::end(g_faultCountdown), 0); }
+
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found) {
+    if (InjectedFault(FileCall::FindFirst)) return INVALID_HANDLE_VALUE;
+    const std::string path(pattern);
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (last.empty()) return INVALID_HANDLE_VALUE;
+    Search* s = new Search;
+    Collect(dir, last, s);
+    if (s->names.empty()) {
+        delete s;
+        return INVALID_HANDLE_VALUE;
+    }
+    Fill(*s, found);
+    return s;
+}
+
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* found) {
+    Search* s = static_cast<Search*>(search);
+    if (s->next + 1 >= s->names.size()) return FALSE;
+    ++s->next;
+    Fill(*s, found);
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE search) {
+    delete static_cast<Search*>(search);
+    return TRUE;
+}
+
+DWORD GetFileAttributesA(LPCSTR path) {
+    struct stat st;
+    if (lstat(path, &st) != 0) return INVALID_FILE_ATTRIBUTES;
+    return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0x80;
+}
+
+// Copies the bytes of a regular file. The destination is never a symbolic link
+// followed: a link planted under the destination name makes the copy fail.
+BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
+    if (InjectedFault(FileCall::Copy)) return FALSE;
+    const int in = open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0) return FALSE;
+    struct stat st;
+    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(in);
+        return FALSE;
+    }
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
+    const int out = open(to, flags, st.st_mode & 0777);
+    if (out < 0) {
+        close(in);
+        return FALSE;
+    }
+    bool ok = true;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; done < n && ok;) {
+            const ssize_t w = write(out, buffer + done, n - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) ok = false;
+            else done += w;
+        }
+        if (!ok) break;
+    }
+    close(in);
+    if (close(out) != 0) ok = false;
+    if (!ok) unlink(to);  // a partial copy is no copy
+    return ok ? TRUE : FALSE;
+}
+
+BOOL DeleteFileA(LPCSTR path) {
+    if (InjectedFault(FileCall::Delete)) return FALSE;
+    return unlink(path) == 0 ? TRUE : FALSE;
+}

@@ -1,0 +1,60 @@
+// What our Linux layer offers beyond the Win32 names: start-up, the choice of the
+// user-interface backend, and hooks for tests.
+#pragma once
+
+#include <string>
+
+#include "win32.h"
+
+// One user interface behind the window, painting, message-box and sleep calls.
+class UiBackend {
+public:
+    virtual ~UiBackend() = default;
+    virtual bool CreateMainWindow(HWND hwnd, const char* title, DWORD style, int width,
+                                  int height) = 0;
+    virtual void ShowMainWindow(HWND) {}
+    virtual void Invalidated(HWND) {}
+    // Gathers pending input and hands it on with PostInputMessage.
+    virtual void PollInput() {}
+    virtual HDC BeginPaint(HWND hwnd) = 0;
+    virtual void EndPaint(HWND) {}
+    virtual void TextOut(HDC dc, int x, int y, const char* text, int count) = 0;
+    virtual void SetPixel(HDC dc, int x, int y, COLORREF colour) = 0;
+    virtual int MessageBox(HWND owner, const char* text, const char* caption, UINT type) = 0;
+    virtual void Sleep(DWORD ms) = 0;
+    virtual void EchoLog(const char*, int) {}
+};
+
+void SetUiBackend(UiBackend* ui);
+// Queues a message for PeekMessageA, as the system does for input.
+void PostInputMessage(HWND hwnd, UINT message, WPARAM wParam);
+// Serves every pending repaint at once (used while a modal box is up).
+void PaintInvalidWindows();
+// Forgets windows, classes and queued messages (tests).
+void ResetWindowing();
+
+// Start-up: locale, code page, language and the command line from argv.
+void PosixStart(int argc, char** argv);
+// The command line as Windows would hand it over: arguments quoted when they are
+// empty or hold a blank.
+std::string JoinCommandLine(int argc, char** argv);
+void SetCommandLine(const std::string& line);
+// 932 makes Shift-JIS lead bytes (0x81-0x9F, 0xE0-0xFC) count; any other value none.
+void SetAnsiCodePage(int codePage);
+int AnsiCodePage();
+void SetUserLangID(LANGID lang);
+
+// A text in the ANSI code page (Japanese messages in code page 932) made fit for
+// the terminal, or as UTF-8 for a window toolkit.
+std::string ToTerminalText(const char* text, int count);
+std::string ToUtf8Text(const char* text, int count);
+
+// File services a test can make fail: the nth call from now fails (1 = the next one).
+enum class FileCall { Copy, Delete, FindFirst };
+void FailFileCall(FileCall call, int nth);
+void ClearFileFaults();
+
+// The backends this layer brings.
+UiBackend* TerminalBackend();
+// The window backend, or null with the reason when no window can be opened.
+UiBackend* OpenWindowBackend(std::string* whyNot);

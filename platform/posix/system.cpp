@@ -1,0 +1,70 @@
+// Process, code page, language and time services.
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <string>
+
+#include "posix.h"
+
+namespace {
+
+std::string g_commandLine;
+int g_codePage = 0;
+LANGID g_lang = 0x0409;
+
+bool HoldsBlank(const char* s) { return std::strchr(s, ' ') != nullptr; }
+
+bool IsShiftJisCodeset(const char* codeset) {
+    for (const char* name : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "CP932", "WINDOWS-31J", "MS_KANJI"})
+        if (strcasecmp(codeset, name) == 0) return true;
+    return false;
+}
+
+const char* FirstSet(const char* const* names) {
+    for (; *names != nullptr; ++names) {
+        const char* v = std::getenv(*names);
+        if (v != nullptr && *v != 0) return v;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string JoinCommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0) line += ' ';
+        const bool quote = argv[i][0] == 0 || HoldsBlank(argv[i]);
+        if (quote) line += '"';
+        line += argv[i];
+        if (quote) line += '"';
+    }
+    return line;
+}
+
+void SetCommandLine(const std::string& line) { g_commandLine = line; }
+void SetAnsiCodePage(int codePage) { g_codePage = codePage; }
+int AnsiCodePage() { return g_codePage; }
+void SetUserLangID(LANGID lang) { g_lang = lang; }
+
+void PosixStart(int argc, char** argv) {
+    std::setlocale(LC_CTYPE, "");
+    SetAnsiCodePage(IsShiftJisCodeset(nl_langinfo(CODESET)) ? 932 : 0);
+    static const char* const kLanguageVars[] = {"LC_ALL", "LC_MESSAGES", "LANG", nullptr};
+    SetUserLangID(std::strncmp(FirstSet(kLanguageVars), "ja", 2) == 0 ? 0x0411 : 0x0409);
+    SetCommandLine(JoinCommandLine(argc, argv));
+}
+
+LPSTR GetCommandLineA() { return g_commandLine.data(); }
+
+HMODULE GetModuleHandleA(LPCSTR) {
+    static char self;
+    return reinterpret_cast<HMODULE>(&self);
+}
+
+BOOL IsDBCSLeadByte(BYTE b) {
+    return g_codePage == 932 && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC));
+}
+
+LANGID GetUserDefaultLangID() { return g_lang; }

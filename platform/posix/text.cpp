@@ -1,0 +1,76 @@
+// Showing texts of the ANSI code page where the display speaks another encoding.
+//
+// File names come in the locale's encoding, while the Japanese messages are held in
+// code page 932 whatever the locale. On a UTF-8 display a text may hold both, so it is
+// converted piece by piece: valid UTF-8 stays, code page 932 characters are converted.
+#include <clocale>
+#include <cstring>
+#include <iconv.h>
+#include <langinfo.h>
+
+#include "posix.h"
+
+namespace {
+
+bool LocaleIsUtf8() {
+    const char* codeset = nl_langinfo(CODESET);
+    return strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0;
+}
+
+// Length of a valid UTF-8 sequence of two or more bytes at s, else 0.
+int Utf8SequenceAt(const unsigned char* s, int left) {
+    int n = s[0] >= 0xF0 && s[0] <= 0xF4 ? 4 : s[0] >= 0xE0 ? 3 : s[0] >= 0xC2 && s[0] < 0xE0 ? 2 : 0;
+    if (n == 0 || n > left) return 0;
+    for (int i = 1; i < n; ++i)
+        if ((s[i] & 0xC0) != 0x80) return 0;
+    return n;
+}
+
+bool IsCp932Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+std::string Convert(iconv_t cd, const char* text, std::size_t count) {
+    std::string out(count * 4 + 4, '\0');
+    char* in = const_cast<char*>(text);
+    char* dst = out.data();
+    std::size_t inLeft = count, outLeft = out.size();
+    if (iconv(cd, &in, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1)) return "?";
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::string MixedToUtf8(const char* text, int count) {
+    static iconv_t cd = iconv_open("UTF-8", "CP932");
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    std::string out;
+    for (int i = 0; i < count;) {
+        if (int n = Utf8SequenceAt(s + i, count - i)) {
+            out.append(text + i, n);
+            i += n;
+        } else if (IsCp932Lead(s[i]) && i + 1 < count && cd != reinterpret_cast<iconv_t>(-1)) {
+            out += Convert(cd, text + i, 2);
+            i += 2;
+        } else if (s[i] >= 0xA1 && s[i] <= 0xDF && cd != reinterpret_cast<iconv_t>(-1)) {
+            out += Convert(cd, text + i, 1);  // half-width katakana
+            ++i;
+        } else {
+            out += static_cast<char>(s[i] < 0x80 ? s[i] : '?');
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ToUtf8Text(const char* text, int count) {
+    if (AnsiCodePage() == 932) {
+        static iconv_t cd = iconv_open("UTF-8", "CP932");
+        if (cd != reinterpret_cast<iconv_t>(-1)) return Convert(cd, text, count);
+    }
+    return MixedToUtf8(text, count);
+}
+
+std::string ToTerminalText(const char* text, int count) {
+    if (AnsiCodePage() == 932 || !LocaleIsUtf8()) return std::string(text, count);
+    return MixedToUtf8(text, count);
+}

@@ -1,0 +1,179 @@
+// The one header through which the tools reach the system.
+//
+// On Windows it is the real API. Elsewhere it lists exactly the types, constants and
+// functions that the tools use, and our own layer (platform/posix) provides them with
+// the same meaning. Read it as the table of contents of what the tools need.
+#pragma once
+
+#ifdef _WIN32
+
+#include <windows.h>
+
+// The log mirror exists only where a terminal can show the log (see below).
+inline void EchoLogText(const char*, int) {}
+
+#else
+
+#include <cstdint>
+
+#define WINAPI
+#define CALLBACK
+
+// ---- Basic types ----
+typedef int BOOL;
+typedef unsigned char BYTE;
+typedef unsigned short WORD;
+typedef unsigned int UINT;
+typedef std::uint32_t DWORD;
+typedef std::int32_t LONG;
+typedef WORD LANGID;
+typedef WORD ATOM;
+typedef DWORD COLORREF;
+typedef std::uintptr_t WPARAM;
+typedef std::intptr_t LPARAM;
+typedef std::intptr_t LRESULT;
+typedef char* LPSTR;
+typedef const char* LPCSTR;
+typedef void* LPVOID;
+
+typedef void* HANDLE;
+typedef struct HWND__* HWND;
+typedef struct HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
+typedef struct HDC__* HDC;
+typedef struct HMENU__* HMENU;
+typedef struct HGDIOBJ__* HGDIOBJ;
+typedef HGDIOBJ HFONT;
+typedef HGDIOBJ HBRUSH;
+typedef struct HICON__* HICON;
+typedef HICON HCURSOR;
+
+#define TRUE 1
+#define FALSE 0
+
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+
+struct RECT {
+    LONG left, top, right, bottom;
+};
+
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+struct PAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+};
+
+struct WNDCLASSA {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+};
+
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    char cFileName[260];
+};
+
+// ---- Constants ----
+#define WM_DESTROY 0x0002
+#define WM_PAINT 0x000F
+#define WM_CLOSE 0x0010
+#define WM_QUIT 0x0012
+#define WM_CHAR 0x0102
+
+#define PM_REMOVE 0x0001
+
+#define MB_OK 0x00000000u
+#define MB_OKCANCEL 0x00000001u
+#define MB_YESNO 0x00000004u
+#define MB_ICONWARNING 0x00000030u
+#define MB_ICONINFORMATION 0x00000040u
+#define MB_TOPMOST 0x00040000u
+#define IDOK 1
+#define IDCANCEL 2
+#define IDYES 6
+#define IDNO 7
+
+#define WS_MINIMIZEBOX 0x00020000u
+#define WS_THICKFRAME 0x00040000u
+#define WS_SYSMENU 0x00080000u
+#define WS_CAPTION 0x00C00000u
+#define CW_USEDEFAULT ((int)0x80000000)
+#define SW_SHOWDEFAULT 10
+
+#define WHITE_BRUSH 0
+#define SHIFTJIS_CHARSET 128
+
+#define MAKEINTRESOURCEA(i) ((LPCSTR)(std::uintptr_t)(WORD)(i))
+#define IDC_ARROW MAKEINTRESOURCEA(32512)
+
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+#define INVALID_HANDLE_VALUE ((HANDLE)(std::intptr_t)-1)
+
+#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+
+// ---- Process, code page, language, time ----
+LPSTR GetCommandLineA();
+HMODULE GetModuleHandleA(LPCSTR name);
+BOOL IsDBCSLeadByte(BYTE b);
+LANGID GetUserDefaultLangID();
+void Sleep(DWORD ms);
+
+// ---- Files ----
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found);
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* found);
+BOOL FindClose(HANDLE search);
+DWORD GetFileAttributesA(LPCSTR path);
+BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
+BOOL DeleteFileA(LPCSTR path);
+
+// ---- Windows and messages ----
+ATOM RegisterClassA(const WNDCLASSA* wc);
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param);
+BOOL ShowWindow(HWND hwnd, int cmdShow);
+BOOL UpdateWindow(HWND hwnd);
+BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageA(const MSG* msg);
+LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+
+// ---- Painting ----
+BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
+                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
+                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
+                  LPCSTR faceName);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+BOOL DeleteObject(HGDIOBJ object);
+HGDIOBJ GetStockObject(int which);
+BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
+BOOL SetPixelV(HDC dc, int x, int y, COLORREF colour);
+
+// Where the log can also be read in a terminal, every byte written to it is echoed there.
+void EchoLogText(const char* text, int count);
+
+#endif

@@ -1,0 +1,6 @@
+// The remove tool as the batch driver sees it.
+#pragma once
+
+#include "driver.h"
+
+extern const ToolProfile kRemoveTool;

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages the build needs are installed: installs what is
+# missing when run as root, and otherwise names it in one line and fails.
+# Usage: setup.sh GROUP...   (groups: build window windows fuzz)
+set -euo pipefail
+
+declare -A groups=(
+  [build]="cmake make g++ libgtest-dev"
+)
+
+wanted=()
+for g in "$@"; do
+  [[ -n "${groups[$g]:-}" ]] || { echo "setup.sh: unknown group $g" >&2; exit 2; }
+  read -r -a list <<<"${groups[$g]}"
+  wanted+=("${list[@]}")
+done
+
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "Please install these Debian packages first: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+echo "Installing: ${missing[*]}" >&2
+apt-get update -qq
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2

@@ -1,0 +1,142 @@
+#include "console.h"
+
+#include <cstring>
+
+#include "logo.h"
+
+LogConsole g_console;
+
+namespace {
+
+const LogoBitmap* g_logo = nullptr;
+
+char* RingRow(int row) { return g_console.ring[row]; }
+
+void BlankRow(int row) { std::memset(RingRow(row), ' ', kRowBytes); }
+
+// Bytes past the end of a row are dropped: nothing is ever written outside the ring.
+void StoreByte(char b) {
+    if (g_console.column < kRowBytes)
+        RingRow(g_console.top + g_console.cursorRow)[g_console.column] = b;
+    ++g_console.column;
+}
+
+void ScrollStep() {
+    ++g_console.scrollCount;
+    ++g_console.top;
+    if (g_console.top == kVisibleRows) {
+        std::memmove(RingRow(0), RingRow(kVisibleRows), kVisibleRows * kRowBytes);
+        g_console.top = 0;
+    }
+    BlankRow(g_console.top + kVisibleRows);
+}
+
+void LineFeed() {
+    if (g_console.cursorRow < kVisibleRows)
+        ++g_console.cursorRow;
+    else
+        ScrollStep();
+    g_console.repaintPending = true;
+    ConsoleInvalidate();
+}
+
+}  // namespace
+
+void ConsoleSetLogo(const LogoBitmap* logo) { g_logo = logo; }
+
+void ConsoleReset() {
+    std::memset(&g_console, 0, sizeof g_console);
+    g_logo = nullptr;
+}
+
+int ConsoleOpen(HWND window) {
+    g_console.window = window;
+    for (int row = 0; row < kRingRows; ++row) BlankRow(row);
+    g_console.top = 0;
+    g_console.cursorRow = 0;
+    g_console.column = 0;
+    g_console.scrollCount = 0;
+    g_console.repaintPending = true;
+    return 0;
+}
+
+int ConsoleWrite(const char* text, int count) {
+    int taken = 0;
+    bool second = false;
+    for (; taken < count && text[taken] != 0; ++taken) {
+        unsigned char b = static_cast<unsigned char>(text[taken]);
+        if (second) {
+            second = false;
+        } else if (IsDBCSLeadByte(b)) {
+            second = true;  // double-byte characters are not kept in the ring
+        } else if (b == '\r') {
+            g_console.column = 0;
+            g_console.repaintPending = true;
+        } else if (b == '\n') {
+            LineFeed();
+        } else {
+            StoreByte(static_cast<char>(b));
+        }
+    }
+    if (second) StoreByte(' ');  // half a character at the end shows as a blank
+    EchoLogText(text, taken);
+    return 0;
+}
+
+int ConsoleInvalidate() {
+    RECT area;
+    SetRect(&area, 0, 0, 384, 262);
+    InvalidateRect(g_console.window, &area, FALSE);
+    g_console.repaintPending = false;
+    return 0;
+}
+
+int PumpOneMessage() {
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return g_console.typedChar;
+}
+
+int TakeTypedChar() {
+    int c = g_console.typedChar;
+    g_console.typedChar = 0;
+    return c;
+}
+
+int PaintConsole(HWND window) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    HFONT font = CreateFontA(kLineHeight, 0, 0, 0, 400, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, 0,
+                             0, 0, 1, nullptr);
+    HGDIOBJ previous = SelectObject(dc, font);
+    for (int i = 0; i < kVisibleRows; ++i)
+        TextOutA(dc, 0, kLineHeight * i, RingRow(g_console.top + i), kDrawnBytes);
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    if (g_logo != nullptr) DrawLogo(dc, *g_logo, g_console.scrollCount);
+    EndPaint(window, &ps);
+    if (g_console.repaintPending) ConsoleInvalidate();
+    return 0;
+}
+
+LRESULT CALLBACK ConsoleWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_PAINT:
+            PaintConsole(hwnd);
+            return 0;
+        case WM_CHAR:
+            g_console.typedChar = static_cast<int>(wParam);
+            return 0;
+        case WM_CLOSE:
+            g_console.closeFlag = -1;
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+}

@@ -1,0 +1,137 @@
+#include "driver.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "console.h"
+#include "paths.h"
+
+namespace {
+
+constexpr int kWindowWidth = 384;
+constexpr int kWindowHeight = 272;
+constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+constexpr int kClosingCycles = 20;
+constexpr DWORD kCycleMs = 50;
+constexpr DWORD kClosingPauseMs = 700;
+constexpr int kEscape = 27;
+
+HWND g_window;
+
+// What the per-file step produced.
+enum class Outcome { Done, Stop, Cancelled };
+
+bool RegisterToolClass(const ToolProfile& tool, HINSTANCE instance) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = ConsoleWindowProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(128));
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = tool.title;
+    return RegisterClassA(&wc) != 0;
+}
+
+void WriteBanner(const ToolProfile& tool) {
+    for (int i = 0; i < 5; ++i) ConsoleWrite("\r\n", 2);
+    char banner[160];
+    std::snprintf(banner, sizeof banner, "%s  %s \r\n", tool.bannerWords, kBannerAttribution);
+    ConsoleWrite(banner, sizeof banner);
+}
+
+// Shows the "already done" box for a page the probe turned away; false on Cancel.
+bool ConfirmSkip(const ToolProfile& tool, const char* storedName) {
+    const char* format =
+        GetUserDefaultLangID() == kLangJapanese ? tool.alreadyDoneJa : tool.alreadyDoneEn;
+    char text[kPathSize + 160];
+    std::snprintf(text, sizeof text, format, storedName);
+    return MessageBoxA(g_window, text, tool.caption, kChoiceStyle) != IDCANCEL;
+}
+
+Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir) {
+    static char prefix[kArgTextSize];
+    static char storedName[kPathSize];
+    static char outPath[kPathSize];
+
+    DirPrefix(prefix, arg, tool.separators);
+    const bool prefixFits = std::strlen(prefix) < static_cast<std::size_t>(kPathSize);
+    if (prefixFits && std::strcmp(prefix, previousDir) != 0) {
+        std::strcpy(previousDir, prefix);
+        ConsoleWrite("\r\n", 2);
+        ConsoleWrite(prefix, kPathSize);
+        ConsoleWrite(" : \r\n", 5);
+    }
+    FindRealName(storedName, arg);
+    ConsoleWrite("  ", 2);
+    ConsoleWrite(storedName, kPathSize);
+
+    int result = -1;
+    if (!prefixFits || !JoinPath(outPath, kPathSize, prefix, storedName)) {
+        result = -1;  // too long to handle safely: left alone
+    } else if (tool.probeSkipsConversion(tool.probe(arg))) {
+        if (!ConfirmSkip(tool, storedName)) return Outcome::Cancelled;
+        result = -1;
+    } else {
+        result = static_cast<signed char>(tool.convert(outPath, arg));
+    }
+    ConsoleWrite(result == 0 ? " : OK.\r\n" : " (no convert)\r\n", 16);
+    return (tool.stopsBatch != nullptr && tool.stopsBatch(result)) ? Outcome::Stop : Outcome::Done;
+}
+
+void AnswerKey(int key) {
+    switch (key) {
+        case 'I': case 'i': ConsoleInvalidate(); break;
+        case 'T': case 't': ConsoleWrite("[T] pushed.\r\n", 16); break;
+        case 'C': case 'c': ConsoleWrite("[C] pushed.\r\n", 16); break;
+        case 'U': case 'u': PaintConsole(g_window); break;
+        default: break;
+    }
+}
+
+void ClosingWait() {
+    if (g_console.closeFlag != 0) return;
+    for (int cycle = 0; cycle < kClosingCycles; ++cycle) {
+        if (PumpOneMessage() != 0) {
+            int key = TakeTypedChar();
+            if (key == kEscape) return;
+            AnswerKey(key);
+        }
+        Sleep(kCycleMs);
+        if (g_console.closeFlag != 0) return;
+    }
+}
+
+}  // namespace
+
+HWND ToolWindow() { return g_window; }
+
+int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, int show) {
+    if (tool.startUp != nullptr) tool.startUp();
+    SplitCommandLine();
+    if (previous == nullptr && !RegisterToolClass(tool, instance)) return 0;
+    g_window = CreateWindowExA(0, tool.title, tool.title, kWindowStyle, CW_USEDEFAULT,
+                               CW_USEDEFAULT, kWindowWidth, kWindowHeight, nullptr, nullptr,
+                               instance, nullptr);
+    if (g_window == nullptr) return 0;
+    ConsoleOpen(g_window);
+    ConsoleSetLogo(tool.logo);
+    WriteBanner(tool);
+    ShowWindow(g_window, show);
+    UpdateWindow(g_window);
+
+    static char previousDir[kPathSize];
+    previousDir[0] = 0;
+    bool stopped = false;
+    for (int i = 1; i < g_args.count && !stopped; ++i) {
+        Outcome outcome = ProcessFile(tool, g_args.arg[i], previousDir);
+        if (outcome == Outcome::Cancelled) return 1;
+        stopped = outcome == Outcome::Stop;
+    }
+
+    UpdateWindow(g_window);
+    ConsoleWrite("\r\n", 2);
+    Sleep(kClosingPauseMs);
+    ConsoleWrite(stopped ? "canceled.\r\n" : "done.\r\n", 16);
+    ClosingWait();
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "paths.h"
+
+#include <cstring>
+
+#include "win32.h"
+
+ArgList g_args;
+
+namespace {
+
+constexpr int kTakenBytes = 131070;      // bytes of the command line looked at
+constexpr int kLastArgStart = 130812;    // a new argument keeps 260 bytes of room
+
+bool IsLead(unsigned char b) { return IsDBCSLeadByte(b) != FALSE; }
+
+}  // namespace
+
+int SplitCommandLine() {
+    const unsigned char* line = reinterpret_cast<const unsigned char*>(GetCommandLineA());
+    int pos = 0;
+    bool quoting = false;
+    bool secondPending = false;
+    g_args.count = 1;
+    g_args.arg[0] = g_args.text;
+    for (int taken = 0; taken < kTakenBytes && line[taken] != 0; ++taken) {
+        unsigned char c = line[taken];
+        if (secondPending) {
+            secondPending = false;
+        } else if (IsLead(c)) {
+            secondPending = true;
+        } else if (c == '"') {
+            quoting = !quoting;
+            continue;
+        } else if (!quoting && c == ' ') {
+            if (g_args.count == kMaxArgs || pos >= kLastArgStart) break;
+            g_args.text[pos++] = 0;
+            g_args.arg[g_args.count++] = g_args.text + pos;
+            continue;
+        }
+        g_args.text[pos++] = static_cast<char>(c);
+    }
+    g_args.text[pos++] = 0;
+    g_args.arg[g_args.count] = g_args.text + pos;
+    return 0;
+}
+
+int FindRealName(char* out, const char* path) {
+    out[0] = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return -1;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (!FindNextFileA(search, &found)) {
+            FindClose(search);
+            return -1;
+        }
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            FindClose(search);
+            return -2;
+        }
+    }
+    std::strncpy(out, found.cFileName, kPathSize - 1);
+    out[kPathSize - 1] = 0;
+    FindClose(search);
+    return 0;
+}
+
+int DirPrefix(char* out, const char* path, const char* separators) {
+    int end = 0;  // one past the last separator
+    bool second = false;
+    for (int i = 0; path[i] != 0; ++i) {
+        unsigned char b = static_cast<unsigned char>(path[i]);
+        if (second) {
+            second = false;
+        } else if (IsLead(b)) {
+            second = true;
+        } else if (std::strchr(separators, b) != nullptr) {
+            end = i + 1;
+        }
+    }
+    std::memcpy(out, path, end);
+    out[end] = 0;
+    return 0;
+}
+
+bool JoinPath(char* out, int size, const char* a, const char* b) {
+    std::size_t la = std::strlen(a), lb = std::strlen(b);
+    if (la + lb + 1 > static_cast<std::size_t>(size)) {
+        out[0] = 0;
+        return false;
+    }
+    std::memcpy(out, a, la);
+    std::memcpy(out + la, b, lb + 1);
+    return true;
+}

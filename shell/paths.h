@@ -1,0 +1,37 @@
+// Command line and paths: the argument list, stored names, directory prefixes.
+#pragma once
+
+constexpr int kPathSize = 260;          // every path buffer: 259 bytes and the NUL
+constexpr int kMaxArgs = 1024;          // argument 0 (the program) counted
+constexpr int kArgTextSize = 0x20000;
+
+// Directory separators of the system; the add tool also takes "/" and "\" in links.
+#ifdef _WIN32
+constexpr const char kNativeSeparators[] = "\\";
+#else
+constexpr const char kNativeSeparators[] = "/";
+#endif
+constexpr const char kLinkSeparators[] = "\\/";
+
+struct ArgList {
+    int count;
+    char text[kArgTextSize];
+    char* arg[kMaxArgs + 1];
+};
+extern ArgList g_args;
+
+// Splits the process command line into g_args. Cannot fail.
+int SplitCommandLine();
+
+// The name under which the file system stores path (no directory). 0 when found,
+// -1 when nothing or only a directory matched, -2 when the first two matches are
+// directories; out is empty then.
+int FindRealName(char* out, const char* path);
+
+// out = path up to and including its last separator (any byte of separators),
+// double-byte aware; empty when there is none. out needs room for strlen(path)+1.
+int DirPrefix(char* out, const char* path, const char* separators);
+
+// Copies a and then b into out (size bytes). Returns false, leaving out empty, when
+// the whole does not fit: paths are never cut.
+bool JoinPath(char* out, int size, const char* a, const char* b);
