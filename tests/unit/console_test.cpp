@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console.h"
+#include "logo.h"
+#include "scripted_ui.h"
+
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui = &ScriptedUi::Install();
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = ConsoleWindowProc;
+        wc.lpszClassName = "test";
+        RegisterClassA(&wc);
+        hwnd = CreateWindowExA(0, "test", "test", 0, 0, 0, 384, 272, nullptr, nullptr, nullptr,
+                               nullptr);
+        ConsoleOpen(hwnd);
+    }
+    void TearDown() override { SetAnsiCodePage(0); }
+
+    void Write(const std::string& s) { ConsoleWrite(s.c_str(), static_cast<int>(s.size()) + 1); }
+    // Visible line i (0..17) without its trailing blanks.
+    std::string Line(int i) const { return Trim(g_console.ring[g_console.top + i]); }
+    static std::string Trim(const char* row) {
+        std::string s(row, kRowBytes);
+        return s.erase(s.find_last_not_of(' ') + 1);
+    }
+
+    ScriptedUi* ui;
+    HWND hwnd;
+};
+
+TEST_F(ConsoleTest, LinesCarriageReturnsAndLineFeeds) {
+    struct Case {
+        std::string text;
+        std::string line0, line1;
+    } cases[] = {
+        {"abc\r\nde\r\n", "abc", "de"},
+        {"ab\ncd", "ab", "  cd"},
+        {"abcdef\rXY\r\n", "XYcdef", ""},
+        {"a\x01\x1b" "b", "a\x01\x1b" "b", ""},  // other controls are stored as they are
+    };
+    for (const Case& c : cases) {
+        ConsoleOpen(hwnd);
+        Write(c.text);
+        EXPECT_EQ(Line(0), c.line0) << c.text;
+        EXPECT_EQ(Line(1), c.line1) << c.text;
+    }
+}
+
+TEST_F(ConsoleTest, FiveEmptyLinesLeaveTheCursorOnTheSixth) {
+    for (int i = 0; i < 5; ++i) Write("\r\n");
+    EXPECT_EQ(g_console.cursorRow, 5);
+    EXPECT_EQ(g_console.column, 0);
+    EXPECT_EQ(g_console.scrollCount, 0);
+}
+
+TEST_F(ConsoleTest, ScrollingThroughTheRing) {
+    for (int i = 0; i < 18; ++i) Write("L" + std::to_string(i) + "\r\n");
+    EXPECT_EQ(g_console.cursorRow, 18);
+    EXPECT_EQ(g_console.top, 0);
+    Write("L18\r\n");  // the 19th line feed: first scroll step
+    EXPECT_EQ(g_console.top, 1);
+    EXPECT_EQ(g_console.scrollCount, 1);
+    EXPECT_EQ(Trim(g_console.ring[19]), "");
+    EXPECT_EQ(Line(0), "L1");
+    EXPECT_EQ(Line(17), "L18");
+    for (int i = 19; i < 36; ++i) Write("L" + std::to_string(i) + "\r\n");
+    // The 36th line feed: the 18th step moves rows 18..35 to 0..17.
+    EXPECT_EQ(g_console.top, 0);
+    EXPECT_EQ(g_console.scrollCount, 18);
+    EXPECT_EQ(Trim(g_console.ring[18]), "");
+    EXPECT_EQ(Line(0), "L18");
+    EXPECT_EQ(Line(17), "L35");
+    for (int i = 36; i < 200; ++i) Write("L" + std::to_string(i) + "\r\n");
+    EXPECT_EQ(Line(17), "L199");
+    EXPECT_LE(g_console.top + 18, 35);
+}
+
+TEST_F(ConsoleTest, LongLinesNeverLeaveTheirRow) {
+    Write(std::string(300, 'x') + "\r\nnext");
+    EXPECT_EQ(Line(0), std::string(kRowBytes, 'x'));
+    EXPECT_EQ(Line(1), "next");
+    for (int i = 0; i < 60; ++i) Write(std::string(100, 'y') + "\r\n");  // at the ring's last row
+    for (int r = 0; r < kRingRows; ++r) EXPECT_EQ(std::string(g_console.ring[r], 3).size(), 3u);
+}
+
+TEST_F(ConsoleTest, DoubleByteCharactersAreDropped) {
+    SetAnsiCodePage(932);
+    struct Case {
+        std::string text;
+        int count;
+        std::string line;
+    } cases[] = {
+        {"C:\\\x95\\\x88\xEA\\", 99, "C:\\\\"},
+        {"\x95\\", 1, " "},   // half a character leaves a blank
+        {"\x95\\", 2, ""},
+        {"a\x95", 99, "a "},
+        {"  ", 3, "  "},
+    };
+    for (const Case& c : cases) {
+        ConsoleOpen(hwnd);
+        ConsoleWrite(c.text.c_str(), c.count);
+        EXPECT_EQ(std::string(g_console.ring[0], c.line.size() + 1),
+                  c.line + std::string(1, ' '))
+            << c.text;
+        EXPECT_EQ(g_console.column, static_cast<int>(c.line.size())) << c.text;
+    }
+}
+
+TEST_F(ConsoleTest, TypedCharacterLatchAndCloseFlag) {
+    PostInputMessage(hwnd, WM_CHAR, 't');
+    EXPECT_EQ(PumpOneMessage(), 't');
+    EXPECT_EQ(PumpOneMessage(), 't');  // stays until taken
+    PostInputMessage(hwnd, WM_CHAR, 'a');
+    PostInputMessage(hwnd, WM_CHAR, 'b');
+    PumpOneMessage();
+    PumpOneMessage();
+    EXPECT_EQ(TakeTypedChar(), 'b');  // only the later one
+    EXPECT_EQ(TakeTypedChar(), 0);
+    EXPECT_EQ(PumpOneMessage(), 0);
+
+    PostInputMessage(hwnd, WM_CLOSE, 0);
+    PostInputMessage(hwnd, WM_CLOSE, 0);
+    PumpOneMessage();
+    EXPECT_EQ(g_console.closeFlag, -1);
+    PumpOneMessage();
+    EXPECT_EQ(g_console.closeFlag, -1);
+}
+
+TEST_F(ConsoleTest, PaintDrawsEighteenRowsOfSixtySixBytes) {
+    ConsoleWrite("row0\r\n", 99);
+    std::string wide(kRowBytes, 'w');
+    ConsoleWrite(wide.c_str(), 99);
+    ui->textCalls.clear();
+    PaintConsole(hwnd);
+    ASSERT_EQ(ui->textCalls.size(), 18u);
+    for (int i = 0; i < 18; ++i) {
+        EXPECT_EQ(ui->textCalls[i].x, 0);
+        EXPECT_EQ(ui->textCalls[i].y, 13 * i);
+        EXPECT_EQ(ui->textCalls[i].text.size(), 66u);
+    }
+    EXPECT_EQ(ui->textCalls[0].text.substr(0, 5), "row0 ");
+    EXPECT_EQ(ui->textCalls[1].text, std::string(66, 'w'));  // bytes 66 and 67 never show
+}
+
+TEST_F(ConsoleTest, LineFeedsAskForOneRepaintServedByThePump) {
+    while (PumpOneMessage(), ui->paints == 0) {}
+    const int before = ui->paints;
+    ConsoleWrite("a\r\nb\r\nc\r\n", 99);
+    EXPECT_FALSE(g_console.repaintPending);
+    PumpOneMessage();
+    EXPECT_EQ(ui->paints, before + 1);
+    PumpOneMessage();
+    EXPECT_EQ(ui->paints, before + 1);  // nothing left to paint
+}
+
+TEST_F(ConsoleTest, DestroyPostsQuit) {
+    ConsoleWindowProc(hwnd, WM_DESTROY, 0, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+}
+
+// A 4 x 2 logo: top row (stored last) 0,1,2,3; bottom row (stored first) 15,15,14,14.
+const unsigned char kTinyPixels[] = {0xFF, 0xEE, 0x01, 0x23};
+LogoBitmap TinyLogo(int height) {
+    LogoBitmap logo{4, height, 16, {}, kTinyPixels};
+    for (int i = 0; i < 16; ++i) {
+        logo.palette[i][0] = static_cast<unsigned char>(10 * i);
+        logo.palette[i][1] = 1;
+        logo.palette[i][2] = 2;
+    }
+    return logo;
+}
+
+TEST(LogoPlacement, TopEdgeForScrollCounts) {
+    LogoBitmap logo = TinyLogo(50);
+    struct Case {
+        int scrolls;
+        bool drawn;
+        int top;
+    } cases[] = {{0, true, 6}, {1, true, -1}, {2, true, -14}, {3, true, -27},
+                 {4, true, -40}, {5, false, 0}, {17, false, 0}, {18, false, 0}};
+    for (const Case& c : cases) {
+        int top = 0;
+        EXPECT_EQ(LogoTopEdge(logo, c.scrolls, &top), c.drawn) << c.scrolls;
+        if (c.drawn) { EXPECT_EQ(top, c.top) << c.scrolls; }
+    }
+}
+
+TEST_F(ConsoleTest, LogoIsDrawnAfterTheTextTopRowLast) {
+    static const unsigned char pixels[] = {0xFF, 0xEE, 0x01, 0x23};
+    static LogoBitmap logo{4, 2, 16, {}, pixels};
+    for (int i = 0; i < 16; ++i) logo.palette[i][0] = static_cast<unsigned char>(10 * i);
+    ConsoleSetLogo(&logo);
+    PaintConsole(hwnd);
+    EXPECT_EQ(ui->PixelAt(8, 6), RGB(0, 0, 0));
+    EXPECT_EQ(ui->PixelAt(11, 6), RGB(30, 0, 0));
+    EXPECT_EQ(ui->PixelAt(8, 7), RGB(150, 0, 0));
+    EXPECT_EQ(ui->PixelAt(11, 7), RGB(140, 0, 0));
+    EXPECT_EQ(ui->PixelAt(12, 6), RGB(255, 255, 255));
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "driver.h"
+#include "files.h"
+#include "scripted_ui.h"
+
+namespace {
+
+// A tool whose probe and conversion answer from tables keyed by the argument.
+std::map<std::string, int> probeResults;
+std::map<std::string, int> convertResults;
+std::vector<std::string> converted;
+std::vector<std::string> outPaths;
+
+int TableProbe(const char* page) { return probeResults.count(page) ? probeResults[page] : 0; }
+int TableConvert(char* out, const char* page) {
+    converted.push_back(page);
+    outPaths.push_back(out);
+    return convertResults.count(page) ? convertResults[page] : 0;
+}
+bool SkipsWhenPositive(int probe) { return probe >= 1; }
+bool StopsAtMinusFour(int result) { return result <= -4; }
+
+ToolProfile TestTool() {
+    return ToolProfile{"testTool V1", "TestTool V1",     nullptr,    TableProbe,
+                       SkipsWhenPositive, TableConvert, StopsAtMinusFour, "Test caption",
+                       "%s JA",      "%s : already.", "\\/",      nullptr};
+}
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui = &ScriptedUi::Install();
+        probeResults.clear();
+        convertResults.clear();
+        converted.clear();
+        outPaths.clear();
+        SetUserLangID(0x0409);
+    }
+    int Run(const std::string& commandLine, const ToolProfile& tool = TestTool()) {
+        SetCommandLine(commandLine);
+        return RunBatch(tool, nullptr, nullptr, SW_SHOWDEFAULT);
+    }
+    static std::string Banner() {
+        return "\r\n\r\n\r\n\r\n\r\nTestTool V1  (c) the Tovarine Lite authors \r\n";
+    }
+    ScriptedUi* ui;
+};
+
+TEST_F(DriverTest, NoFilesGivesBannerAndDone) {
+    EXPECT_EQ(Run("tool"), 0);
+    EXPECT_EQ(ui->log, Banner() + "\r\ndone.\r\n");
+    EXPECT_EQ(ui->windowTitle, "testTool V1");
+    EXPECT_EQ(ui->windowStyle, 0x00CE0000u);
+    EXPECT_EQ(ui->windowWidth, 384);
+    EXPECT_EQ(ui->windowHeight, 272);
+    ASSERT_GE(ui->sleeps.size(), 1u);
+    EXPECT_EQ(ui->sleeps[0], 700u);
+    EXPECT_EQ(ui->sleeps.size(), 21u);  // the pause, then 20 cycles of 50 ms
+    EXPECT_EQ(ui->sleeps[1], 50u);
+}
+
+TEST_F(DriverTest, DirectoryHeadersAndResultWords) {
+    convertResults["C:\\a\\y.htm"] = -2;
+    EXPECT_EQ(Run(R"(tool top.htm C:\a\x.htm C:\a\y.htm C:\b\z.htm C:\A\w.htm C:\a\v.htm)"), 0);
+    EXPECT_EQ(ui->log, Banner() +
+                           "   : OK.\r\n"  // top.htm does not exist: its stored name is empty
+                           "\r\nC:\\a\\ : \r\n   : OK.\r\n   (no convert)\r\n"
+                           "\r\nC:\\b\\ : \r\n   : OK.\r\n"
+                           "\r\nC:\\A\\ : \r\n   : OK.\r\n"
+                           "\r\nC:\\a\\ : \r\n   : OK.\r\n"
+                           "\r\ndone.\r\n");
+}
+
+TEST_F(DriverTest, StoredNamesAndOutputPath) {
+    ScratchDir dir;
+    WriteFile(dir / "index.htm", "x");
+    EXPECT_EQ(Run("tool " + (dir / "INDEX.HTM")), 0);
+    EXPECT_NE(ui->log.find("  index.htm : OK.\r\n"), std::string::npos) << ui->log;
+    ASSERT_EQ(outPaths.size(), 1u);
+    EXPECT_EQ(outPaths[0], dir / "index.htm");
+    EXPECT_EQ(converted[0], dir / "INDEX.HTM");
+}
+
+TEST_F(DriverTest, EmptyArgumentAfterADirectory) {
+    EXPECT_EQ(Run("tool d/a.htm  x"), 0);
+    EXPECT_EQ(ui->log, Banner() + "\r\nd/ : \r\n   : OK.\r\n\r\n : \r\n   : OK.\r\n   : OK.\r\n\r\ndone.\r\n");
+}
+
+TEST_F(DriverTest, StopRule) {
+    struct Case {
+        int second;
+        std::vector<std::string> converted;
+        const char* closing;
+    } cases[] = {
+        {-3, {"a", "b", "c"}, "done.\r\n"},
+        {-4, {"a", "b"}, "canceled.\r\n"},
+        {-7, {"a", "b"}, "canceled.\r\n"},
+        {-1, {"a", "b", "c"}, "done.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        convertResults["b"] = c.second;
+        EXPECT_EQ(Run("tool a b c"), 0);
+        EXPECT_EQ(converted, c.converted) << c.second;
+        const std::string tail = std::string("   (no convert)\r\n\r\n") + c.closing;
+        EXPECT_EQ(ui->log.substr(ui->log.size() - tail.size()), tail) << c.second;
+    }
+}
+
+TEST_F(DriverTest, ToolWithoutStopRuleTriesEveryFile) {
+    ToolProfile tool = TestTool();
+    tool.stopsBatch = nullptr;
+    convertResults["a"] = -7;
+    EXPECT_EQ(Run("tool a b", tool), 0);
+    EXPECT_EQ(converted, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(DriverTest, ConversionResultIsReadAsASignedByte) {
+    convertResults["a"] = 256;  // 0 as a signed byte
+    convertResults["b"] = 252;  // -4 as a signed byte
+    EXPECT_EQ(Run("tool a b c"), 0);
+    EXPECT_EQ(converted, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(DriverTest, SkipBoxOkGoesOnCancelEndsWithOne) {
+    ScratchDir dir;
+    WriteFile(dir / "Page.htm", "x");
+    const std::string page = dir / "page.htm";
+    probeResults[page] = 123;
+    ui->answers = {IDOK};
+    EXPECT_EQ(Run("tool " + page + " next"), 0);
+    ASSERT_EQ(ui->boxes.size(), 1u);
+    EXPECT_EQ(ui->boxes[0].text, "Page.htm : already.");
+    EXPECT_EQ(ui->boxes[0].caption, "Test caption");
+    EXPECT_EQ(ui->boxes[0].type, 0x00040041u);
+    EXPECT_EQ(converted, (std::vector<std::string>{"next"}));
+    EXPECT_NE(ui->log.find("  Page.htm (no convert)\r\n"), std::string::npos);
+
+    SetUp();
+    probeResults["a"] = 1;
+    ui->answers = {IDCANCEL};
+    EXPECT_EQ(Run("tool a b"), 1);
+    EXPECT_TRUE(converted.empty());
+    EXPECT_EQ(ui->log, Banner() + "  ");  // no result word, no closing
+    EXPECT_TRUE(ui->sleeps.empty());
+}
+
+TEST_F(DriverTest, LanguageChoosesTheMessage) {
+    struct Case {
+        LANGID lang;
+        const char* text;
+    } cases[] = {{0x0411, " JA"}, {0x0409, " : already."}, {0x0404, " : already."}, {0x0011, " : already."}};
+    for (const Case& c : cases) {
+        SetUp();
+        SetUserLangID(c.lang);
+        probeResults["a"] = 123;
+        ui->answers = {IDOK};
+        Run("tool a");
+        ASSERT_EQ(ui->boxes.size(), 1u);
+        EXPECT_EQ(ui->boxes[0].text, c.text) << c.lang;
+    }
+}
+
+TEST_F(DriverTest, PathsThatDoNotFitAreLeftAlone) {
+    const std::string longDir(300, 'd');
+    const std::string nearDir(250, 'e');
+    EXPECT_EQ(Run("tool " + longDir + "/a.htm " + nearDir + "/abcdefghij.htm ok.htm"), 0);
+    EXPECT_EQ(converted, (std::vector<std::string>{"ok.htm"}));
+    EXPECT_NE(ui->log.find("   (no convert)\r\n"), std::string::npos);
+}
+
+TEST_F(DriverTest, ClosingWaitKeys) {
+    struct Case {
+        std::vector<ScriptedUi::Timed> input;
+        std::string tail;
+        std::size_t sleeps;
+    } cases[] = {
+        {{{0, WM_CHAR, 't'}}, "done.\r\n[T] pushed.\r\n", 21},
+        {{{0, WM_CHAR, 'C'}}, "done.\r\n[C] pushed.\r\n", 21},
+        {{{0, WM_CHAR, 'x'}}, "done.\r\n", 21},
+        {{{0, WM_CHAR, 27}}, "done.\r\n", 1},       // Escape during the batch
+        {{{900, WM_CHAR, 27}}, "done.\r\n", 5},     // Escape in the fifth cycle
+        {{{0, WM_CLOSE, 0}}, "done.\r\n", 1},       // close request during the batch
+        {{{750, WM_CLOSE, 0}}, "done.\r\n", 2},     // during the wait
+        {{{800, WM_CHAR, 'T'}, {900, WM_CHAR, 't'}}, "done.\r\n[T] pushed.\r\n[T] pushed.\r\n", 21},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ui->pending = c.input;
+        probeResults["a"] = 0;
+        EXPECT_EQ(Run("tool a"), 0);
+        EXPECT_EQ(ui->log.substr(ui->log.size() - c.tail.size()), c.tail);
+        EXPECT_EQ(ui->sleeps.size(), c.sleeps) << c.tail;
+    }
+}
+
+TEST_F(DriverTest, KeysIAndURepaint) {
+    ui->pending = {{700, WM_CHAR, 'u'}};
+    Run("tool");
+    const int afterU = ui->paints;
+    EXPECT_GE(afterU, 2);
+    SetUp();
+    ui->pending = {{700, WM_CHAR, 'I'}};
+    Run("tool");
+    EXPECT_GE(ui->paints, 2);
+}
+
+TEST_F(DriverTest, RegistrationFailureEndsQuietly) {
+    ToolProfile tool = TestTool();
+    EXPECT_EQ(Run("tool a", tool), 0);
+    ScriptedUi& second = ScriptedUi::Install();
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = ConsoleWindowProc;
+    wc.lpszClassName = tool.title;
+    RegisterClassA(&wc);  // taken already
+    EXPECT_EQ(Run("tool a", tool), 0);
+    EXPECT_EQ(second.log, "");
+    EXPECT_EQ(second.windowTitle, "");
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "files.h"
+#include "paths.h"
+#include "scripted_ui.h"
+
+namespace {
+
+std::vector<std::string> Split(const std::string& line, int codePage = 0) {
+    SetAnsiCodePage(codePage);
+    SetCommandLine(line);
+    SplitCommandLine();
+    std::vector<std::string> out(g_args.arg, g_args.arg + g_args.count);
+    EXPECT_STREQ(g_args.arg[g_args.count], "") << "entry count marks an empty string";
+    SetAnsiCodePage(0);
+    return out;
+}
+
+using Args = std::vector<std::string>;
+
+TEST(SplitCommandLine, QuotesBlanksAndEmptyArguments) {
+    struct Case {
+        std::string line;
+        Args args;
+    } cases[] = {
+        {R"("C:\Program Files\x\tool.exe" "C:\My Web\a.htm" C:\web\b.htm)",
+         {R"(C:\Program Files\x\tool.exe)", R"(C:\My Web\a.htm)", R"(C:\web\b.htm)"}},
+        {"tool.exe a.htm  b.htm", {"tool.exe", "a.htm", "", "b.htm"}},
+        {"tool.exe a.htm ", {"tool.exe", "a.htm", ""}},
+        {" tool.exe", {"", "tool.exe"}},
+        {R"(tool C:\My" "Web\a.htm)", {"tool", R"(C:\My Web\a.htm)"}},
+        {R"(tool "C:\dir\" a.htm)", {"tool", R"(C:\dir\)", "a.htm"}},
+        {"tool a\tb", {"tool", "a\tb"}},
+        {"tool \"open quote a b", {"tool", "open quote a b"}},
+        {"tool \"\"", {"tool", ""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Split(c.line), c.args) << c.line;
+}
+
+TEST(SplitCommandLine, DoubleByteNamesAreNeverSplit) {
+    // 0x95 0x5C is one character in code page 932; 0x81 0x40 holds no blank either.
+    EXPECT_EQ(Split("tool \x95\\.htm a\x81 b", 932), (Args{"tool", "\x95\\.htm", "a\x81 b"}));
+    // A lead byte before a quote takes the quote as its second byte.
+    EXPECT_EQ(Split("tool \x95\"a b", 932), (Args{"tool", "\x95\"a", "b"}));
+    // Without the code page the same bytes are single characters.
+    EXPECT_EQ(Split("tool a\x81 b"), (Args{"tool", "a\x81", "b"}));
+}
+
+TEST(SplitCommandLine, ArgumentCountLimit) {
+    std::string line = "tool";
+    for (int i = 0; i < 1100; ++i) line += " f" + std::to_string(i);
+    Args args = Split(line);
+    ASSERT_EQ(args.size(), 1024u);
+    EXPECT_EQ(args[1023], "f1022");
+}
+
+TEST(SplitCommandLine, ByteLimits) {
+    // Bytes after the first 131070 are ignored.
+    std::string longArg(140000, 'x');
+    Args args = Split("t " + longArg);
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[1].size(), 131070u - 2);
+
+    // No argument starts once fewer than 260 bytes of the text would remain.
+    std::string line = "t";
+    while (line.size() < 130900) line += " " + std::string(99, 'y');
+    args = Split(line);
+    std::size_t used = 0;
+    for (const auto& a : args) used += a.size() + 1;
+    EXPECT_LE(used, 130812u + 260u);
+    EXPECT_LT(args.size(), 1310u);
+    for (const auto& a : args) EXPECT_TRUE(a == "t" || a.size() == 99u);
+}
+
+TEST(DirPrefix, BothToolsSeparators) {
+    struct Case {
+        const char* path;
+        const char* seps;
+        const char* want;
+    } cases[] = {
+        {R"(C:\web\index.htm)", "\\", R"(C:\web\)"},
+        {"index.htm", "\\", ""},
+        {R"(C:\)", "\\", R"(C:\)"},
+        {"C:", "\\", ""},
+        {"sub/next.htm", "\\/", "sub/"},
+        {"sub/next.htm", "\\", ""},
+        {"C:/web/a.htm", "\\/", "C:/web/"},
+        {"C:/web/a.htm", "\\", ""},
+        {"/home/u/site/a.html", "/", "/home/u/site/"},
+        {"a\\b/c", "/", "a\\b/"},
+    };
+    for (const Case& c : cases) {
+        char out[260];
+        DirPrefix(out, c.path, c.seps);
+        EXPECT_STREQ(out, c.want) << c.path << " with " << c.seps;
+    }
+}
+
+TEST(DirPrefix, SecondByteIsNoSeparator) {
+    SetAnsiCodePage(932);
+    char out[260];
+    DirPrefix(out, "C:\\web\\\x95\\.htm", "\\");
+    EXPECT_STREQ(out, "C:\\web\\");
+    DirPrefix(out, "d/\x95/x", "/");  // 0x95 0x2F: the slash is a second byte
+    EXPECT_STREQ(out, "d/");
+    SetAnsiCodePage(0);
+}
+
+TEST(JoinPath, NeverCutsOrOverruns) {
+    char out[260];
+    EXPECT_TRUE(JoinPath(out, sizeof out, "dir/", "name.html"));
+    EXPECT_STREQ(out, "dir/name.html");
+    const std::string a(200, 'a'), b(59, 'b');
+    EXPECT_TRUE(JoinPath(out, sizeof out, a.c_str(), b.c_str()));  // 259 bytes fit
+    EXPECT_FALSE(JoinPath(out, sizeof out, a.c_str(), (b + "c").c_str()));
+    EXPECT_STREQ(out, "");
+}
+
+class FindRealNameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ScriptedUi::Install();
+        WriteFile(dir / "Index.html", "x");
+        mkdir((dir / "sub").c_str(), 0755);
+        WriteFile(dir / "sub/Page.HTM", "x");
+    }
+    int Find(const std::string& path) { return FindRealName(out, path.c_str()); }
+    ScratchDir dir;
+    char out[260];
+};
+
+TEST_F(FindRealNameTest, StoredNamesDirectoriesAndWildcards) {
+    struct Case {
+        std::string path;
+        int status;
+        const char* name;
+    } cases[] = {
+        {dir / "Index.html", 0, "Index.html"},
+        {dir / "INDEX.HTML", 0, "Index.html"},
+        {dir / "index.html", 0, "Index.html"},
+        {dir / "sub/page.htm", 0, "Page.HTM"},
+        {dir / "sub", -1, ""},
+        {dir / "nothing.html", -1, ""},
+        {dir / "nodir/x.html", -1, ""},
+        {dir / "*", -2, ""},           // "." and ".." come first
+        {dir / "sub/*.htm", 0, "Page.HTM"},
+        {dir / "Ind?x.*", 0, "Index.html"},
+        {dir.path() + "/", -1, ""},
+        {"", -1, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Find(c.path), c.status) << c.path;
+        EXPECT_STREQ(out, c.name) << c.path;
+    }
+}
+
+TEST_F(FindRealNameTest, SecondMatchAfterOneDirectory) {
+    // "." is skipped once; ".." is a directory too, so a pattern matching
+    // only dot entries and files is needed to reach a file.
+    WriteFile(dir / ".hidden", "x");
+    EXPECT_EQ(Find(dir / ".h*"), 0);
+    EXPECT_STREQ(out, ".hidden");
+    EXPECT_EQ(Find(dir / "su*"), -1);  // only a directory matches
+}
+
+TEST_F(FindRealNameTest, FailedSearchGivesEmptyName) {
+    FailFileCall(FileCall::FindFirst, 1);
+    EXPECT_EQ(Find(dir / "Index.html"), -1);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(Find(dir / "Index.html"), 0);
+}
+
+}  // namespace
