@@ -1,10 +1,12 @@
 # make        build the Linux programs
 # make test   set up, build, run every test
 # make demo   set up, build, run the tools on a copy of examples/
+# make windows  cross-build addTovarineLite.exe and delTovarineLite.exe into build-windows/
 BUILD ?= build
 JOBS ?= $(shell nproc)
+WINBUILD ?= build-windows
 
-.PHONY: all build test demo install setup
+.PHONY: all build test demo install setup windows
 
 all: build
 
@@ -23,3 +25,13 @@ demo: build
 
 install: build
 	@cmake --install $(BUILD)
+
+# icongen runs on the build machine; the cross build calls it to make the icons.
+windows:
+	@scripts/setup.sh build windows
+	@cmake -S packaging/icongen -B $(WINBUILD)/host >/dev/null
+	@cmake --build $(WINBUILD)/host
+	@cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=packaging/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DTOVARINE_ICONGEN=$(abspath $(WINBUILD))/host/icongen \
+	  -DTOVARINE_LINUX_BUILD=$(abspath $(BUILD)) >/dev/null
+	@cmake --build $(WINBUILD) -j $(JOBS)
