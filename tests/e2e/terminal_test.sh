@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs both built programs in terminal mode on the sample site, answering the boxes
+# on standard input, and compares what they print and write with the expected files.
+set -euo pipefail
+add=$1 del=$2 top=$3
+expected="$top/tests/fixtures/e2e"
+work=$(mktemp -d /tmp/tovarine-e2e-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cp -r "$top/examples" "$work/site"
+cd "$work/site"
+pages=(photos/index.html photos/p1.html photos/p2.html photos/p3.html
+       chapters/chapter1.html chapters/chapter2.html)
+export TOVARINE_UI=tty LANG=C.UTF-8 LC_ALL=
+unset LC_MESSAGES
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+# Compares a text with an expected file, line by line.
+same() { diff -u "$2" <(printf '%s' "$1") >&2 || fail "$3"; }
+
+# Adding: the first page with two links is answered "n", "y"; the next one "y".
+out=$("$add" "${pages[@]}" 2>&1 >/dev/null <<<$'n\ny\ny\n') || fail "add exit code $?"
+same "$out" "$expected/add.stderr" "add tool's log"
+for p in "${pages[@]}"; do cmp "$p" "$expected/added/$p" || fail "added $p"; done
+
+# Adding again: every page is set already; OK to each box.
+out=$("$add" "${pages[@]:0:2}" 2>&1 >/dev/null <<<$'o\n\n') || fail "second add exit code $?"
+same "$out" "$expected/add-again.stderr" "add tool on converted pages"
+
+# Removing gives the originals back, but for the blank line in front of <body>.
+out=$("$del" "${pages[@]}" 2>&1 >/dev/null </dev/null) || fail "remove exit code $?"
+same "$out" "$expected/remove.stderr" "remove tool's log"
+for p in "${pages[@]}"; do cmp "$p" "$expected/removed/$p" || fail "removed $p"; done
+
+# Cancel in the "already removed" box ends the tool at once with exit code 1.
+set +e
+out=$("$del" photos/p1.html photos/p2.html 2>&1 >/dev/null <<<$'c\n')
+code=$?
+set -e
+[[ $code -eq 1 ]] || fail "cancel gave exit code $code"
+same "$out" "$expected/remove-cancel.stderr" "remove tool cancelled"
+
+# The end of input answers No and then Cancel: the add tool's batch stops.
+cp "$top/examples/photos/p1.html" fresh.html
+sed -i 's/p2.html/nothing.html/' fresh.html
+out=$("$add" fresh.html photos/p1.html 2>&1 >/dev/null </dev/null) || fail "add on fresh exit code $?"
+same "$out" "$expected/add-stop.stderr" "add tool stopped by Cancel"
+echo "end-to-end: all passed"
