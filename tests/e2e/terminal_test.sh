@@ -14,34 +14,32 @@ export TOVARINE_UI=tty LANG=C.UTF-8 LC_ALL=
 unset LC_MESSAGES
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
-# Compares a text with an expected file, line by line.
-same() { diff -u "$2" <(printf '%s' "$1") >&2 || fail "$3"; }
+# Compares the log of the last run with an expected file, line by line.
+same() { diff -u "$expected/$1" "$work/log" >&2 || fail "$2"; }
 
 # Adding: the first page with two links is answered "n", "y"; the next one "y".
-out=$("$add" "${pages[@]}" 2>&1 >/dev/null <<<$'n\ny\ny\n') || fail "add exit code $?"
-same "$out" "$expected/add.stderr" "add tool's log"
+"$add" "${pages[@]}" 2>"$work/log" >/dev/null <<<$'n\ny\ny\n' || fail "add exit code $?"
+same "add.stderr" "add tool's log"
 for p in "${pages[@]}"; do cmp "$p" "$expected/added/$p" || fail "added $p"; done
 
 # Adding again: every page is set already; OK to each box.
-out=$("$add" "${pages[@]:0:2}" 2>&1 >/dev/null <<<$'o\n\n') || fail "second add exit code $?"
-same "$out" "$expected/add-again.stderr" "add tool on converted pages"
+"$add" "${pages[@]:0:2}" 2>"$work/log" >/dev/null <<<$'o\n\n' || fail "second add exit code $?"
+same "add-again.stderr" "add tool on converted pages"
 
 # Removing gives the originals back, but for the blank line in front of <body>.
-out=$("$del" "${pages[@]}" 2>&1 >/dev/null </dev/null) || fail "remove exit code $?"
-same "$out" "$expected/remove.stderr" "remove tool's log"
+"$del" "${pages[@]}" 2>"$work/log" >/dev/null </dev/null || fail "remove exit code $?"
+same "remove.stderr" "remove tool's log"
 for p in "${pages[@]}"; do cmp "$p" "$expected/removed/$p" || fail "removed $p"; done
 
 # Cancel in the "already removed" box ends the tool at once with exit code 1.
-set +e
-out=$("$del" photos/p1.html photos/p2.html 2>&1 >/dev/null <<<$'c\n')
-code=$?
-set -e
+code=0
+"$del" photos/p1.html photos/p2.html 2>"$work/log" >/dev/null <<<$'c\n' || code=$?
 [[ $code -eq 1 ]] || fail "cancel gave exit code $code"
-same "$out" "$expected/remove-cancel.stderr" "remove tool cancelled"
+same "remove-cancel.stderr" "remove tool cancelled"
 
 # The end of input answers No and then Cancel: the add tool's batch stops.
 cp "$top/examples/photos/p1.html" fresh.html
 sed -i 's/p2.html/nothing.html/' fresh.html
-out=$("$add" fresh.html photos/p1.html 2>&1 >/dev/null </dev/null) || fail "add on fresh exit code $?"
-same "$out" "$expected/add-stop.stderr" "add tool stopped by Cancel"
+"$add" fresh.html photos/p1.html 2>"$work/log" >/dev/null </dev/null || fail "add on fresh exit code $?"
+same "add-stop.stderr" "add tool stopped by Cancel"
 echo "end-to-end: all passed"
