@@ -42,4 +42,18 @@ cp "$top/examples/photos/p1.html" fresh.html
 sed -i 's/p2.html/nothing.html/' fresh.html
 "$add" fresh.html photos/p1.html 2>"$work/log" >/dev/null </dev/null || fail "add on fresh exit code $?"
 same "add-stop.stderr" "add tool stopped by Cancel"
+
+# Under a Shift-JIS locale: names and texts whose second byte is 0x5C ("\"), and the
+# Japanese box. The locale is built in the scratch folder.
+if localedef -c -i ja_JP -f SHIFT_JIS "$work/ja_JP.SJIS" >/dev/null 2>&1; then
+  cp -r "$expected/sjis/site" "$work/sjis"
+  cd "$work/sjis"
+  dir=$'\x95\x5c\x8e\x86'
+  LOCPATH=$work LANG=ja_JP.SJIS "$add" "$dir/"$'\x95\x5c'1.html "$dir/"$'\x95\x5c'2.html \
+    "$dir/"$'\x95\x5c'2.html 2>"$work/log" >/dev/null <<<$'o\n' || fail "Shift-JIS add exit code $?"
+  same sjis/add.stderr "add tool under Shift-JIS"
+  diff -r "$expected/sjis/added" . >&2 || fail "Shift-JIS pages"
+else
+  echo "no Shift-JIS locale could be built: that part is skipped"
+fi
 echo "end-to-end: all passed"
