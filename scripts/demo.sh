@@ -5,8 +5,8 @@
 set -euo pipefail
 build=${1:-build}
 top=$(cd "$(dirname "$0")/.." && pwd)
-add="$top/$build/add/addTovarineLite"
-del="$top/$build/remove/delTovarineLite"
+add="$top/$build/addTovarineLite"
+del="$top/$build/delTovarineLite"
 work=$(mktemp -d /tmp/tovarine-demo-XXXXXX)
 cp -r "$top/examples" "$work/original"
 cp -r "$top/examples" "$work/site"
