@@ -5,19 +5,31 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="cmake make g++ libgtest-dev"
-  [windows]="g++-mingw-w64-x86-64-win32 googletest wine wine64 xvfb xdotool xclip locales fonts-ipafont-gothic imagemagick"
+  [build]="cmake make g++ libgtest-dev locales"
+  [windows]="g++-mingw-w64-x86-64-win32 googletest wine wine64 xvfb xdotool locales fonts-ipafont-gothic imagemagick"
 )
 
-# The Japanese runs under Wine need the ja_JP.UTF-8 locale (Wine takes code page 932 from it).
-ensure_ja_locale() {
-  locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$' && return 0
+# The Japanese runs need two locales: ja_JP.UTF-8, from which Wine takes code page
+# 932, and ja_JP.SJIS, in which our Linux build works in code page 932 itself.
+has_locale() { locale -a 2>/dev/null | grep -qix "$1"; }
+ensure_ja_locales() {
+  has_locale 'ja_JP\.utf-\?8' && has_locale 'ja_JP\.sjis' && return 0
   if [[ $(id -u) -ne 0 ]]; then
-    echo "Please generate the Japanese locale first: sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8" >&2
+    echo "Please generate the Japanese locales first: sudo localedef -i ja_JP -f UTF-8 ja_JP.UTF-8;" \
+      "sudo localedef -c -i ja_JP -f SHIFT_JIS ja_JP.SJIS" >&2
     return 1
   fi
-  echo "Generating the ja_JP.UTF-8 locale" >&2
-  localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  echo "Generating the ja_JP.UTF-8 and ja_JP.SJIS locales" >&2
+  has_locale 'ja_JP\.utf-\?8' || localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  # glibc finds Shift-JIS not ASCII-compatible and says so; -c keeps the locale anyway.
+  localedef -c --no-warnings=ascii -i ja_JP -f SHIFT_JIS ja_JP.SJIS || has_locale 'ja_JP\.sjis'
+}
+
+# Steps that follow the packages of a group.
+after_install() {
+  for g in "$@"; do
+    if [[ $g == windows ]]; then ensure_ja_locales; fi
+  done
 }
 
 wanted=()
@@ -31,11 +43,6 @@ missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-after_install() {
-  for g in "$@"; do
-    if [[ $g == windows ]]; then ensure_ja_locale; fi
-  done
-}
 if [[ ${#missing[@]} -eq 0 ]]; then
   after_install "$@"
   exit 0
