@@ -17,8 +17,9 @@ build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: build windows
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@scripts/wine-session.sh $(WINBUILD) ctest --test-dir $(WINBUILD) --output-on-failure
 
 demo: build
 	@scripts/demo.sh $(BUILD)

@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# Runs the .exe files under Wine on the sites of scenarios.txt and checks each step
+# against the Linux build run with the same answers in terminal mode: the pages
+# (byte for byte), the message boxes (caption and text, in order) and the exit code.
+# Under Wine the boxes are answered by xdotool. While a tool runs, its window is
+# photographed into the artifacts folder.
+#
+# Usage: e2e_wine.sh TOP ARTIFACTS LINUX_ADD LINUX_DEL WIN_ADD WIN_DEL
+# Runs inside scripts/wine-session.sh (display, prefix and wineserver).
+set -euo pipefail
+top=$1 artifacts=$2
+declare -A linux_tool=([add]=$3 [remove]=$4) wine_tool=([add]=$5 [remove]=$6)
+declare -A window_title=([add]=addTovarineLite [remove]=delTovarineLite)
+# Upper bound for one run, so that a box nobody answers cannot hang the suite.
+run_limit=60
+
+[[ -n "${DISPLAY:-}" && -n "${WINEPREFIX:-}" ]] || {
+  echo "e2e_wine.sh: run it through scripts/wine-session.sh" >&2
+  exit 2
+}
+mkdir -p "$artifacts"
+work=$(mktemp -d /tmp/tovarine-wine-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# The Linux build works in code page 932 under a Shift-JIS locale, built here.
+localedef -c -i ja_JP -f SHIFT_JIS "$work/ja_JP.SJIS" >/dev/null 2>&1 || [[ -d $work/ja_JP.SJIS ]] || {
+  echo "e2e_wine.sh: cannot build the ja_JP.SJIS locale" >&2
+  exit 1
+}
+# Wine takes code page 932 from a UTF-8 Japanese locale.
+localedef -i ja_JP -f UTF-8 "$work/ja_JP.UTF-8" >/dev/null 2>&1 || [[ -d $work/ja_JP.UTF-8 ]] || {
+  echo "e2e_wine.sh: cannot build the ja_JP.UTF-8 locale" >&2
+  exit 1
+}
+
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Environment of a run: the Linux tool in terminal mode, or Wine, in the language.
+linux_env() {
+  case $1 in
+    en) echo "LC_ALL=C.UTF-8 LANG=C.UTF-8" ;;
+    ja) echo "LOCPATH=$work LC_ALL=ja_JP.SJIS LANG=ja_JP.SJIS" ;;
+  esac
+}
+wine_env() {
+  case $1 in
+    en) echo "LC_ALL=C.UTF-8 LANG=C.UTF-8" ;;
+    ja) echo "LOCPATH=$work LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8" ;;
+  esac
+}
+# File names of a site are in the language's ANSI code page; Wine keeps them in UTF-8.
+code_page() { [[ $1 == ja ]] && echo CP932 || echo UTF-8; }
+to_ansi() { iconv -f UTF-8 -t "$(code_page "$lang")"; }
+from_ansi() { iconv -f "$(code_page "$lang")" -t UTF-8; }
+
+# Copies the site to $2 with its names converted to UTF-8.
+copy_with_utf8_names() {
+  local from=$1 to=$2 rel name
+  while IFS= read -r -d '' rel; do
+    name=$(printf '%s' "$rel" | from_ansi)
+    mkdir -p "$to/$(dirname "$name")"
+    cp "$from/$rel" "$to/$name"
+  done < <(cd "$from" && find . -type f -print0)
+}
+
+# The boxes a terminal run showed: "[caption]" then the text, each box closed by a
+# line holding only "--".
+linux_boxes() {
+  from_ansi <"$1" | perl -0777 -ne \
+    'while (/\r\n\[([^\r\n]*)\]\r\n(.*?)\r\n\[(?:y\/n|o\/c)\] /sg) { print "[$1]\n$2\n--\n" }'
+}
+
+# The boxes of a Wine run, from the captions xdotool read and the texts that Wine's
+# msgbox channel traced (L"..." with \xxxx for characters beyond ASCII).
+wine_boxes() {
+  perl -CS -e '
+    open(my $c, "<:encoding(UTF-8)", $ARGV[0]) or die;
+    my @captions = <$c>;
+    chomp @captions;
+    open(my $t, "<", $ARGV[1]) or die;
+    my @texts;
+    my %escape = (r => "\r", n => "\n", t => "\t");
+    while (<$t>) {
+      next unless /msgbox:MSGBOX_OnInit L"(.*)"\s*$/;
+      my $text = $1;
+      $text =~ s/\\(?:([0-9a-fA-F]{4})|(.))/defined $1 ? chr(hex $1) : ($escape{$2} \/\/ $2)/ge;
+      push @texts, $text;
+    }
+    my $n = @captions > @texts ? @captions : @texts;
+    print "[", $captions[$_] // "", "]\n", $texts[$_] // "", "\n--\n" for 0 .. $n - 1;
+  ' "$1" "$2"
+}
+
+# Key that answers a box under Wine: the buttons' mnemonics, Enter for OK, Escape
+# for Cancel.
+answer_key() {
+  case $1 in
+    y) echo y ;;
+    n) echo n ;;
+    o) echo Return ;;
+    c) echo Escape ;;
+  esac
+}
+
+# Visible windows of the running tool other than its main window: its message boxes.
+find_box() {
+  local id
+  for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    [[ $(xdotool getwindowname "$id" 2>/dev/null) == "${window_title[$tool]} "* ]] || { echo "$id"; return; }
+  done
+}
+main_window_up() {
+  xdotool search --onlyvisible --name "^${window_title[$tool]} " >/dev/null 2>&1
+}
+gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
+
+# Runs the .exe in $1 on the step's pages, answering its boxes; sets $wine_code.
+run_wine() {
+  local dir=$1 shot=$2 answers=("${step_answers[@]}") pages=() p
+  for p in "${step_pages[@]}"; do pages+=("${p//\//\\}"); done
+  (cd "$dir" && exec env $(wine_env "$lang") WINEDEBUG=-all,+msgbox \
+    wine "${wine_tool[$tool]}" "${pages[@]}") >"$work/wine.out" 2>"$work/wine.trace" &
+  local pid=$! started=$SECONDS seen_window=0 box
+  : >"$work/captions"
+  while kill -0 "$pid" 2>/dev/null; do
+    if ((SECONDS - started > run_limit)); then
+      fail "$where: still running after ${run_limit}s"
+      kill "$pid"
+      break
+    fi
+    if ((!seen_window)) && main_window_up; then
+      seen_window=1
+      import -window root "$shot-window.png" 2>/dev/null || true
+    fi
+    box=$(find_box)
+    if [[ -z $box ]]; then
+      sleep 0.1
+      continue
+    fi
+    [[ -f $shot-box.png ]] || import -window root "$shot-box.png" 2>/dev/null || true
+    xdotool getwindowname "$box" >>"$work/captions"
+    if ((${#answers[@]} == 0)); then
+      fail "$where: a box beyond the scenario's answers: $(xdotool getwindowname "$box")"
+      kill "$pid"
+      break
+    fi
+    xdotool windowfocus --sync "$box"
+    xdotool key "$(answer_key "${answers[0]}")"
+    answers=("${answers[@]:1}")
+    while ! gone "$box"; do sleep 0.05; done
+  done
+  wine_code=0
+  wait "$pid" || wine_code=$?
+}
+
+# Runs the Linux tool on the step's pages with the answers on standard input.
+run_linux() {
+  local dir=$1 pages=() p
+  for p in "${step_pages[@]}"; do pages+=("$(printf '%s' "$p" | to_ansi)"); done
+  linux_code=0
+  (cd "$dir" && printf '%s\n' "${step_answers[@]}" |
+    env $(linux_env "$lang") TOVARINE_UI=tty "${linux_tool[$tool]}" "${pages[@]}") \
+    >"$work/linux.out" 2>"$work/linux.err" || linux_code=$?
+}
+
+# Both copies must hold the same files with the same bytes.
+compare_sites() {
+  (cd "$work/wine" && find . -type f | sort) >"$work/wine.files"
+  (cd "$work/linux" && find . -type f | from_ansi | sort) >"$work/linux.files"
+  diff -u "$work/linux.files" "$work/wine.files" >&2 || fail "$where: different files"
+  local name
+  while IFS= read -r name; do
+    cmp "$work/linux/$(printf '%s' "$name" | to_ansi)" "$work/wine/$name" >&2 ||
+      fail "$where: $name differs"
+  done <"$work/wine.files"
+}
+
+run_step() {
+  where="$scenario step $step ($tool)"
+  [[ $1 == - ]] && step_answers=() || IFS=, read -r -a step_answers <<<"$1"
+  shift
+  step_pages=("$@")
+  run_linux "$work/linux"
+  run_wine "$work/wine" "$artifacts/$scenario-$step-$tool"
+  [[ $linux_code -eq $wine_code ]] || fail "$where: exit code $wine_code under Wine, $linux_code on Linux"
+  linux_boxes "$work/linux.err" >"$work/linux.boxes"
+  wine_boxes "$work/captions" "$work/wine.trace" >"$work/wine.boxes"
+  diff -u "$work/linux.boxes" "$work/wine.boxes" >&2 || fail "$where: different message boxes"
+  cp "$work/wine.boxes" "$artifacts/$scenario-$step-$tool.boxes"
+  compare_sites
+  echo "$where: $(grep -c '^--$' "$work/wine.boxes" || true) boxes, exit code $wine_code"
+}
+
+start_scenario() {
+  scenario=$1 lang=$3 step=0
+  rm -rf "$work/linux" "$work/wine"
+  cp -r "$top/$2" "$work/linux"
+  copy_with_utf8_names "$top/$2" "$work/wine"
+}
+
+while read -r first rest; do
+  [[ -z $first || $first == \#* ]] && continue
+  if [[ $first == scenario ]]; then
+    # shellcheck disable=SC2086
+    start_scenario $rest
+  else
+    step=$((step + 1))
+    tool=$first
+    # shellcheck disable=SC2086
+    run_step $rest
+  fi
+done <"$top/tests/windows/scenarios.txt"
+
+((failures == 0)) || { echo "$failures failures" >&2; exit 1; }
+echo "Wine end-to-end: all passed"
