@@ -1,12 +1,11 @@
 #include "profile.h"
 
+#include "collect.h"
+#include "next_page.h"
 #include "paths.h"
 
 namespace {
 
-// Until the scanners and the rewrite exist, no page is touched.
-int ProbeNothing(const char*) { return 0; }
-int ConvertNothing(char*, const char*) { return -1; }
 bool SkipsWhenSet(int probe) { return probe >= 1; }
 bool StopsOnSevereFailure(int result) { return result <= -4; }
 
@@ -15,10 +14,10 @@ bool StopsOnSevereFailure(int result) { return result <= -4; }
 const ToolProfile kAddTool = {
     "addTovarineLite V1.07e",
     "AddTovarineLite V1.07e",
-    nullptr,
-    ProbeNothing,
+    ResetLinkOrder,
+    ProbeBodyOnload,
     SkipsWhenSet,
-    ConvertNothing,
+    ConvertPage,
     StopsOnSevereFailure,
     "AddTovarine Lite",
     "%s \202\315\203g\203o\203\212\203\223\220\335\222u\215\317\202\335\202\251\201A\202\334\202\275\202\315\220V\213K\220\335\222u\225s\211\302\202\305\202\267.",

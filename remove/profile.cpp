@@ -1,12 +1,10 @@
 #include "profile.h"
 
 #include "paths.h"
+#include "removal.h"
 
 namespace {
 
-// Until the probe and the removal exist, no page is touched.
-int ProbeNothing(const char*) { return 1; }
-int ConvertNothing(char*, const char*) { return -1; }
 bool SkipsWhenRemoved(int probe) { return probe == 0; }
 
 }  // namespace
@@ -15,9 +13,9 @@ const ToolProfile kRemoveTool = {
     "delTovarineLite V1.07e",
     "delTovarineLite V1.07e",
     nullptr,
-    ProbeNothing,
+    ProbeInstalledPreload,
     SkipsWhenRemoved,
-    ConvertNothing,
+    RemovePreload,
     nullptr,
     "delTovarine Lite",
     "%s \202\315\203g\203o\203\212\203\223\215\355\217\234\215\317\202\335\202\305\202\267.",

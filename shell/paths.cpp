@@ -40,6 +40,7 @@ int SplitCommandLine() {
         g_args.text[pos++] = static_cast<char>(c);
     }
     g_args.text[pos++] = 0;
+    g_args.text[pos] = 0;  // the table's last entry is an empty string
     g_args.arg[g_args.count] = g_args.text + pos;
     return 0;
 }

@@ -19,6 +19,7 @@ struct Reader {
     std::FILE* file;
     bool open;
     int next;
+    long taken;  // bytes returned by Advance since Open
 };
 
 void ReaderClose(Reader& r) {
@@ -29,6 +30,7 @@ void ReaderClose(Reader& r) {
 int ReaderAdvance(Reader& r) {
     if (r.next == -1) return -1;
     int c = r.next;
+    ++r.taken;
     r.next = io->getc(r.file);
     if (r.next == EOF) r.next = -1;
     return c;
@@ -80,6 +82,7 @@ int SourceFile::Open(const char* path) {
     source.open = true;
     RegisterExitClose(CloseSource);
     source.next = 0;
+    source.taken = -1;
     ReaderAdvance(source);
     return 0;
 }
@@ -99,14 +102,17 @@ int RdFile::Open(const char* path) {
     rd.open = true;
     RegisterExitClose(CloseRd);
     rd.next = 0;
+    rd.taken = -1;
     ReaderAdvance(rd);
     return 0;
 }
 int RdFile::Peek() { return rd.next; }
 int RdFile::Advance() { return ReaderAdvance(rd); }
 void RdFile::Close() { ReaderClose(rd); }
+long RdFile::Position() { return rd.taken; }
 
 int WrFile::Open(const char* path) {
+    wr.failed = false;
     wr.file = io->open(path, "wb");
     if (wr.file == nullptr) {
         std::printf("Cannot open WR file : %s\n", path);
@@ -115,10 +121,10 @@ int WrFile::Open(const char* path) {
     if (io->setvbuf(wr.file, wrBuffer, _IOFBF, kStreamBuffer) != 0) {
         std::printf("Buffering failed.(WR)\n");
         io->close(wr.file);
+        wr.failed = true;  // the page has been emptied
         return -1;
     }
     wr.latched = false;
-    wr.failed = false;
     return 0;
 }
 

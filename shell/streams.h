@@ -18,6 +18,8 @@ int Open(const char* path);
 int Peek();
 int Advance();
 void Close();
+// How many bytes Advance has returned since Open.
+long Position();
 }  // namespace RdFile
 
 namespace WrFile {
@@ -28,7 +30,8 @@ int Last(int n);
 // Closes the page being written. Returns 0, or -1 when any write of this page
 // failed, the final flush included (the message has been printed then).
 int Close();
-// True when a write of the page being written has failed since its Open.
+// True when the last Open emptied the file and then failed, or when a write to the
+// file opened last has failed.
 bool Failed();
 }  // namespace WrFile
 

@@ -50,10 +50,9 @@ public:
         for (;;) {
             WriteErr(yesNo ? "[y/n] " : "[o/c] ");
             std::string line;
-            if (!ReadAnswerLine(&line)) {
-                WriteErr("\r\n");
-                return second;  // end of input: No or Cancel
-            }
+            const bool answered = ReadAnswerLine(&line);
+            if (!isatty(STDIN_FILENO)) WriteErr(line + "\r\n");  // a piped answer is not echoed
+            if (!answered) return second;  // end of input: No or Cancel
             const std::string a = Lower(line);
             if (a.empty()) return first;
             if (yesNo && (a == "y" || a == "yes")) return IDYES;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ std::vector<std::string> outPaths;
 
 int TableProbe(const char* page) { return probeResults.count(page) ? probeResults[page] : 0; }
 int TableConvert(char* out, const char* page) {
+    PumpOneMessage();  // as the real conversions do while they read
     converted.push_back(page);
     outPaths.push_back(out);
     return convertResults.count(page) ? convertResults[page] : 0;
@@ -108,7 +111,8 @@ TEST_F(DriverTest, StopRule) {
         convertResults["b"] = c.second;
         EXPECT_EQ(Run("tool a b c"), 0);
         EXPECT_EQ(converted, c.converted) << c.second;
-        const std::string tail = std::string("   (no convert)\r\n\r\n") + c.closing;
+        EXPECT_NE(ui->log.find("   : OK.\r\n   (no convert)\r\n"), std::string::npos);
+        const std::string tail = std::string("\r\n\r\n") + c.closing;
         EXPECT_EQ(ui->log.substr(ui->log.size() - tail.size()), tail) << c.second;
     }
 }
@@ -168,11 +172,20 @@ TEST_F(DriverTest, LanguageChoosesTheMessage) {
 }
 
 TEST_F(DriverTest, PathsThatDoNotFitAreLeftAlone) {
-    const std::string longDir(300, 'd');
+    // Run inside the scratch folder so that a 250-byte directory holds a real page.
+    ScratchDir dir;
     const std::string nearDir(250, 'e');
-    EXPECT_EQ(Run("tool " + longDir + "/a.htm " + nearDir + "/abcdefghij.htm ok.htm"), 0);
+    mkdir((dir / nearDir).c_str(), 0755);
+    WriteFile(dir / (nearDir + "/abcdefghij.htm"), "x");
+    char* cwd = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    const std::string longDir(300, 'd');
+    const int code = Run("tool " + longDir + "/a.htm " + nearDir + "/abcdefghij.htm ok.htm");
+    ASSERT_EQ(chdir(cwd), 0);
+    free(cwd);
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(converted, (std::vector<std::string>{"ok.htm"}));
-    EXPECT_NE(ui->log.find("   (no convert)\r\n"), std::string::npos);
+    EXPECT_NE(ui->log.find("  abcdefghij.htm (no convert)\r\n"), std::string::npos);
 }
 
 TEST_F(DriverTest, ClosingWaitKeys) {
@@ -187,7 +200,7 @@ TEST_F(DriverTest, ClosingWaitKeys) {
         {{{0, WM_CHAR, 27}}, "done.\r\n", 1},       // Escape during the batch
         {{{900, WM_CHAR, 27}}, "done.\r\n", 5},     // Escape in the fifth cycle
         {{{0, WM_CLOSE, 0}}, "done.\r\n", 1},       // close request during the batch
-        {{{750, WM_CLOSE, 0}}, "done.\r\n", 2},     // during the wait
+        {{{750, WM_CLOSE, 0}}, "done.\r\n", 3},     // seen in the second cycle
         {{{800, WM_CHAR, 'T'}, {900, WM_CHAR, 't'}}, "done.\r\n[T] pushed.\r\n[T] pushed.\r\n", 21},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,132 @@
+#include "collect.h"
+
+#include "console.h"
+#include "scan.h"
+#include "streams.h"
+
+char LinkTable[kLinkRows][kPathSize];
+char ImageTable[kImageRows][kPathSize];
+
+namespace {
+
+bool IsSeparator(int c) { return IsBlank(c) || c == ',' || c == ':' || c == ';' || c == '='; }
+bool IsValueEnd(int c) { return IsBlank(c) || c == ';' || c == '"'; }
+
+void SkipBlanks() {
+    while (IsBlank(SourceFile::Peek())) SourceFile::Advance();
+}
+void SkipSeparators() {
+    while (IsSeparator(SourceFile::Peek())) SourceFile::Advance();
+}
+
+// Consumes the letters while they match (any case); false at the first that does not.
+bool TakeLetters(const char* upper) {
+    for (; *upper != 0; ++upper) {
+        const int c = SourceFile::Peek();
+        if (c < 0 || !IsLetter(c, *upper)) return false;
+        SourceFile::Advance();
+    }
+    return true;
+}
+
+// What a collector looks for: the tag's name after its first letter, whether a blank
+// must follow it, the attribute's name, and the table with its limit.
+struct TagRule {
+    char letter;
+    const char* restOfName;
+    bool blankAfterName;
+    const char* attribute;
+    char (*table)[kPathSize];
+    int limit;
+};
+
+// The attribute loop of one tag; the ">" that ends it stays for the top level.
+void ReadTag(const TagRule& rule, int* count) {
+    for (;;) {
+        SkipBlanks();
+        if (TakeLetters(rule.attribute)) {
+            SkipSeparators();
+            ReadAttrValue(rule.table[*count], kValueSize);
+            if (*count < rule.limit) ++*count;  // past the limit the last row is reused
+        }
+        while (SourceFile::Peek() != -1 && SourceFile::Peek() != '>' && !IsBlank(SourceFile::Peek()))
+            SourceFile::Advance();
+        if (SourceFile::Peek() == '>' || SourceFile::Peek() == -1) return;
+    }
+}
+
+// After "<" with the rule's letter peeked.
+void TagAt(const TagRule& rule, int* count) {
+    SourceFile::Advance();
+    if (!TakeLetters(rule.restOfName)) return;
+    if (rule.blankAfterName && !IsBlank(SourceFile::Peek())) return;
+    ReadTag(rule, count);
+}
+
+int Collect(const char* path, const TagRule& rule) {
+    if (SourceFile::Open(path) != 0) return -1;
+    int count = 0;
+    bool second = false;
+    while (SourceFile::Peek() != -1) {
+        PumpOneMessage();
+        const int c = SourceFile::Peek();
+        const bool isSecond = second;
+        second = !isSecond && IsLeadValue(c);
+        SourceFile::Advance();
+        if (c != '<' || isSecond) continue;
+        const int ch = SourceFile::Peek();
+        if (ch == '!')
+            SkipComment(kSourceReader);
+        else if (ch >= 0 && IsLetter(ch, rule.letter))
+            TagAt(rule, &count);
+    }
+    SourceFile::Close();
+    return count;
+}
+
+}  // namespace
+
+int ProbeBodyOnload(const char* path) {
+    const ProbeFinding found = ProbeOnload(path);
+    return found == kProbeCannotOpen ? -1 : found == kNoBodyOnload ? 0 : 123;
+}
+
+int CollectLinks(const char* path, char (*table)[kPathSize]) {
+    return Collect(path, TagRule{'A', "", true, "HREF", table, kMaxLinks});
+}
+
+int CollectImages(const char* path, char (*table)[kPathSize]) {
+    return Collect(path, TagRule{'I', "MG", false, "SRC", table, kMaxImages});
+}
+
+int ReadAttrValue(char* row, int size) {
+    SkipSeparators();
+    bool doubleQuoted = false, singleQuoted = false;
+    if (SourceFile::Peek() == '"') {
+        SourceFile::Advance();
+        doubleQuoted = true;
+    }
+    if (SourceFile::Peek() == '\'') {
+        SourceFile::Advance();
+        singleQuoted = true;
+    }
+    int held = 0;
+    bool trail = false;
+    while (SourceFile::Peek() != -1) {
+        const int c = SourceFile::Advance();
+        if (trail) {
+            trail = false;
+        } else if (IsLeadValue(c)) {
+            trail = true;
+        } else if (doubleQuoted ? c == '"' : singleQuoted ? c == '\'' : IsValueEnd(c)) {
+            break;
+        }
+        if (held == size - 1) {
+            row[held] = 0;
+            return -1;
+        }
+        row[held++] = static_cast<char>(c);
+    }
+    row[held] = 0;
+    return held + 1;
+}

@@ -1,0 +1,24 @@
+// The add tool's page scanners: the onLoad probe and the link and image collectors.
+#pragma once
+
+#include "paths.h"
+
+constexpr int kLinkRows = 64;
+constexpr int kMaxLinks = 62;
+constexpr int kImageRows = 128;
+constexpr int kMaxImages = 126;
+constexpr int kValueSize = 258;  // a value holds at most 257 bytes and its NUL
+
+extern char LinkTable[kLinkRows][kPathSize];
+extern char ImageTable[kImageRows][kPathSize];
+
+// 123 when some body tag already carries onLoad, 0 when none does, -1 when the page
+// cannot be opened.
+int ProbeBodyOnload(const char* path);
+// Link targets of <a href=...> in page order; the count (at most 62), or -1.
+int CollectLinks(const char* path, char (*table)[kPathSize]);
+// Sources of <img src=...> in page order; the count (at most 126), or -1.
+int CollectImages(const char* path, char (*table)[kPathSize]);
+// One attribute value from SourceFile into row; the bytes stored plus one, or -1
+// when the value did not fit in size - 1 bytes.
+int ReadAttrValue(char* row, int size);

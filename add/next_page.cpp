@@ -1,0 +1,117 @@
+#include "next_page.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "collect.h"
+#include "console.h"
+#include "driver.h"
+#include "insert.h"
+#include "paths.h"
+#include "win32.h"
+
+int LinkOrder[kOrderSize];
+
+namespace {
+
+constexpr const char kChoiceCaptionJa[] = "AddTovarine : \216Q\217\306\220\346\202\314\221I\221\360";
+constexpr const char kChoiceTextJa[] =
+    "\214\273\215\335\202\314\203y\201[\203W\202\315: %s \202\305\202\267\r\n"
+    "\201@\216\237\202\314\203y\201[\203W\202\315: %s \202\305\202\346\202\353\202\265\202\242"
+    "\202\305\202\267\202\251?";
+constexpr const char kNotFoundCaptionJa[] = "AddTovarine : \216Q\217\306\220\346\203G\203\211\201[";
+constexpr const char kNotFoundTextJa[] =
+    "\216\237\203y\201[\203W: %s \202\314\203t\203@\203C\203\213\202\252\214\251\202\302\202\251"
+    "\202\350\202\334\202\271\202\361.";
+constexpr const char kChoiceCaptionEn[] = "AddTovarine : next page select ";
+constexpr const char kChoiceTextEn[] = "Now setting: %s \r\nIs the next: %s ?";
+constexpr const char kNotFoundCaptionEn[] = "AddTovarine : next page referring error ";
+constexpr const char kNotFoundTextEn[] = "Not found: %s file.";
+
+bool Japanese() { return GetUserDefaultLangID() == kLangJapanese; }
+
+void WriteOffer(const char* link) {
+    ConsoleWrite(" -> ", 4);
+    ConsoleWrite(link, kPathSize);
+    ConsoleWrite(" ", 1);
+}
+
+// Box texts are formatted into their buffers and cut there when too long.
+bool AcceptsLink(const char* curName, const char* link) {
+    char caption[kPathSize], text[kPathSize];
+    std::snprintf(caption, sizeof caption, "%s", Japanese() ? kChoiceCaptionJa : kChoiceCaptionEn);
+    std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, curName, link);
+    return MessageBoxA(ToolWindow(), text, caption, MB_YESNO | MB_ICONINFORMATION | MB_TOPMOST) ==
+           IDYES;
+}
+
+// Moves entry i of LinkOrder to the front; the entries before it move back by one.
+void MoveToFront(int i) {
+    const int p = LinkOrder[i];
+    std::memmove(LinkOrder + 1, LinkOrder, i * sizeof LinkOrder[0]);
+    LinkOrder[0] = p;
+}
+
+// Offers the links in LinkOrder's order; the accepted position, or -1. *lastOffered
+// is the last position offered.
+int ChooseLink(int n, const char* curName, int* lastOffered) {
+    if (n == 1) {
+        WriteOffer(LinkTable[0]);
+        return 0;
+    }
+    for (int i = 0; i < kOrderSize; ++i) {
+        const int p = LinkOrder[i];
+        if (p >= n) continue;
+        WriteOffer(LinkTable[p]);
+        *lastOffered = p;
+        if (AcceptsLink(curName, LinkTable[p])) {
+            MoveToFront(i);
+            return p;
+        }
+    }
+    return -1;
+}
+
+int NotFound(const char* link) {
+    char caption[kPathSize], text[kPathSize];
+    std::snprintf(caption, sizeof caption, "%s", Japanese() ? kNotFoundCaptionJa : kNotFoundCaptionEn);
+    std::snprintf(text, sizeof text, Japanese() ? kNotFoundTextJa : kNotFoundTextEn, link);
+    const int answer =
+        MessageBoxA(ToolWindow(), text, caption, MB_OKCANCEL | MB_ICONWARNING | MB_TOPMOST);
+    return answer == IDCANCEL ? -4 : -3;
+}
+
+void WriteImageCount(int m) {
+    char text[32];
+    std::snprintf(text, sizeof text, m >= 2 ? "(%d imgs) " : "(%d img) ", m);
+    ConsoleWrite(text, sizeof text);
+}
+
+}  // namespace
+
+void ResetLinkOrder() {
+    for (int i = 0; i < kOrderSize; ++i) LinkOrder[i] = i;
+}
+
+int ConvertPage(char* outPath, const char* page) {
+    const int n = CollectLinks(page, LinkTable);
+    if (n < 0) return -1;
+    if (n == 0) return -2;
+    static char curDir[kPathSize], curName[kPathSize], linkDir[kPathSize];
+    static char nextPath[kPathSize], nextName[kPathSize];
+    if (std::strlen(page) >= sizeof curDir) return -1;
+    DirPrefix(curDir, page, kLinkSeparators);
+    FindRealName(curName, page);
+
+    int lastOffered = 0;
+    const int p = ChooseLink(n, curName, &lastOffered);
+    const char* nextLink = LinkTable[p >= 0 ? p : lastOffered];
+    nextName[0] = 0;
+    if (p >= 0 && JoinPath(nextPath, kPathSize, curDir, nextLink)) FindRealName(nextName, nextPath);
+    if (nextName[0] == 0) return NotFound(nextLink);
+
+    DirPrefix(linkDir, nextLink, kLinkSeparators);
+    const int m = CollectImages(nextPath, ImageTable);
+    WriteImageCount(m);
+    return InsertPreload(outPath, page, curDir, linkDir, m);
+}

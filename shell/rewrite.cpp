@@ -1,0 +1,58 @@
+#include "rewrite.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "paths.h"
+#include "streams.h"
+#include "win32.h"
+
+namespace {
+
+bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+// Puts the page back from its copy; true when the page is whole again.
+bool PutBack(const char* page, const char* tempPath) {
+    if (RestoreFile(tempPath, page) == 0) {
+        DeleteFileA(tempPath);
+        return true;
+    }
+    std::printf("The whole page %s is kept in : %s\n", page, tempPath);
+    return false;
+}
+
+}  // namespace
+
+RewriteStart BeginRewrite(char* outPath, const char* page, const char* dir, const char* pattern,
+                          int* serial, char* tempPath) {
+    if (std::strlen(page) >= static_cast<std::size_t>(kPathSize)) return RewriteStart::CannotCopy;
+    // A leftover copy may be the only whole copy of a page: never replace one.
+    for (;; ++*serial) {
+        char name[32];
+        std::snprintf(name, sizeof name, pattern, *serial);
+        if (!JoinPath(tempPath, kPathSize, dir, name)) return RewriteStart::CannotCopy;
+        if (!Exists(tempPath)) break;
+    }
+    ++*serial;
+    if (!CopyFileA(page, tempPath, TRUE)) return RewriteStart::CannotCopy;
+    std::strcpy(outPath, page);
+    if (RdFile::Open(tempPath) != 0) return RewriteStart::CannotReadCopy;
+    if (WrFile::Open(outPath) != 0) {
+        RdFile::Close();
+        if (WrFile::Failed()) PutBack(outPath, tempPath);  // it emptied the page
+        return RewriteStart::CannotWrite;
+    }
+    return RewriteStart::Ready;
+}
+
+bool FinishRewrite(const char* page, const char* tempPath, int* serial) {
+    const bool written = WrFile::Close() == 0;
+    RdFile::Close();
+    if (!written) {
+        PutBack(page, tempPath);
+        return false;
+    }
+    DeleteFileA(tempPath);
+    --*serial;
+    return true;
+}
