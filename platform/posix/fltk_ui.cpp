@@ -214,7 +214,6 @@ private:
             b->labelfont(font);
             choices_[i] = Choice{this, buttons_.ids[i]};
             b->callback(OnButton, &choices_[i]);
-            if (i == 0) b->take_focus();
         }
     }
 
