@@ -18,7 +18,8 @@ done
 
 # Without a display a build with the window says why it cannot open one; one without
 # the window says so.
-if env -u DISPLAY TOVARINE_UI=gui "$add_tool" 2>&1 </dev/null | grep -q "no window support"; then
+probe=$(env -u DISPLAY TOVARINE_UI=gui "$add_tool" 2>&1 </dev/null || true)
+if [[ $probe == *"no window support"* ]]; then
   echo "SKIP: this build has no window"; exit 77
 fi
 
