@@ -22,7 +22,6 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 #include "posix.h"
 
@@ -55,7 +54,8 @@ bool HoldsNonAscii(const std::string& s) {
 // The largest font size whose lines fit the 13-pixel rows.
 int CellFontSize() {
     int size = kCellHeight;
-    for (fl_font(kTextFont, size); size > 6 && fl_height() > kCellHeight; fl_font(kTextFont, --size)) {}
+    fl_font(kTextFont, size);
+    while (size > 6 && fl_height() > kCellHeight) fl_font(kTextFont, --size);
     return size;
 }
 
