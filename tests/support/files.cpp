@@ -45,11 +45,16 @@ StdoutCapture::StdoutCapture() {
 
 std::string StdoutCapture::Take() {
     std::fflush(stdout);
-    return ReadFile(file_);
+    std::string all = ReadFile(file_);
+    std::string fresh = all.substr(taken_);
+    taken_ = all.size();
+    return fresh;
 }
 
 StdoutCapture::~StdoutCapture() {
-    std::fflush(stdout);
+    // What was not taken (a failing assertion's report among it) goes to stderr.
+    const std::string rest = Take();
+    (void)!write(STDERR_FILENO, rest.data(), rest.size());
     dup2(saved_, STDOUT_FILENO);
     close(saved_);
     unlink(file_.c_str());

@@ -24,9 +24,11 @@ class StdoutCapture {
 public:
     StdoutCapture();
     ~StdoutCapture();
+    // What was printed since the last Take.
     std::string Take();
 
 private:
     int saved_;
     std::string file_;
+    std::size_t taken_ = 0;
 };

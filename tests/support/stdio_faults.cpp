@@ -18,6 +18,7 @@ int Setvbuf(std::FILE* f, char* b, int mode, std::size_t n) {
 }
 int Putc(int c, std::FILE* f) {
     if (putsLeft == 0) {
+        putsLeft = -1;
         errno = ENOSPC;
         return EOF;
     }

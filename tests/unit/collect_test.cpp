@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "collect.h"
+#include "files.h"
+#include "scripted_ui.h"
+#include "streams.h"
+
+namespace {
+
+using Values = std::vector<std::string>;
+
+class CollectTest : public ::testing::Test {
+protected:
+    void SetUp() override { ScriptedUi::Install(); }
+    void TearDown() override { SetAnsiCodePage(0); }
+
+    std::string Page(const std::string& text) {
+        WriteFile(dir / "page.html", text);
+        return dir / "page.html";
+    }
+    Values Links(const std::string& text, int* count = nullptr) {
+        const int n = CollectLinks(Page(text).c_str(), LinkTable);
+        if (count) *count = n;
+        return Values(LinkTable, LinkTable + (n > 0 ? n : 0));
+    }
+    Values Images(const std::string& text, int* count = nullptr) {
+        const int n = CollectImages(Page(text).c_str(), ImageTable);
+        if (count) *count = n;
+        return Values(ImageTable, ImageTable + (n > 0 ? n : 0));
+    }
+    ScratchDir dir;
+};
+
+TEST_F(CollectTest, LinkTargets) {
+    struct Case {
+        std::string page;
+        Values links;
+    } cases[] = {
+        {R"(<a href="next.html">)", {"next.html"}},
+        {R"(<A HREF = 'my page.html'>)", {"my page.html"}},
+        {R"(<a title="x" href="y">)", {"y"}},
+        {"<a href=next.html>Next</a>\r\n", {"next.html>Next</a>"}},
+        {"<a href>x y", {">x"}},
+        {R"(<a name="top"> <abbr title="x"> <a> <address>)", {}},
+        {"<a\nhref=n.html>", {"n.html>"}},
+        {R"(<a hreflang="en" href="x">)", {"lang=", "x"}},
+        {"<a hreflang=en href=z>", {"lang=en"}},  // the blank ends the value; "href=z" is skipped
+        {"<!-- <a href=x> --> <a href=y >", {"y"}},
+        {"<!-- never ends <a href=x>", {}},
+        {"<!---->\n<a href=y >", {"y"}},
+        {"<!--><a href=x> --> <a href=y >", {"y"}},
+        {"<! <a href=y >", {"y"}},
+        {"<<a href=x >", {"x"}},
+        {R"(<a href="x")", {"x"}},
+        {"<a href=,:;=v;w>", {"v"}},
+        {R"(<a href="it's">)", {"it's"}},
+        {R"(<a href="'q"x'>)", {"q"}},  // both quotes noted: the double quote rules
+        {R"(<a href='"q"'>)", {"\"q\""}},
+        {"<a href=a\x1a" "b>", {"a"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Links(c.page), c.links) << c.page;
+}
+
+TEST_F(CollectTest, ImageSources) {
+    struct Case {
+        std::string page;
+        Values images;
+    } cases[] = {
+        {R"(<img src="a.gif">)", {"a.gif"}},
+        {"<IMG SRC=a.gif >", {"a.gif"}},
+        {R"(<imgsrc="b.gif">)", {"b.gif"}},
+        {R"(<imgx src="b.gif">)", {"b.gif"}},
+        {R"(<image src="b.gif">)", {}},
+        {R"(<img alt="src=x">)", {}},
+        {R"(<img alt=x src='c d.png' width=1>)", {"c d.png"}},
+        {R"(<a href="a.html"><img src="i.gif"></a>)", {"i.gif"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Images(c.page), c.images) << c.page;
+}
+
+TEST_F(CollectTest, DoubleByteValuesAndTags) {
+    SetAnsiCodePage(932);
+    // 0x95 0x5C and 0x83 0x22: second bytes that look like a backslash and a quote.
+    EXPECT_EQ(Links("<a href=\"\x95\\\x83\".html\">"), (Values{"\x95\\\x83\".html"}));
+    EXPECT_EQ(Links("<a href=\x83 x>"), (Values{"\x83 x>"}));
+    // A "<" that is a second byte opens nothing.
+    EXPECT_EQ(Links("\x81<a href=x > <a href=y >"), (Values{"y"}));
+    // A comment ends only at a "-->" whose bytes are no second bytes.
+    EXPECT_EQ(Links("<!-- \x81-->x <a href=x > --> <a href=y >"), (Values{"y"}));
+}
+
+TEST_F(CollectTest, TableLimits) {
+    std::string page;
+    for (int i = 0; i < 70; ++i) page += "<a href=l" + std::to_string(i) + " >";
+    int n = 0;
+    Values links = Links(page, &n);
+    EXPECT_EQ(n, 62);
+    EXPECT_EQ(links.front(), "l0");
+    EXPECT_EQ(links.back(), "l61");
+    EXPECT_STREQ(LinkTable[62], "l69");  // read, never counted
+    std::strcpy(LinkTable[63], "untouched");
+    Links(page);
+    EXPECT_STREQ(LinkTable[63], "untouched");
+
+    page.clear();
+    for (int i = 0; i < 130; ++i) page += "<img src=i" + std::to_string(i) + ".gif >";
+    Values images = Images(page, &n);
+    EXPECT_EQ(n, 126);
+    EXPECT_EQ(images.back(), "i125.gif");
+}
+
+TEST_F(CollectTest, OverlongValues) {
+    const std::string value(300, 'v');
+    Values links = Links("<a href=\"" + value + "\" > <a href=next >");
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(links[0], std::string(257, 'v'));
+    EXPECT_EQ(links[1], "next");
+
+    SetAnsiCodePage(932);
+    const std::string cut = std::string(256, 'w') + "\x88\xea" + "tail";
+    links = Links("<a href=\"" + cut + "\">");
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0], std::string(256, 'w') + "\x88");  // ends with the lead byte alone
+}
+
+TEST_F(CollectTest, ReadAttrValueResult) {
+    WriteFile(dir / "v", "= \"abc\" rest");
+    ASSERT_EQ(SourceFile::Open((dir / "v").c_str()), 0);
+    char row[260];
+    EXPECT_EQ(ReadAttrValue(row, 258), 4);
+    EXPECT_STREQ(row, "abc");
+    EXPECT_EQ(SourceFile::Peek(), ' ');
+    SourceFile::Close();
+    WriteFile(dir / "v", std::string(300, 'x'));
+    ASSERT_EQ(SourceFile::Open((dir / "v").c_str()), 0);
+    EXPECT_EQ(ReadAttrValue(row, 258), -1);
+    EXPECT_EQ(std::strlen(row), 257u);
+    SourceFile::Close();
+}
+
+TEST_F(CollectTest, MissingPage) {
+    StdoutCapture out;
+    EXPECT_EQ(CollectLinks((dir / "none.html").c_str(), LinkTable), -1);
+    EXPECT_EQ(CollectImages((dir / "none.html").c_str(), ImageTable), -1);
+    EXPECT_EQ(ProbeBodyOnload((dir / "none.html").c_str()), -1);
+}
+
+TEST_F(CollectTest, OnloadProbe) {
+    struct Case {
+        std::string page;
+        int answer;
+    } cases[] = {
+        {R"x(<BODY bgcolor=white onLoad="init()">)x", 123},
+        {"<bodyonload=x>", 123},
+        {R"(<body class="onloader">)", 123},
+        {"<body>", 0},
+        {"<body on load>", 0},
+        {"<!-- <body onload=x> -->", 0},
+        {"<frameset onload=x>", 0},
+        {"<body>\n<body onload=x>", 123},
+        {"<body a>onload", 0},
+        {"<body\r\n\tonload>", 123},
+        {"<body\x1aonload>", 123},  // Ctrl-Z is no probe blank; the window slides past it
+        {"<body onload", 123},
+        {"<body onloa", 0},
+        {"", 0},
+        {"<bo", 0},
+        {"<bodyx onload=y>", 123},
+        {"<<body onload>", 123},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProbeBodyOnload(Page(c.page).c_str()), c.answer) << c.page;
+}
+
+TEST_F(CollectTest, OnloadProbeWithDoubleBytes) {
+    SetAnsiCodePage(932);
+    // The trail byte 0xFA has a lead-byte value: the ">" after it does not end the
+    // tag, and the window slides on into the page text.
+    EXPECT_EQ(ProbeBodyOnload(Page("<body title=\x93\xfa> onload").c_str()), 123);
+    EXPECT_EQ(ProbeBodyOnload(Page("<body title=\x93\xfa> x>onload").c_str()), 0);
+    // A "<" that is a second byte starts no tag.
+    EXPECT_EQ(ProbeBodyOnload(Page("\x81<body onload>").c_str()), 0);
+}
+
+}  // namespace

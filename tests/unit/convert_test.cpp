@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "collect.h"
+#include "console.h"
+#include "files.h"
+#include "insert.h"
+#include "next_page.h"
+#include "scripted_ui.h"
+#include "stdio_faults.h"
+
+namespace {
+
+// The preload block as the add tool writes it, without its leading separator.
+std::string Block(const std::vector<std::string>& sources) {
+    std::string b =
+        "<!-- Tovarine insert -->\r\n<script language=\"Javascript\">\r\n<!-- \r\n"
+        "function preloadNext()  {\r\n";
+    for (std::size_t k = 1; k <= sources.size(); ++k) {
+        const std::string name = "nextImg" + std::to_string(k);
+        b += "  " + name + "= new Image;  " + name + ".src=\"" + sources[k - 1] + "\";\r\n";
+    }
+    return b + "}\r\n// --></script>\r\n\r\n";
+}
+const std::string kAttr = " onLoad=\"preloadNext()\"";
+
+class ConvertTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui = &ScriptedUi::Install();
+        ResetInsertState();
+        ResetLinkOrder();
+        SetUserLangID(0x0409);
+    }
+    void TearDown() override { SetAnsiCodePage(0); }
+
+    // Rewrites `text` with the given image sources, found through the link directory.
+    std::string Rewrite(const std::string& text, const std::vector<std::string>& sources,
+                        const char* linkDir = "", int* result = nullptr) {
+        const std::string page = dir / "page.html";
+        WriteFile(page, text);
+        for (std::size_t i = 0; i < sources.size(); ++i) std::strcpy(ImageTable[i], sources[i].c_str());
+        char out[260];
+        const int r = InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), linkDir,
+                                    static_cast<int>(sources.size()));
+        if (result) *result = r;
+        EXPECT_EQ(r, 0);
+        EXPECT_STREQ(out, page.c_str());
+        EXPECT_FALSE(FileExists(dir / "addtov0.tmp"));
+        return ReadFile(page);
+    }
+    ScriptedUi* ui;
+    ScratchDir dir;
+};
+
+TEST_F(ConvertTest, WorkedExample) {
+    mkdir((dir / "sub").c_str(), 0755);
+    mkdir((dir / "sub/img").c_str(), 0755);
+    const std::string before = "<html><head><title>t</title></head>\r\n";
+    const std::string after = "\r\n<p>text</p></body></html>\r\n";
+    WriteFile(dir / "index.html", before + "<body bgcolor=white>" + after +
+                                      "<a href=\"sub/next.html\">next</a>");
+    WriteFile(dir / "sub/next.html", "<img src=\"a.gif\"><p><IMG SRC=img/b.gif >");
+    char out[260] = "";
+    EXPECT_EQ(ConvertPage(out, (dir / "index.html").c_str()), 0);
+    EXPECT_EQ(ReadFile(dir / "index.html"),
+              before + "\r\n" + Block({"sub/a.gif", "sub/img/b.gif"}) + "<body bgcolor=white" +
+                  kAttr + ">" + after + "<a href=\"sub/next.html\">next</a>");
+    EXPECT_TRUE(ui->boxes.empty());  // one link: nothing asked
+    EXPECT_EQ(ui->log, " -> sub/next.html (2 imgs) ");
+}
+
+TEST_F(ConvertTest, BodyTagsCommentsAndPageEnds) {
+    const std::string b = Block({"a.gif"});
+    struct Case {
+        std::string page;
+        std::string out;
+    } cases[] = {
+        {"<p>no body</p>", "<p>no body</p>"},
+        {"x<BODY>y", "x\r\n" + b + "<BODY" + kAttr + ">y"},
+        {"<Body>", "\r\n" + b + "<Body" + kAttr + ">"},
+        {"<bodyx a=1>", "\r\n" + b + "<bodyx a=1" + kAttr + ">"},
+        {"<body><body>", "\r\n" + b + "<body" + kAttr + ">\r\n" + b + "<body" + kAttr + ">"},
+        {"<!-- <body> --><body>", "<!-- <body> -->\r\n" + b + "<body" + kAttr + ">"},
+        {"<!--><body>-->", "<!--><body>-->"},
+        {"<!----><body>", "<!---->\r\n" + b + "<body" + kAttr + ">"},
+        {"<!x<body>", "<!x\r\n" + b + "<body" + kAttr + ">"},
+        {"<!-x", "<!-x"},
+        {"<", "<"},
+        {"<b", "<b"},
+        {"<bo", "<bo"},
+        {"<bod", "<bod"},
+        {"<bodega>", "<bodega>"},
+        {"<<body>", "<\r\n" + b + "<body" + kAttr + ">"},
+        {"<body", "\r\n" + b + "<body" + kAttr + ">"},
+        {"<body bgcolor=x", "\r\n" + b + "<body bgcolor=x" + kAttr + ">"},
+        {"<!-- open", "<!-- open"},
+        {"<body title='a>b'>", "\r\n" + b + "<body title='a" + kAttr + ">b'>"},
+        {"\x1a\xff\r<body>", "\x1a\xff\r\r\n" + b + "<body" + kAttr + ">"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Rewrite(c.page, {"a.gif"}), c.out) << c.page;
+}
+
+TEST_F(ConvertTest, SeparatorFollowsWhatWasWritten) {
+    const std::string b = Block({});
+    struct Case {
+        std::string before;
+        std::string separator;
+    } cases[] = {
+        {"<head></head>\r\n\r\n", ""},
+        {"<head></head>\r\n", "\r\n"},
+        {"</head>", "\r\n"},
+        {"x\n\n", "\r\n"},
+        {"x\r\r\n\n", "\r\n"},
+        {"x\n\r\n\r\n", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Rewrite(c.before + "<body>", {}), c.before + c.separator + b + "<body" + kAttr + ">")
+            << c.before;
+}
+
+TEST_F(ConvertTest, SeparatorAtPageStartLooksAtThePreviousPage) {
+    Rewrite("end\r\n\r\n", {});
+    EXPECT_EQ(Rewrite("<body>", {}), Block({}) + "<body" + kAttr + ">");
+    Rewrite("end", {});
+    EXPECT_EQ(Rewrite("<body>", {}), "\r\n" + Block({}) + "<body" + kAttr + ">");
+}
+
+TEST_F(ConvertTest, SourcePrefixRule) {
+    const std::string out = Rewrite(
+        "<body>", {"img/a.gif", "HTTP://x/a.gif", "http://y", "/img/a.gif", "https://z/a.gif", "http:/"},
+        "sub/");
+    EXPECT_EQ(out, "\r\n" +
+                       Block({"sub/img/a.gif", "HTTP://x/a.gif", "http://y", "sub//img/a.gif",
+                              "sub/https://z/a.gif", "sub/http:/"}) +
+                       "<body" + kAttr + ">");
+}
+
+TEST(ComparePrefix, AsciiLettersInAnyCase) {
+    struct Case {
+        const char* text;
+        const char* prefix;
+        int result;
+    } cases[] = {
+        {"http://a", "http://", 0}, {"HTTP://a", "http://", 0}, {"hTtP://", "http://", 0},
+        {"http:/", "http://", -1},  {"https://", "http://", -1}, {"", "", 0},
+        {"x", "", 0},               {"\xe1", "\xc1", -1},        {"\xe1x", "\xe1X", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ComparePrefix(c.text, c.prefix), c.result) << c.text;
+}
+
+TEST_F(ConvertTest, DoubleBytePagesUnderCodePage932) {
+    SetAnsiCodePage(932);
+    struct Case {
+        std::string page;
+        std::string out;
+    } cases[] = {
+        // 0x81 0x3C: the "<" is a second byte and opens nothing.
+        {"\x81<body>", "\x81<body>"},
+        // A comment holding 0x81 0x2D 0x2D 0x3E does not end there.
+        {"<!-- \x81--><body> --><body>",
+         "<!-- \x81--><body> -->\r\n" + Block({}) + "<body" + kAttr + ">"},
+        // 0x83 0x3E inside the tag is no end of the tag.
+        {"<body title=\x83>x>", "\r\n" + Block({}) + "<body title=\x83>x" + kAttr + ">"},
+        // Names with a second byte 0x5C are written as they are.
+        {"<p>\x95\\</p><body>", "<p>\x95\\</p>\r\n" + Block({}) + "<body" + kAttr + ">"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Rewrite(c.page, {}), c.out) << c.page;
+}
+
+// A series of pages of one layout, several links each: pages/p1.html ... p10.html.
+class SeriesTest : public ConvertTest {
+protected:
+    void SetUp() override {
+        ConvertTest::SetUp();
+        for (int i = 1; i <= 10; ++i) {
+            const std::string next = "p" + std::to_string(i % 10 + 1) + ".html";
+            WriteFile(dir / ("p" + std::to_string(i) + ".html"),
+                      "<html><body><a href=\"index.html\">index</a> <a href=\"toc.html\">toc</a> "
+                      "<a href=\"" + next + "\">next</a> <img src=\"photo" + std::to_string(i) +
+                          ".jpg\"></body></html>");
+        }
+    }
+    int Convert(int i) {
+        char out[260];
+        return ConvertPage(out, (dir / ("p" + std::to_string(i) + ".html")).c_str());
+    }
+};
+
+TEST_F(SeriesTest, AcceptedPositionIsOfferedFirstOnLaterPages) {
+    ui->answers = {IDNO, IDNO, IDYES};
+    EXPECT_EQ(Convert(1), 0);
+    EXPECT_EQ(ui->boxes.size(), 3u);
+    EXPECT_EQ(ui->boxes[2].text, "Now setting: p1.html \r\nIs the next: p2.html ?");
+    EXPECT_EQ(ui->boxes[2].caption, "AddTovarine : next page select ");
+    EXPECT_EQ(ui->boxes[2].type, static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION | MB_TOPMOST));
+    EXPECT_EQ((std::vector<int>(LinkOrder, LinkOrder + 4)), (std::vector<int>{2, 0, 1, 3}));
+    EXPECT_EQ(ui->log, " -> index.html  -> toc.html  -> p2.html (1 img) ");
+    for (int i = 2; i <= 10; ++i) {
+        ui->answers = {IDYES};
+        EXPECT_EQ(Convert(i), 0) << i;
+    }
+    EXPECT_EQ(ui->boxes.size(), 12u);
+    const std::string p10 = ReadFile(dir / "p10.html");
+    EXPECT_NE(p10.find("nextImg1.src=\"photo1.jpg\""), std::string::npos);
+    EXPECT_NE(p10.find(kAttr), std::string::npos);
+}
+
+TEST_F(SeriesTest, NoNextPage) {
+    struct Case {
+        std::vector<int> answers;
+        int result;
+        std::string notFoundText;
+    } cases[] = {
+        // Every offer refused: the box names the last link offered.
+        {{IDNO, IDNO, IDNO, IDOK}, -3, "Not found: p2.html file."},
+        {{IDNO, IDNO, IDNO, IDCANCEL}, -4, "Not found: p2.html file."},
+        // The accepted link names no file.
+        {{IDYES, IDOK}, -3, "Not found: index.html file."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ui->answers.assign(c.answers.begin(), c.answers.end());
+        const std::string before = ReadFile(dir / "p1.html");
+        EXPECT_EQ(Convert(1), c.result);
+        ASSERT_FALSE(ui->boxes.empty());
+        EXPECT_EQ(ui->boxes.back().text, c.notFoundText);
+        EXPECT_EQ(ui->boxes.back().caption, "AddTovarine : next page referring error ");
+        EXPECT_EQ(ui->boxes.back().type, static_cast<UINT>(MB_OKCANCEL | MB_ICONWARNING | MB_TOPMOST));
+        EXPECT_EQ(ReadFile(dir / "p1.html"), before);
+    }
+}
+
+TEST_F(SeriesTest, JapaneseBoxes) {
+    SetUserLangID(0x0411);
+    ui->answers = {IDYES, IDOK};
+    EXPECT_EQ(Convert(1), -3);
+    ASSERT_EQ(ui->boxes.size(), 2u);
+    EXPECT_EQ(ui->boxes[0].caption, "AddTovarine : \216Q\217\306\220\346\202\314\221I\221\360");
+    EXPECT_EQ(ui->boxes[0].text.substr(0, 20), "\214\273\215\335\202\314\203y\201[\203W\202\315: p1.h");
+    EXPECT_EQ(ui->boxes[1].text.substr(0, 22), "\216\237\203y\201[\203W: index.html \202");
+}
+
+TEST_F(ConvertTest, PagesWithoutLinksOrImages) {
+    WriteFile(dir / "a.html", "<body>no links</body>");
+    WriteFile(dir / "b.html", "<body><a href=c.html >c</a></body>");
+    WriteFile(dir / "c.html", "no images");
+    char out[260];
+    EXPECT_EQ(ConvertPage(out, (dir / "a.html").c_str()), -2);
+    EXPECT_EQ(ConvertPage(out, (dir / "b.html").c_str()), 0);
+    EXPECT_NE(ReadFile(dir / "b.html").find("function preloadNext()  {\r\n}\r\n"), std::string::npos);
+    EXPECT_EQ(ui->log, " -> c.html (0 img) ");
+    StdoutCapture quiet;
+    EXPECT_EQ(ConvertPage(out, (dir / "none.html").c_str()), -1);
+}
+
+TEST_F(ConvertTest, LeftoverTemporaryCopyIsNeverReplaced) {
+    WriteFile(dir / "addtov0.tmp", "the only whole copy of another page");
+    WriteFile(dir / "page.html", "<body>");
+    char out[260];
+    EXPECT_EQ(InsertPreload(out, (dir / "page.html").c_str(), (dir.path() + "/").c_str(), "", 0), 0);
+    EXPECT_EQ(ReadFile(dir / "addtov0.tmp"), "the only whole copy of another page");
+    EXPECT_FALSE(FileExists(dir / "addtov1.tmp"));
+    WriteFile(dir / "page.html", "<body>");
+    EXPECT_EQ(InsertPreload(out, (dir / "page.html").c_str(), (dir.path() + "/").c_str(), "", 0), 0);
+    EXPECT_FALSE(FileExists(dir / "addtov1.tmp"));
+}
+
+TEST_F(ConvertTest, RewriteThatCannotStart) {
+    WriteFile(dir / "page.html", "<body>");
+    char out[260];
+    const std::string page = dir / "page.html", cur = dir.path() + "/";
+    StdoutCapture quiet;
+    FailFileCall(FileCall::Copy, 1);
+    EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), -5);
+    EXPECT_FALSE(FileExists(dir / "addtov0.tmp"));
+    {
+        FailingStdio faults;
+        faults.FailOpen(1);  // the copy cannot be read
+        EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), -6);
+        EXPECT_EQ(ReadFile(dir / "addtov1.tmp"), "<body>");  // stays, the serial moved on
+        faults.FailOpen(2);  // the page cannot be written
+        EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), -7);
+        EXPECT_EQ(ReadFile(dir / "addtov2.tmp"), "<body>");
+        faults.Clear();
+        faults.FailSetvbuf();  // the page was emptied: it is put back
+        EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), -7);
+    }
+    EXPECT_EQ(ReadFile(page), "<body>");
+    // A temporary path that does not fit is no copy.
+    const std::string longDir(255, 'd');
+    EXPECT_EQ(InsertPreload(out, page.c_str(), (longDir + "/").c_str(), "", 0), -5);
+}
+
+TEST_F(ConvertTest, FailedWritesNeverLoseThePage) {
+    std::string page = "<html><head></head>\r\n";
+    for (int i = 0; i < 300; ++i) page += "<p>line " + std::to_string(i) + "</p>\r\n";
+    page += "<body>text</body>";
+    const std::string path = dir / "page.html";
+    char out[260];
+    const long total = static_cast<long>(page.size() + 2 + Block({}).size() + kAttr.size());
+    // Fail the first write, one in the middle, one inside the block, and the last one.
+    for (long failAt : {0L, 1000L, static_cast<long>(page.size()), total - 1}) {
+        WriteFile(path, page);
+        StdoutCapture printed;
+        {
+            FailingStdio faults;
+            faults.FailPutAfter(failAt);
+            EXPECT_EQ(InsertPreload(out, path.c_str(), (dir.path() + "/").c_str(), "", 0), -8);
+        }
+        EXPECT_EQ(ReadFile(path), page) << failAt;
+        EXPECT_EQ(printed.Take(), "File writing error.(or Disk full)\n");
+    }
+    WriteFile(path, page);
+    ResetInsertState();
+    StdoutCapture printed;
+    {
+        FailingStdio faults;
+        faults.FailClose();  // every close fails: the page cannot be put back either
+        EXPECT_EQ(InsertPreload(out, path.c_str(), (dir.path() + "/").c_str(), "", 0), -8);
+    }
+    const std::string kept = dir / "addtov0.tmp";
+    EXPECT_EQ(ReadFile(kept), page);
+    EXPECT_EQ(printed.Take(), "File writing error.(or Disk full)\nThe whole page " + path +
+                                  " is kept in : " + kept + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files.h"
+#include "removal.h"
+#include "scripted_ui.h"
+#include "stdio_faults.h"
+
+namespace {
+
+const std::string kBlock =
+    "<!-- Tovarine insert -->\r\n<script language=\"Javascript\">\r\n<!-- \r\n"
+    "function preloadNext()  {\r\n  nextImg1= new Image;  nextImg1.src=\"sub/a.gif\";\r\n"
+    "}\r\n// --></script>\r\n\r\n";
+const std::string kAttr = " onLoad=\"preloadNext()\"";
+
+class RemovalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ScriptedUi::Install();
+        ResetRemovalState();
+    }
+    void TearDown() override { SetAnsiCodePage(0); }
+
+    std::string Page(const std::string& text) {
+        WriteFile(dir / "page.html", text);
+        return dir / "page.html";
+    }
+    std::string Remove(const std::string& text) {
+        const std::string page = Page(text);
+        char out[260];
+        EXPECT_EQ(RemovePreload(out, page.c_str()), 0) << text;
+        EXPECT_STREQ(out, page.c_str());
+        EXPECT_FALSE(FileExists(dir / "deltov0.tmp"));
+        return ReadFile(page);
+    }
+    ScratchDir dir;
+};
+
+TEST_F(RemovalTest, ProbeAnswers) {
+    struct Case {
+        std::string page;
+        int answer;
+    } cases[] = {
+        {"<html>\r\n" + kBlock + "<body" + kAttr + ">", 123},
+        {"<body onload=init()>", 1},
+        {"<body onload=x>" + kBlock, 1},  // the marker comes after the tag
+        {"<body>", 0},
+        {"<body on load>", 0},
+        {"<!-- <body onload=x> -->", 0},
+        {"<bodyonload=x>", 1},
+        {"<body class='onloader'>", 1},
+        {kBlock + "<bodyonload=x>", 123},
+        {kBlock + "<body>", 0},  // a whole block, but no onload: nothing to remove
+        {"<body>\n<body onload=x>", 1},
+        {"<body a>onload", 0},
+        {"<body onload", 1},
+        {"<body onloa", 0},
+        {"<!--Tovarine--><body onload=x>", 1},
+        {"<!-- tovarine --><body onload=x>", 1},
+        {"<!-- Tov--><body onload=x>", 123},
+        {"<!-- To--><body onload=x>", 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProbeInstalledPreload(Page(c.page).c_str()), c.answer) << c.page;
+    StdoutCapture quiet;
+    EXPECT_EQ(ProbeInstalledPreload((dir / "none.html").c_str()), -1);
+}
+
+TEST_F(RemovalTest, OnloadAttributes) {
+    struct Case {
+        std::string page, out;
+    } cases[] = {
+        {"<body onLoad=x text=black>", "<body text=black>"},
+        {"<BODY bgcolor=white onload=init()>", "<BODY bgcolor=white>"},
+        {"<body>", "<body>"},
+        {"<body bgcolor=white>", "<body bgcolor=white>"},
+        {"<body\tonload=x>", "<body>"},
+        {"<body\r\nonload=x>", "<body\r>"},
+        {"<body onload='a(); b()'>", "<body b()'>"},
+        {"<body onload=x onload=y>", "<body onload=y>"},
+        {"<body title='a>b' onload=x>", "<body title='a>b' onload=x>"},
+        {"<bodyx onload=y>", "<bodyx>"},
+        {"<body onload=x", "<body>"},
+        {"<body onloadx=1 a=2>", "<body a=2>"},
+        {"<body title='x onload=y'>", "<body title='x>"},
+        {"<bodyonload=x>", "<bodyonload=x>"},
+        {"<body onload=a>b>", "<body>b>"},
+        {"<body" + kAttr + ">", "<body>"},
+        {"<b> <BR> <Base href=x> </body>", "<b> <BR> <Base href=x> </body>"},
+        {"<bo", "<bo"},
+        {"<body", "<body"},
+        {"<body a", "<body a"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
+}
+
+TEST_F(RemovalTest, CommentsAndBlocks) {
+    struct Case {
+        std::string page, out;
+    } cases[] = {
+        {"<!DOCTYPE html><!-x<!---->", "<!DOCTYPE html><!-x<!---->"},
+        {"<!--Tovarine insert -->", "<!--Tovarine insert -->"},
+        {"<!-- tovarine insert -->", "<!-- tovarine insert -->"},
+        {"<!-- <body onload=x> --><p>", "<!-- <body onload=x> --><p>"},
+        {"<", "<"},
+        {"<!", "<!"},
+        {"<!--", "<!--"},
+        {"<!-- open", "<!-- open"},
+        {"<!--a", "<!--a"},
+        {"x\r\n" + kBlock + "<body" + kAttr + ">y", "x\r\n<body>y"},
+        {kBlock + "<body" + kAttr + ">" + kBlock + "<BODY" + kAttr + ">", "<body><BODY>"},
+        {"<!-- Tovarine --><script> \r\n<body>", " \r\n<body>"},
+        {"<!-- Tovarine --><script language=x></script>", ""},
+        {"<!-- Tovarine --></script>\r\r\n\n\nx", "\n\nx"},
+        {"<!-- Tovarine --></scripT>\n\n\n", "\n"},
+        // A block that never closes is copied as it stands.
+        {"a<!-- Tovarine insert --> no end", "a<!-- Tovarine insert --> no end"},
+        {"<!-- Tov", "<!-- Tov"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
+}
+
+TEST_F(RemovalTest, AppletElements) {
+    struct Case {
+        std::string page, out;
+    } cases[] = {
+        {"a<applet code=\"TOVx.class\"><param name=p><!-- x --></Applet>\r\nb", "ab"},
+        {"a<APPLET CODE='tov'>x</APPLET>\n\nb", "a\nb"},
+        {"<APPLET  CODE=\"Tov\"></APPLET>", "<APPLET  CODE=\"Tov\"></APPLET>"},
+        {"<APPLET NAME=x CODE=\"Tov\"></APPLET>", "<APPLET NAME=x CODE=\"Tov\"></APPLET>"},
+        {"<APPLET CODE = \"Tov\"></APPLET>", "<APPLET CODE = \"Tov\"></APPLET>"},
+        {"<APPLET CODE=Tov></APPLET>", "<APPLET CODE=Tov></APPLET>"},
+        {"<applet code=\"Toy\">", "<applet code=\"Toy\">"},
+        {"<A HREF=x>", "<A HREF=x>"},
+        {"<APP>", "<APP>"},
+        {"<a", "<a"},
+        // An element that never closes is copied as it stands.
+        {"x<applet code=\"Tov\"><body onload=y>", "x<applet code=\"Tov\"><body onload=y>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
+}
+
+TEST_F(RemovalTest, DoubleByteText) {
+    SetAnsiCodePage(932);
+    struct Case {
+        std::string page, out;
+    } cases[] = {
+        // The trail byte 0xFA has a lead-byte value; the add tool's attribute still goes.
+        {"<body title=\x93\xfa" + kAttr + ">", "<body title=\x93\xfa>"},
+        {"<body title=\x93\xfa>\x93\xfa", "<body title=\x93\xfa>\x93\xfa"},
+        // 0x81 0x3C: no tag starts at a second byte.
+        {"\x81<body onload=x>", "\x81<body onload=x>"},
+        // A comment does not end at a "-->" whose "-" is a second byte.
+        {"<!-- \x81--><body onload=x> -->", "<!-- \x81--><body onload=x> -->"},
+        // The value runs on past a blank that is a second byte.
+        {"<body onload=\x81 x>", "<body>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
+}
+
+TEST_F(RemovalTest, FailuresKeepThePage) {
+    const std::string page = Page("<body onload=x>");
+    char out[260];
+    StdoutCapture quiet;
+    FailFileCall(FileCall::Copy, 1);
+    EXPECT_EQ(RemovePreload(out, page.c_str()), -1);
+    {
+        FailingStdio faults;
+        faults.FailOpen(1);
+        EXPECT_EQ(RemovePreload(out, page.c_str()), -5);
+        EXPECT_EQ(ReadFile(dir / "deltov1.tmp"), "<body onload=x>");
+        faults.FailOpen(2);
+        EXPECT_EQ(RemovePreload(out, page.c_str()), -6);
+        faults.FailPutAfter(3);
+        EXPECT_EQ(RemovePreload(out, page.c_str()), -7);
+    }
+    EXPECT_EQ(ReadFile(page), "<body onload=x>");
+    EXPECT_FALSE(FileExists(dir / "deltov3.tmp"));
+    EXPECT_EQ(RemovePreload(out, (std::string(255, 'd') + "/x.html").c_str()), -1);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The add tool's rewrite followed by the remove tool's gives every qualifying page
+// back: real pages nobody here wrote, and generated ones full of awkward bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "collect.h"
+#include "files.h"
+#include "insert.h"
+#include "removal.h"
+#include "scripted_ui.h"
+
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+// Pages the removal changes beyond the block: they hold a marker comment or an
+// applet, or a body tag with onload of their own (the add tool leaves those alone).
+bool Qualifies(const std::string& path, const std::string& text) {
+    const std::string lower = Lower(text);
+    return text.find("<!-- Tov") == std::string::npos &&
+           lower.find("<applet code=") == std::string::npos && ProbeBodyOnload(path.c_str()) != 123;
+}
+
+bool StartsBodyTag(const std::string& s, std::size_t at) {
+    return Lower(s.substr(at, 5)) == "<body";
+}
+
+// `back` must equal `page` but for a "\r\n" left in front of a body tag where the
+// add tool wrote its separator, and a ">" closing a page that ended inside a tag.
+::testing::AssertionResult GivesPageBack(const std::string& page, const std::string& back) {
+    std::size_t i = 0, j = 0;
+    while (i < page.size() && j < back.size()) {
+        if (page[i] == back[j]) {
+            ++i, ++j;
+        } else if (back.compare(j, 2, "\r\n") == 0 && StartsBodyTag(back, j + 2)) {
+            j += 2;
+        } else {
+            return ::testing::AssertionFailure() << "differs at byte " << i << " of the page";
+        }
+    }
+    while (j < back.size() && back.compare(j, 2, "\r\n") == 0 && StartsBodyTag(back, j + 2)) j += 2;
+    const std::string rest = back.substr(j);
+    if (i == page.size() && (rest.empty() || rest == ">")) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "ends differently at byte " << i;
+}
+
+class RoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ScriptedUi::Install();
+        ResetInsertState();
+        ResetRemovalState();
+        std::strcpy(ImageTable[0], "a.gif");
+        std::strcpy(ImageTable[1], "img/b.gif");
+    }
+    void TearDown() override { SetAnsiCodePage(0); }
+
+    // Adds, then removes; false when the page does not qualify.
+    bool Check(const std::string& text, const std::string& name) {
+        const std::string page = dir / "page.html";
+        WriteFile(page, text);
+        if (!Qualifies(page, text)) return false;
+        char out[260];
+        EXPECT_EQ(InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), "sub/", 2), 0) << name;
+        const std::string added = ReadFile(page);
+        if (Lower(text).find("<body") == std::string::npos) { EXPECT_EQ(added, text) << name; }
+        EXPECT_EQ(RemovePreload(out, page.c_str()), 0) << name;
+        EXPECT_TRUE(GivesPageBack(text, ReadFile(page))) << name;
+        return true;
+    }
+    ScratchDir dir;
+};
+
+TEST_F(RoundTrip, CorpusPages) {
+    const std::filesystem::path corpus = TOVARINE_CORPUS;
+    if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+    int checked = 0, converted = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+        const std::string ext = Lower(entry.path().extension().string());
+        if (!entry.is_regular_file() || (ext != ".html" && ext != ".htm" && ext != ".xhtml")) continue;
+        const bool shiftJis = entry.path().string().find("/sjis/") != std::string::npos ||
+                              entry.path().filename() == "case-661606.html";
+        SetAnsiCodePage(shiftJis ? 932 : 0);
+        const std::string text = ReadFile(entry.path().string());
+        ++checked;
+        if (Check(text, entry.path().string())) ++converted;
+    }
+    EXPECT_GT(checked, 1000);
+    EXPECT_GT(converted, checked / 2);
+}
+
+TEST_F(RoundTrip, GeneratedPages) {
+    static const char* const kPieces[] = {
+        "<body", "<BODY bgcolor=white", "<Bodyx", ">", "<!--", "-->", "<!-", "<!", "<", "-",
+        "\r\n", "\r", "\n", " ", "\t", "\x1a", "'", "\"", "a", "b", "o", "d", "y", "t", "p",
+        "<a href=x>", "<img src=y>", "title=", "</script>", "\x81", "\x95\\", "\x93\xfa", "\xff",
+        "\x83>", "\x81-", "on", "load",
+    };
+    std::mt19937 random(20261215);
+    int converted = 0;
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        const int pieces = 1 + static_cast<int>(random() % 40);
+        for (int k = 0; k < pieces; ++k) text += kPieces[random() % std::size(kPieces)];
+        // A page cut in the middle of a character inside a body tag gets the attribute
+        // glued to the half character, which then pairs with it: left out here.
+        if (text.back() == '\x81') text += 'z';
+        SetAnsiCodePage(n % 2 == 0 ? 932 : 0);
+        if (Check(text, ::testing::PrintToString(text))) ++converted;
+    }
+    EXPECT_GT(converted, 1000);
+}
+
+}  // namespace
