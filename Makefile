@@ -11,7 +11,7 @@ WINBUILD ?= build-windows
 all: build
 
 setup:
-	@scripts/setup.sh build
+	@scripts/setup.sh build window
 
 build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -27,12 +27,12 @@ demo: build
 install: build
 	@cmake --install $(BUILD)
 
-# icongen runs on the build machine; the cross build calls it to make the icons.
+# picture_tool runs on the build machine; the cross build calls it for logos and icons.
 windows:
 	@scripts/setup.sh build windows
-	@cmake -S packaging/icongen -B $(WINBUILD)/host >/dev/null
+	@cmake -S packaging/host -B $(WINBUILD)/host >/dev/null
 	@cmake --build $(WINBUILD)/host
 	@cmake -S . -B $(WINBUILD) -DCMAKE_TOOLCHAIN_FILE=packaging/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DTOVARINE_ICONGEN=$(abspath $(WINBUILD))/host/icongen \
+	  -DCMAKE_BUILD_TYPE=Release -DTOVARINE_PICTURE_TOOL=$(abspath $(WINBUILD))/host/picture_tool \
 	  -DTOVARINE_LINUX_BUILD=$(abspath $(BUILD)) >/dev/null
 	@cmake --build $(WINBUILD) -j $(JOBS)
