@@ -61,4 +61,7 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   make_prefix || { rm -rf "$WINEPREFIX"; cannot_run "wine cannot create its prefix"; }
 fi
 wineserver -p
+# Wine's own services start with the first program and outlive it; started here,
+# they hold no output pipe of the tests open (ctest would wait for them).
+wine cmd /c exit </dev/null >/dev/null 2>&1 || cannot_run "wine cannot start a program"
 "$@"

@@ -1,20 +1,44 @@
 #include "files.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
-ScratchDir::ScratchDir() {
-    char pattern[] = "/tmp/tovarine-test-XXXXXX";
-    path_ = mkdtemp(pattern);
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A name in the system's folder for temporary files that nothing uses yet.
+std::string FreshPath(const std::string& stem) {
+    static std::mt19937_64 random{std::random_device{}()};
+    for (;;) {
+        const fs::path p = fs::temp_directory_path() / (stem + std::to_string(random() % 1000000000));
+        if (!fs::exists(p)) return p.generic_string();
+    }
 }
 
+}  // namespace
+
+ScratchDir::ScratchDir() {
+    do path_ = FreshPath("tovarine-test-");
+    while (!fs::create_directory(path_));
+}
+
+// Tests may leave read-only files and folders behind; they go all the same.
 ScratchDir::~ScratchDir() {
-    const std::string cmd = "chmod -R u+w '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
-    (void)std::system(cmd.c_str());
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(path_, ec))
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, ec);
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -29,33 +53,26 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 bool FileExists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
 }
 
-StdoutCapture::StdoutCapture() {
+StdoutCapture::StdoutCapture() : file_(FreshPath("tovarine-stdout-")) {
     std::fflush(stdout);
-    char pattern[] = "/tmp/tovarine-stdout-XXXXXX";
-    int fd = mkstemp(pattern);
-    file_ = pattern;
-    saved_ = dup(STDOUT_FILENO);
-    dup2(fd, STDOUT_FILENO);
-    close(fd);
+    saved_ = dup(fileno(stdout));
+    std::FILE* capture = std::fopen(file_.c_str(), "wb");
+    dup2(fileno(capture), fileno(stdout));
+    std::fclose(capture);
 }
 
 std::string StdoutCapture::Take() {
     std::fflush(stdout);
-    std::string all = ReadFile(file_);
-    std::string fresh = all.substr(taken_);
-    taken_ = all.size();
-    return fresh;
+    return ReadFile(file_);
 }
 
 StdoutCapture::~StdoutCapture() {
-    // What was not taken (a failing assertion's report among it) goes to stderr.
-    const std::string rest = Take();
-    (void)!write(STDERR_FILENO, rest.data(), rest.size());
-    dup2(saved_, STDOUT_FILENO);
+    std::fflush(stdout);
+    dup2(saved_, fileno(stdout));
     close(saved_);
-    unlink(file_.c_str());
+    std::remove(file_.c_str());
 }

@@ -6,8 +6,8 @@
 
 #include "collect.h"
 #include "files.h"
-#include "scripted_ui.h"
 #include "streams.h"
+#include "test_system.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ using Values = std::vector<std::string>;
 
 class CollectTest : public ::testing::Test {
 protected:
-    void SetUp() override { ScriptedUi::Install(); }
-    void TearDown() override { SetAnsiCodePage(0); }
+    void SetUp() override { ResetShell(); }
+    void TearDown() override { UseAnsiCodePage(0); }
 
     std::string Page(const std::string& text) {
         WriteFile(dir / "page.html", text);
@@ -83,7 +83,7 @@ TEST_F(CollectTest, ImageSources) {
 }
 
 TEST_F(CollectTest, DoubleByteValuesAndTags) {
-    SetAnsiCodePage(932);
+    if (!UseAnsiCodePage(932)) GTEST_SKIP() << "needs code page 932";
     // 0x95 0x5C and 0x83 0x22: second bytes that look like a backslash and a quote.
     EXPECT_EQ(Links("<a href=\"\x95\\\x83\".html\">"), (Values{"\x95\\\x83\".html"}));
     EXPECT_EQ(Links("<a href=\x83 x>"), (Values{"\x83 x>"}));
@@ -120,7 +120,7 @@ TEST_F(CollectTest, OverlongValues) {
     EXPECT_EQ(links[0], std::string(257, 'v'));
     EXPECT_EQ(links[1], "next");
 
-    SetAnsiCodePage(932);
+    if (!UseAnsiCodePage(932)) return;
     const std::string cut = std::string(256, 'w') + "\x88\xea" + "tail";
     links = Links("<a href=\"" + cut + "\">");
     ASSERT_EQ(links.size(), 1u);
@@ -176,7 +176,7 @@ TEST_F(CollectTest, OnloadProbe) {
 }
 
 TEST_F(CollectTest, OnloadProbeWithDoubleBytes) {
-    SetAnsiCodePage(932);
+    if (!UseAnsiCodePage(932)) GTEST_SKIP() << "needs code page 932";
     // The trail byte 0xFA has a lead-byte value: the ">" after it does not end the
     // tag, and the window slides on into the page text.
     EXPECT_EQ(ProbeBodyOnload(Page("<body title=\x93\xfa> onload").c_str()), 123);

@@ -3,18 +3,18 @@
 #include <string>
 
 #include "files.h"
-#include "scripted_ui.h"
 #include "stdio_faults.h"
 #include "streams.h"
+#include "test_system.h"
 
 namespace {
 
 class StreamsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ScriptedUi::Install(); }
+    void SetUp() override { ResetShell(); }
     void TearDown() override {
         UseStdioCalls(nullptr);
-        SetAnsiCodePage(0);
+        UseAnsiCodePage(0);
     }
     std::string ReadAllRd() {
         std::string s;
@@ -152,7 +152,7 @@ TEST_F(StreamsTest, CopyUntilKeepsPairsWhole) {
         {"ab\x81", '>', 932, "ab\x81"},  // a lead byte at the end
     };
     for (const Case& c : cases) {
-        SetAnsiCodePage(c.codePage);
+        if (!UseAnsiCodePage(c.codePage)) continue;
         WriteFile(dir / "in", c.page);
         ASSERT_EQ(RdFile::Open((dir / "in").c_str()), 0);
         ASSERT_EQ(WrFile::Open((dir / "out").c_str()), 0);

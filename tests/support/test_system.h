@@ -1,0 +1,12 @@
+// What the unit tests that run on both builds need from the system under them: on
+// Linux our layer with the scripted interface, on Windows the real system.
+#pragma once
+
+// Puts the shell's modules back to their start-up state.
+void ResetShell();
+
+// Makes `codePage` (932, or 0 for one without lead bytes) the ANSI code page and says
+// whether it is in force. Our Linux layer lets a test choose; Windows keeps the
+// system's own, so there the cases of the other code page are left out (the Windows
+// tests run once in each locale).
+bool UseAnsiCodePage(int codePage);

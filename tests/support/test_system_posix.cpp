@@ -1,0 +1,10 @@
+#include "test_system.h"
+
+#include "scripted_ui.h"
+
+void ResetShell() { ScriptedUi::Install(); }
+
+bool UseAnsiCodePage(int codePage) {
+    SetAnsiCodePage(codePage);
+    return true;
+}
