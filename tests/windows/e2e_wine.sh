@@ -8,8 +8,9 @@
 # Usage: e2e_wine.sh TOP ARTIFACTS LINUX_ADD LINUX_DEL WIN_ADD WIN_DEL
 # Runs inside scripts/wine-session.sh (display, prefix and wineserver).
 set -euo pipefail
-top=$1 artifacts=$2
-declare -A linux_tool=([add]=$3 [remove]=$4) wine_tool=([add]=$5 [remove]=$6)
+top=$(realpath "$1") artifacts=$(realpath -m "$2")
+declare -A linux_tool=([add]=$(realpath "$3") [remove]=$(realpath "$4"))
+declare -A wine_tool=([add]=$(realpath "$5") [remove]=$(realpath "$6"))
 declare -A window_title=([add]=addTovarineLite [remove]=delTovarineLite)
 # Upper bound for one run, so that a box nobody answers cannot hang the suite.
 run_limit=60
@@ -151,7 +152,9 @@ run_wine() {
     xdotool windowfocus --sync "$box"
     xdotool key "$(answer_key "${answers[0]}")"
     answers=("${answers[@]:1}")
-    while ! gone "$box"; do sleep 0.05; done
+    while ! gone "$box" && kill -0 "$pid" 2>/dev/null && ((SECONDS - started <= run_limit)); do
+      sleep 0.05
+    done
   done
   wine_code=0
   wait "$pid" || wine_code=$?
