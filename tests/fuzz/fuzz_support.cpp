@@ -44,12 +44,16 @@ std::string MakeScratchFolder() {
     return pattern + "/";
 }
 
-const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string made = MakeScratchFolder();
-        std::atexit([] { std::filesystem::remove_all(Folder()); });
-        return made;
-    }();
+// Kept in plain storage: the exit handler that removes the folder outlives strings.
+char folder[64];
+
+void RemoveFolder() { std::filesystem::remove_all(folder); }
+
+const char* Folder() {
+    if (folder[0] == 0) {
+        std::snprintf(folder, sizeof folder, "%s", MakeScratchFolder().c_str());
+        std::atexit(RemoveFolder);
+    }
     return folder;
 }
 
@@ -74,7 +78,7 @@ std::string StartRun(const std::uint8_t* data, std::size_t size) {
 }
 
 std::string ScratchFolder() { return Folder(); }
-std::string ScratchPath(const char* name) { return Folder() + name; }
+std::string ScratchPath(const char* name) { return std::string(Folder()) + name; }
 
 std::string WriteScratch(const char* name, const std::string& bytes) {
     const std::string path = ScratchPath(name);

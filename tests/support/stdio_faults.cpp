@@ -7,14 +7,22 @@ namespace {
 long putsLeft = -1;   // -1: no write fails
 int opensLeft = 0;    // 0: no open fails
 bool failSetvbuf = false;
+int setvbufsLeft = 0;    // 0: only failSetvbuf decides
 bool failClose = false;
+int writeOpensLeft = 0;  // 0: no write close fails
+std::FILE* doomedWrite = nullptr;
+
+// True when the countdown, if running, reaches zero with this call.
+bool CountsDown(int& left) { return left > 0 && --left == 0; }
 
 std::FILE* Open(const char* path, const char* mode) {
-    if (opensLeft > 0 && --opensLeft == 0) return nullptr;
-    return kRealStdio.open(path, mode);
+    if (CountsDown(opensLeft)) return nullptr;
+    std::FILE* f = kRealStdio.open(path, mode);
+    if (f != nullptr && mode[0] == 'w' && CountsDown(writeOpensLeft)) doomedWrite = f;
+    return f;
 }
 int Setvbuf(std::FILE* f, char* b, int mode, std::size_t n) {
-    return failSetvbuf ? -1 : kRealStdio.setvbuf(f, b, mode, n);
+    return failSetvbuf || CountsDown(setvbufsLeft) ? -1 : kRealStdio.setvbuf(f, b, mode, n);
 }
 int Putc(int c, std::FILE* f) {
     if (putsLeft == 0) {
@@ -26,8 +34,10 @@ int Putc(int c, std::FILE* f) {
     return kRealStdio.putc(c, f);
 }
 int Close(std::FILE* f) {
+    const bool doomed = f == doomedWrite;
+    if (doomed) doomedWrite = nullptr;
     const int r = kRealStdio.close(f);
-    return failClose ? EOF : r;
+    return failClose || doomed ? EOF : r;
 }
 
 const StdioCalls kFailing = {Open, Setvbuf, kRealStdio.getc, Putc, Close};
@@ -45,10 +55,15 @@ FailingStdio::~FailingStdio() {
 void FailingStdio::FailPutAfter(long n) { putsLeft = n; }
 void FailingStdio::FailOpen(int nth) { opensLeft = nth; }
 void FailingStdio::FailSetvbuf() { failSetvbuf = true; }
+void FailingStdio::FailSetvbufAt(int nth) { setvbufsLeft = nth; }
 void FailingStdio::FailClose() { failClose = true; }
+void FailingStdio::FailCloseOfWriteAt(int nth) { writeOpensLeft = nth; }
 void FailingStdio::Clear() {
     putsLeft = -1;
     opensLeft = 0;
     failSetvbuf = false;
+    setvbufsLeft = 0;
     failClose = false;
+    writeOpensLeft = 0;
+    doomedWrite = nullptr;
 }

@@ -13,6 +13,11 @@ public:
     // The nth open from now on fails (1 = the next).
     void FailOpen(int nth);
     void FailSetvbuf();
+    // Only the nth buffer set-up from now on fails (1 = the next).
+    void FailSetvbufAt(int nth);
     void FailClose();
+    // Closing the nth file opened for writing from now on reports a failure: its last
+    // block did not reach the disk, as far as the caller can tell.
+    void FailCloseOfWriteAt(int nth);
     void Clear();
 };
