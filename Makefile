@@ -1,10 +1,13 @@
 # make        build the Linux programs
 # make test   set up, build, run every test
 # make demo   set up, build, run the tools on a copy of examples/
+# make fuzz   run each fuzz target of the sanitizer build for FUZZ_SECONDS
 BUILD ?= build
+SANITIZE_BUILD ?= build-asan
+FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test demo install setup
+.PHONY: all build test demo install setup sanitize-build test-sanitized fuzz
 
 all: build
 
@@ -17,6 +20,22 @@ build: setup
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-sanitized
+
+# The same suite again under the address and undefined-behaviour sanitizers (clang);
+# the first report ends the program and fails its test.
+sanitize-build: setup
+	@scripts/setup.sh fuzz
+	@CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTOVARINE_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+test-sanitized: sanitize-build
+	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+fuzz: sanitize-build
+	@scripts/fuzz.sh $(SANITIZE_BUILD) $(FUZZ_SECONDS)
 
 demo: build
 	@scripts/demo.sh $(BUILD)
