@@ -10,6 +10,9 @@ public:
     // The (n+1)th byte written from now on fails (once: a page being rewritten frees
     // its old bytes, so putting it back finds room again).
     void FailPutAfter(long n);
+    // In the nth file opened from now on, the (n+1)th byte read fails, as a bad sector
+    // would: the read shows the end of the file and the stream's error flag is set.
+    void FailGetAfter(int nthOpen, long n);
     // The nth open from now on fails (1 = the next).
     void FailOpen(int nth);
     void FailSetvbuf();

@@ -128,6 +128,16 @@ protected:
         return faults;
     }
 
+    // Every single read of the temporary copy (the nth file opened) fails in turn.
+    static std::vector<Fault> EveryReadOfTheCopy(int nthOpen, std::size_t size, Batch batch) {
+        std::vector<Fault> faults;
+        for (std::size_t n = 0; n < size; ++n)
+            faults.push_back({"read " + std::to_string(n) + " of the copy fails",
+                              [nthOpen, n](FailingStdio& s) { s.FailGetAfter(nthOpen, static_cast<long>(n)); },
+                              false, batch});
+        return faults;
+    }
+
     ScratchDir dir;
     ScriptedUi* ui = nullptr;
     std::string printed;
@@ -150,6 +160,7 @@ TEST_F(FaultTest, AddTool) {
         {"the next page vanishes (OK)", [](FailingStdio&) { FailFileCall(FileCall::FindFirst, 3); }, false, Batch::GoesOn},
     };
     for (const Fault& f : EveryWrite(added1.size(), Batch::Stops)) faults.push_back(f);
+    for (const Fault& f : EveryReadOfTheCopy(4, kPage1.size(), Batch::Stops)) faults.push_back(f);
     for (const Fault& f : faults) {
         Run(Tool::Add, f.inject);
         CheckNothingLost(f, {kPage1, kPage2}, {added1, added2});
@@ -166,10 +177,31 @@ TEST_F(FaultTest, RemoveTool) {
         {"the final flush fails", [](FailingStdio& s) { s.FailCloseOfWriteAt(1); }, false, Batch::GoesOn},
     };
     for (const Fault& f : EveryWrite(kPage1.size(), Batch::GoesOn)) faults.push_back(f);
+    for (const Fault& f : EveryReadOfTheCopy(2, added1.size(), Batch::GoesOn)) faults.push_back(f);
     for (const Fault& f : faults) {
         Run(Tool::Remove, f.inject);
         CheckNothingLost(f, {added1, added2}, {removed1, removed2});
     }
+}
+
+// A preload block that never closes is copied from a second reading of the copy;
+// when that reading cannot start, the page is put back instead of written short.
+TEST(UnclosedBlockTest, CopyThatCannotBeReadAgain) {
+    ScriptedUi::Install();
+    ResetRemovalState();
+    ScratchDir dir;
+    const std::string page = dir / "page.html";
+    const std::string text = "<p>\r\n<!-- Tovarine insert -->\r\n<script language=x>never closed";
+    WriteFile(page, text);
+    char out[260];
+    StdoutCapture quiet;
+    {
+        FailingStdio faults;
+        faults.FailOpen(3);  // after the copy and the page, the copy again
+        EXPECT_EQ(RemovePreload(out, page.c_str()), -7);
+    }
+    EXPECT_EQ(ReadFile(page), text);
+    EXPECT_FALSE(FileExists(dir / "deltov0.tmp"));
 }
 
 }  // namespace
