@@ -12,7 +12,7 @@ JOBS ?= $(shell nproc)
 all: build
 
 setup:
-	@scripts/setup.sh build
+	@scripts/setup.sh build window
 
 build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

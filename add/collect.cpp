@@ -66,20 +66,13 @@ void TagAt(const TagRule& rule, int* count) {
 int Collect(const char* path, const TagRule& rule) {
     if (SourceFile::Open(path) != 0) return -1;
     int count = 0;
-    bool second = false;
-    while (SourceFile::Peek() != -1) {
-        PumpOneMessage();
-        const int c = SourceFile::Peek();
-        const bool isSecond = second;
-        second = !isSecond && IsLeadValue(c);
-        SourceFile::Advance();
-        if (c != '<' || isSecond) continue;
-        const int ch = SourceFile::Peek();
+    ScanTopLevel(kSourceReader, [](int) {}, [&](int ch) {
         if (ch == '!')
             SkipComment(kSourceReader);
         else if (ch >= 0 && IsLetter(ch, rule.letter))
             TagAt(rule, &count);
-    }
+        return false;
+    });
     SourceFile::Close();
     return count;
 }

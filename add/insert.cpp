@@ -82,25 +82,15 @@ void RewriteBodyTag(const char* linkDir, int m) {
 }
 
 void RewritePage(const char* linkDir, int m) {
-    bool second = false;
-    while (RdFile::Peek() != -1) {
-        PumpOneMessage();
-        const int c = RdFile::Peek();
-        const bool isSecond = second;
-        second = !isSecond && IsLeadValue(c);
-        RdFile::Advance();
-        if (c != '<' || isSecond) {
-            WrFile::Put(c);
-            continue;
-        }
-        const int ch = RdFile::Peek();
+    ScanTopLevel(kRdReader, WrFile::Put, [&](int ch) {
         if (ch == '!')
             CopyComment();
         else if (ch >= 0 && IsLetter(ch, 'B'))
             RewriteBodyTag(linkDir, m);
         else
             WrFile::Put('<');
-    }
+        return false;
+    });
 }
 
 }  // namespace

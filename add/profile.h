@@ -2,5 +2,8 @@
 #pragma once
 
 #include "driver.h"
+#include "logo.h"
 
 extern const ToolProfile kAddTool;
+// The tool's logo, made at build time from logo.txt.
+extern const LogoBitmap kAddLogo;

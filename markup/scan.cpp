@@ -1,6 +1,5 @@
 #include "scan.h"
 
-#include "console.h"
 #include "streams.h"
 #include "win32.h"
 
@@ -82,24 +81,16 @@ bool SkipComment(const Reader& in) {
 
 ProbeFinding ProbeOnload(const char* path) {
     if (RdFile::Open(path) != 0) return kProbeCannotOpen;
-    const Reader& in = kRdReader;
     bool markerSeen = false;
-    bool second = false;
-    while (in.peek() != -1) {
-        PumpOneMessage();
-        const int c = in.peek();
-        const bool isSecond = second;
-        second = !isSecond && IsLeadValue(c);
-        in.advance();
-        if (c != '<' || isSecond) continue;
-        const int ch = in.peek();
-        if (ch == '!') {
-            markerSeen = SkipComment(in) || markerSeen;
-        } else if (ch >= 0 && IsLetter(ch, 'B') && BodyTagHoldsOnload(in)) {
-            RdFile::Close();
-            return markerSeen ? kBodyOnloadAfterMarker : kBodyOnload;
-        }
-    }
+    bool found = false;
+    ScanTopLevel(kRdReader, [](int) {}, [&](int ch) {
+        if (ch == '!')
+            markerSeen = SkipComment(kRdReader) || markerSeen;
+        else if (ch >= 0 && IsLetter(ch, 'B'))
+            found = BodyTagHoldsOnload(kRdReader);
+        return found;
+    });
     RdFile::Close();
-    return kNoBodyOnload;
+    if (!found) return kNoBodyOnload;
+    return markerSeen ? kBodyOnloadAfterMarker : kBodyOnload;
 }

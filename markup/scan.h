@@ -3,6 +3,8 @@
 // probe. These are byte matchers with one byte of lookahead, not HTML parsers.
 #pragma once
 
+#include "console.h"
+
 // One of the one-byte-lookahead readers of the streams.
 struct Reader {
     int (*peek)();
@@ -29,6 +31,27 @@ bool IsMarkerStart(int c1, int c2, int c3, int next);
 // comment through its first unmarked "-->". True when it is a marker comment:
 // "<!-- " followed by the marker word's first three letters.
 bool SkipComment(const Reader& in);
+
+// The top level that every scanner and rewrite shares. Each step handles one plain
+// byte, or a "<" with what follows it, and lets the window handle one message first.
+// A byte after a lead byte is the second byte of its pair and opens nothing.
+// plain(c) gets each byte that opens nothing; atTag(ch) runs after a "<" with the
+// next byte ch peeked and returns true to end the scan.
+template <class Plain, class AtTag>
+void ScanTopLevel(const Reader& in, Plain plain, AtTag atTag) {
+    bool second = false;
+    while (in.peek() != -1) {
+        PumpOneMessage();
+        const int c = in.peek();
+        const bool isSecond = second;
+        second = !isSecond && IsLeadValue(c);
+        in.advance();
+        if (c != '<' || isSecond)
+            plain(c);
+        else if (atTag(in.peek()))
+            return;
+    }
+}
 
 // What the body-onload probe found.
 enum ProbeFinding {

@@ -21,5 +21,5 @@ const ToolProfile kRemoveTool = {
     "%s \202\315\203g\203o\203\212\203\223\215\355\217\234\215\317\202\335\202\305\202\267.",
     "%s : Tovarine already removed.",
     kNativeSeparators,
-    nullptr,
+    &kRemoveLogo,
 };

@@ -175,19 +175,8 @@ void BodyConstruct() {
 }
 
 void RemoveFromPage() {
-    bool second = false;
-    while (RdFile::Peek() != -1) {
-        PumpOneMessage();
-        const int c = RdFile::Peek();
-        const bool isSecond = second;
-        second = !isSecond && IsLeadValue(c);
-        const long start = RdFile::Position();
-        RdFile::Advance();
-        if (c != '<' || isSecond) {
-            WrFile::Put(c);
-            continue;
-        }
-        const int ch = RdFile::Peek();
+    ScanTopLevel(kRdReader, WrFile::Put, [](int ch) {
+        const long start = RdFile::Position() - 1;  // where the "<" stood
         if (ch == '!')
             CommentConstruct(start);
         else if (ch >= 0 && IsLetter(ch, 'A'))
@@ -196,7 +185,8 @@ void RemoveFromPage() {
             BodyConstruct();
         else
             WrFile::Put('<');
-    }
+        return false;
+    });
 }
 
 }  // namespace

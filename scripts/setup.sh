@@ -5,7 +5,8 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="cmake make g++ libgtest-dev"
+  [build]="cmake make g++ libgtest-dev locales"
+  [window]="libfltk1.3-dev libx11-dev fonts-ipafont-gothic libbenchmark-dev xvfb xdotool imagemagick"
   [fuzz]="clang libclang-rt-14-dev"
 )
 

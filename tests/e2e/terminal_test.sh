@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs both built programs in terminal mode on the sample site, answering the boxes
+# on standard input, and compares what they print and write with the expected files.
+set -euo pipefail
+add=$1 del=$2 top=$3
+expected="$top/tests/fixtures/e2e"
+work=$(mktemp -d /tmp/tovarine-e2e-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cp -r "$top/examples" "$work/site"
+cd "$work/site"
+pages=(photos/index.html photos/p1.html photos/p2.html photos/p3.html
+       chapters/chapter1.html chapters/chapter2.html)
+export TOVARINE_UI=tty LANG=C.UTF-8 LC_ALL=
+unset LC_MESSAGES
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+# Compares the log of the last run with an expected file, line by line.
+same() { diff -u "$expected/$1" "$work/log" >&2 || fail "$2"; }
+
+# Adding: the first page with two links is answered "n", "y"; the next one "y".
+"$add" "${pages[@]}" 2>"$work/log" >/dev/null <<<$'n\ny\ny\n' || fail "add exit code $?"
+same "add.stderr" "add tool's log"
+for p in "${pages[@]}"; do cmp "$p" "$expected/added/$p" || fail "added $p"; done
+
+# Adding again: every page is set already; OK to each box.
+"$add" "${pages[@]:0:2}" 2>"$work/log" >/dev/null <<<$'o\n\n' || fail "second add exit code $?"
+same "add-again.stderr" "add tool on converted pages"
+
+# Removing gives the originals back, but for the blank line in front of <body>.
+"$del" "${pages[@]}" 2>"$work/log" >/dev/null </dev/null || fail "remove exit code $?"
+same "remove.stderr" "remove tool's log"
+for p in "${pages[@]}"; do cmp "$p" "$expected/removed/$p" || fail "removed $p"; done
+
+# Cancel in the "already removed" box ends the tool at once with exit code 1.
+code=0
+"$del" photos/p1.html photos/p2.html 2>"$work/log" >/dev/null <<<$'c\n' || code=$?
+[[ $code -eq 1 ]] || fail "cancel gave exit code $code"
+same "remove-cancel.stderr" "remove tool cancelled"
+
+# The end of input answers No and then Cancel: the add tool's batch stops.
+cp "$top/examples/photos/p1.html" fresh.html
+sed -i 's/p2.html/nothing.html/' fresh.html
+"$add" fresh.html photos/p1.html 2>"$work/log" >/dev/null </dev/null || fail "add on fresh exit code $?"
+same "add-stop.stderr" "add tool stopped by Cancel"
+
+# Under a Shift-JIS locale: names and texts whose second byte is 0x5C ("\"), and the
+# Japanese box. The locale is built in the scratch folder.
+if localedef -c -i ja_JP -f SHIFT_JIS "$work/ja_JP.SJIS" >/dev/null 2>&1; then
+  cp -r "$expected/sjis/site" "$work/sjis"
+  cd "$work/sjis"
+  dir=$'\x95\x5c\x8e\x86'
+  LOCPATH=$work LANG=ja_JP.SJIS "$add" "$dir/"$'\x95\x5c'1.html "$dir/"$'\x95\x5c'2.html \
+    "$dir/"$'\x95\x5c'2.html 2>"$work/log" >/dev/null <<<$'o\n' || fail "Shift-JIS add exit code $?"
+  same sjis/add.stderr "add tool under Shift-JIS"
+  diff -r "$expected/sjis/added" . >&2 || fail "Shift-JIS pages"
+else
+  echo "no Shift-JIS locale could be built: that part is skipped"
+fi
+echo "end-to-end: all passed"

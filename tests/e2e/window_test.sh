@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# The tools in their real window, on a virtual X display: the window's title and size,
+# the logo and the banner in a screenshot, keys and the close button in the closing
+# wait, and message boxes answered with the keyboard and the mouse.
+#
+# Usage: window_test.sh ADD_TOOL REMOVE_TOOL X_CLOSE_WINDOW SOURCE_DIR ARTIFACT_DIR
+# Exits 77 (skipped) when Xvfb or the tools that drive it are missing.
+#
+# Message boxes block the tool until answered, and the log (mirrored to standard error
+# with TOVARINE_LOG=stderr) shows how far it got: both serve as synchronisation points.
+set -euo pipefail
+
+add_tool=$1 remove_tool=$2 x_close_window=$3 source_dir=$4 artifacts=$5
+
+for program in Xvfb xdotool import identify; do
+  command -v "$program" >/dev/null || { echo "SKIP: $program is not installed"; exit 77; }
+done
+
+# Without a display a build with the window says why it cannot open one; one without
+# the window says so.
+probe=$(env -u DISPLAY TOVARINE_UI=gui "$add_tool" 2>&1 </dev/null || true)
+if [[ $probe == *"no window support"* ]]; then
+  echo "SKIP: this build has no window"; exit 77
+fi
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number itself and writes it to the given descriptor.
+Xvfb -displayfd 9 -screen 0 800x600x24 -nolisten tcp 9>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+[[ -s $work/display ]] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
+export TOVARINE_UI=gui TOVARINE_LOG=stderr LANG=C LC_ALL=
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Starts a tool in the background: its log goes to $work/NAME.log, its pid to $tool_pid.
+start() {
+  local name=$1; shift
+  "$@" >"$work/$name.out" 2>"$work/$name.log" &
+  tool_pid=$!
+}
+
+# Waits (up to 10 s) for a text in a log; false when it does not come.
+await_log() {
+  for _ in $(seq 200); do grep -qF -- "$2" "$work/$1.log" && return 0; sleep 0.05; done
+  echo "log of $1 so far:"; cat "$work/$1.log"; return 1
+}
+
+# Prints the id of the window titled exactly $1 once it is shown, or fails after 10 s.
+await_window() {
+  local id
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1) && [[ -n $id ]] &&
+      { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits for the tool to end; its exit code goes to $rc.
+finish() { rc=0; wait "$tool_pid" || rc=$?; }
+
+# "R,G,B" of a pixel of a screenshot.
+pixel() {
+  identify -format "%[fx:round(255*p{$2,$3}.r)],%[fx:round(255*p{$2,$3}.g)],%[fx:round(255*p{$2,$3}.b)]" "$1"
+}
+
+# "R,G,B" of the pixel at column $2, row $3 (top row 0) of a picture source.
+picture_rgb() {
+  awk -v x="$2" -v y="$3" '
+    /^#/ { next }
+    $1 == "palette" { in_palette = 1; next }
+    $1 == "picture" { in_palette = 0; row = 0; next }
+    in_palette { palette[entries++] = $1 "," $2 "," $3; next }
+    { if (row++ == y) { print palette[index("0123456789ABCDEF", toupper(substr($0, x + 1, 1))) - 1]; exit } }
+  ' "$1"
+}
+
+# Share of dark pixels in a rectangle of a screenshot, in percent.
+ink_percent() {
+  identify -format "%[fx:round(100*(1-mean))]" "$1[$2x$3+$4+$5]"
+}
+
+# --- The add tool's window: title, size, logo, banner, and "t" in the closing wait ---
+start add "$add_tool"
+window=$(await_window "addTovarineLite V1.07e") || fail "the add tool's window did not appear"
+if [[ -n ${window:-} ]]; then
+  geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
+  width=${geometry%x*} height=${geometry#*x}
+  (( width >= 360 && width <= 384 && height >= 230 && height <= 272 )) ||
+    fail "window size $geometry is not about 384 x 272 outside"
+  await_log add "AddTovarineLite V1.07e" || fail "no banner in the log"
+  import -window "$window" "$artifacts/window_add.png"
+  shot=$artifacts/window_add.png
+  for point in "0 0" "20 12" "30 30" "79 49"; do
+    read -r x y <<<"$point"
+    [[ $(pixel "$shot" $((8 + x)) $((6 + y))) == $(picture_rgb "$source_dir/add/logo.txt" "$x" "$y") ]] ||
+      fail "logo pixel ($x, $y) shows $(pixel "$shot" $((8 + x)) $((6 + y)))"
+  done
+  (( $(ink_percent "$shot" 300 13 0 65) >= 2 )) || fail "the banner row (y 65..77) is blank"
+  (( $(ink_percent "$shot" 300 13 0 78) == 0 )) || fail "the row under the banner is not blank"
+  await_log add "done." || fail "no closing line"
+  xdotool windowfocus --sync "$window" key t
+  await_log add "[T] pushed." || fail "t in the closing wait did not answer"
+fi
+finish; [[ $rc == 0 ]] || fail "the add tool did not end with 0"
+
+# --- Escape ends the closing wait: a key typed after it is never answered ---
+start escape "$add_tool"
+window=$(await_window "addTovarineLite V1.07e") && await_log escape "done." &&
+  xdotool windowfocus --sync "$window" key Escape t || fail "could not type Escape"
+finish; [[ $rc == 0 ]] || fail "Escape: exit code is not 0"
+grep -qF "[T] pushed." "$work/escape.log" && fail "the closing wait went on after Escape"
+
+# --- The close button ends the closing wait and does not close the window ---
+start close "$remove_tool"
+window=$(await_window "delTovarineLite V1.07e") && await_log close "done." || fail "no remove window"
+if [[ -n ${window:-} ]]; then
+  "$x_close_window" "$window"
+  xdotool windowfocus --sync "$window" key t
+  finish; [[ $rc == 0 ]] || fail "close: exit code is not 0"
+  grep -qF "[T] pushed." "$work/close.log" && fail "the closing wait went on after the close button"
+fi
+
+# --- OK/Cancel box of the remove tool: Escape cancels, Enter takes OK ---
+mkdir -p "$work/site"
+cp "$source_dir/tests/fixtures/window/"*.htm "$work/site/"
+for answer in Escape Return; do
+  start box "$remove_tool" "$work/site/plain.htm"
+  box=$(await_window "delTovarine Lite") || fail "no box for a page without <body onload"
+  if [[ -n ${box:-} ]]; then
+    [[ $answer == Escape ]] && import -window root "$artifacts/window_box.png"
+    xdotool windowfocus --sync "$box" key "$answer"
+  fi
+  finish
+  grep -qF "plain.htm" "$work/box.log" || fail "the box's page is not in the log"
+  case $answer in
+    Escape) [[ $rc == 1 ]] || fail "Escape in the box: exit code $rc, not 1 (Cancel)" ;;
+    Return) [[ $rc == 0 ]] && grep -qF "plain.htm (no convert)" "$work/box.log" ||
+              fail "Enter in the box: exit code $rc, or no '(no convert)'" ;;
+  esac
+done
+
+# --- Yes/No boxes of the add tool: No by the mouse, then Yes by Enter ---
+start links "$add_tool" "$work/site/first.htm"
+await_log links " -> other.htm " && box=$(await_window "AddTovarine : next page select ") ||
+  fail "no next-page box for other.htm"
+if [[ -n ${box:-} ]]; then
+  eval "$(xdotool getwindowgeometry --shell "$box")"  # X Y WIDTH HEIGHT
+  xdotool mousemove $((X + WIDTH - 10 - 48)) $((Y + HEIGHT - 12 - 14)) click 1  # No
+  await_log links " -> second.htm " && box=$(await_window "AddTovarine : next page select ") &&
+    xdotool windowfocus --sync "$box" key Return || fail "no next-page box for second.htm"
+fi
+finish; [[ $rc == 0 ]] || fail "the add tool with links did not end with 0"
+grep -qF "second.htm (1 img)  : OK." "$work/links.log" || fail "first.htm was not converted"
+grep -qF "preloadNext" "$work/site/first.htm" || fail "first.htm holds no preload block"
+
+(( failures == 0 )) || { echo "$failures failure(s)"; exit 1; }
+echo "window tests passed"
