@@ -66,6 +66,14 @@ sees "canceled."
 printed "File writing error.(or Disk full)"
 same "$dir/page.html" "$root/full.orig"
 absent "$dir/addtov0.tmp"
+if [[ ${mounts[-1]:-} == "$dir" ]]; then
+  # No room even for the copy: the page is not touched at all.
+  head -c "$(df -B1 --output=avail "$dir" | tail -1)" /dev/zero >"$dir/filler2" 2>/dev/null
+  run "$add" "" page.html
+  sees "  page.html -> next.html (1 img)  (no convert)"
+  same "$dir/page.html" "$root/full.orig"
+  absent "$dir/addtov0.tmp"
+fi
 
 # ---- a read-only page: the copy is made, the page cannot be written ----
 begin "read-only page" ropage
