@@ -49,8 +49,10 @@ begin "full file system" full
 site
 { page_with_link; head -c 8100 /dev/zero | tr '\0' 'x'; } >"$dir/page.html"
 cp "$dir/page.html" "$root/full.orig"
+small_fs=no
 if [[ $(id -u) -eq 0 ]] && mount -t tmpfs -o size=64k tovarine-full "$dir" 2>/dev/null; then
   mounts+=("$dir")
+  small_fs=yes
   cp "$root/full.orig" "$dir/page.html"
   next_page >"$dir/next.html"
   # Leave room for the copy of the page, not for the page with its block added.
@@ -58,15 +60,16 @@ if [[ $(id -u) -eq 0 ]] && mount -t tmpfs -o size=64k tovarine-full "$dir" 2>/de
   head -c $((avail - 8192)) /dev/zero >"$dir/filler" 2>/dev/null
   run "$add" "" page.html page.html
 else
-  # Without a small file system of our own: a file size limit of 8 KiB does as well.
-  (cd "$dir" && trap '' XFSZ && ulimit -f 16 && "$add" page.html page.html </dev/null 2>"$dir.log" >"$dir.out")
+  # Without a small file system of our own: a file size limit of 8 KiB (bash counts
+  # in KiB) does as well.
+  (cd "$dir" && trap '' XFSZ && ulimit -f 8 && "$add" page.html page.html </dev/null 2>"$dir.log" >"$dir.out")
 fi
 sees "  page.html -> next.html (1 img)  (no convert)"
 sees "canceled."
 printed "File writing error.(or Disk full)"
 same "$dir/page.html" "$root/full.orig"
 absent "$dir/addtov0.tmp"
-if [[ ${mounts[-1]:-} == "$dir" ]]; then
+if [[ $small_fs == yes ]]; then
   # No room even for the copy: the page is not touched at all.
   head -c "$(df -B1 --output=avail "$dir" | tail -1)" /dev/zero >"$dir/filler2" 2>/dev/null
   run "$add" "" page.html
