@@ -136,6 +136,21 @@ sees "done."
 same "$long1/page.html" "$dir/page.orig"
 same "$long2/page.html" "$dir/page.orig"
 
+# ---- the next page is missing: OK skips the page, Cancel stops the batch ----
+begin "the next page is missing" nonext
+site
+rm "$dir/next.html"
+cp "$dir/page.html" "$dir/other.html"
+run "$add" "o\no\n" page.html other.html
+sees "Not found: next.html file."
+[[ $(grep -c "  (no convert)" "$dir.log") -eq 2 ]] || fail "OK did not go on to the next page"
+sees "done."
+run "$add" "c\n" page.html other.html
+grep -q "  other.html" "$dir.log" && fail "Cancel did not stop the batch"
+sees "canceled."
+same "$dir/page.html" "$dir/page.orig"
+same "$dir/other.html" "$dir/page.orig"
+
 # ---- 1100 arguments: the first 1023 pages are handled, the rest is not read ----
 begin "1100 arguments" many
 args=()
