@@ -143,7 +143,7 @@ rm "$dir/next.html"
 cp "$dir/page.html" "$dir/other.html"
 run "$add" "o\no\n" page.html other.html
 sees "Not found: next.html file."
-[[ $(grep -c "  (no convert)" "$dir.log") -eq 2 ]] || fail "OK did not go on to the next page"
+[[ $(grep -c "(no convert)" "$dir.log") -eq 2 ]] || fail "OK did not go on to the next page"
 sees "done."
 run "$add" "c\n" page.html other.html
 grep -q "  other.html" "$dir.log" && fail "Cancel did not stop the batch"
