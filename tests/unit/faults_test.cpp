@@ -53,6 +53,8 @@ protected:
         Run(Tool::Remove, [](FailingStdio&) {});
         removed1 = ReadFile(dir / "page1.html");
         removed2 = ReadFile(dir / "page2.html");
+        ASSERT_NE(added1.find("preloadNext"), std::string::npos);
+        ASSERT_EQ(removed2.find("preloadNext"), std::string::npos);
     }
 
     // Writes the site afresh and runs one tool over page1 and page2.
