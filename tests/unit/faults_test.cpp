@@ -196,12 +196,13 @@ TEST(UnclosedBlockTest, CopyThatCannotBeReadAgain) {
     const std::string text = "<p>\r\n<!-- Tovarine insert -->\r\n<script language=x>never closed";
     WriteFile(page, text);
     char out[260];
-    StdoutCapture quiet;
+    StdoutCapture printed;
     {
         FailingStdio faults;
         faults.FailOpen(3);  // after the copy and the page, the copy again
         EXPECT_EQ(RemovePreload(out, page.c_str()), -7);
     }
+    EXPECT_EQ(printed.Take(), "\nCannot open RD file : " + (dir / "deltov0.tmp") + "\n");
     EXPECT_EQ(ReadFile(page), text);
     EXPECT_FALSE(FileExists(dir / "deltov0.tmp"));
 }
