@@ -1,12 +1,15 @@
 # make        build the Linux programs
 # make test   set up, build, run every test
 # make demo   set up, build, run the tools on a copy of examples/
+# make fuzz   run each fuzz target of the sanitizer build for FUZZ_SECONDS
 # make windows  cross-build addTovarineLite.exe and delTovarineLite.exe into build-windows/
 BUILD ?= build
+SANITIZE_BUILD ?= build-asan
+FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 WINBUILD ?= build-windows
 
-.PHONY: all build test demo install setup windows
+.PHONY: all build test demo install setup sanitize-build test-sanitized fuzz windows
 
 all: build
 
@@ -20,6 +23,23 @@ build: setup
 test: build windows
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@scripts/wine-session.sh $(WINBUILD) ctest --test-dir $(WINBUILD) --output-on-failure
+	@$(MAKE) --no-print-directory test-sanitized
+
+# The same suite again under the address and undefined-behaviour sanitizers (clang);
+# the first report ends the program and fails its test.
+sanitize-build: setup
+	@scripts/setup.sh fuzz
+	@CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTOVARINE_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+test-sanitized: sanitize-build
+	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan_suppressions.txt:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+fuzz: sanitize-build
+	@scripts/fuzz.sh $(SANITIZE_BUILD) $(FUZZ_SECONDS)
 
 demo: build
 	@scripts/demo.sh $(BUILD)

@@ -47,9 +47,10 @@ void TakeIfNext(int c) {
 }
 
 // A block or element that never closes is not dropped: the page is copied
-// unchanged from its "<" (at `start` in the copy) to its end.
+// unchanged from its "<" (at `start` in the copy) to its end. A failed read is no
+// end: it stays failed, so that the page is put back.
 void CopyRestFrom(long start) {
-    if (RdFile::Open(currentCopy) != 0) return;
+    if (RdFile::Failed() || RdFile::Open(currentCopy) != 0) return;
     while (RdFile::Position() < start && RdFile::Peek() != -1) RdFile::Advance();
     while (RdFile::Peek() != -1) WrFile::Put(RdFile::Advance());
 }

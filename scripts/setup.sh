@@ -7,6 +7,7 @@ set -euo pipefail
 declare -A groups=(
   [build]="cmake make g++ libgtest-dev locales"
   [window]="libfltk1.3-dev libx11-dev fonts-ipafont-gothic libbenchmark-dev xvfb xdotool imagemagick"
+  [fuzz]="clang libclang-rt-14-dev"
   [windows]="g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xdotool locales fonts-ipafont-gothic imagemagick"
 )
 

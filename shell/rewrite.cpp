@@ -47,8 +47,10 @@ RewriteStart BeginRewrite(char* outPath, const char* page, const char* dir, cons
 
 bool FinishRewrite(const char* page, const char* tempPath, int* serial) {
     const bool written = WrFile::Close() == 0;
+    // A failed read of the copy looked like its end: the page is written short.
+    const bool readWhole = !RdFile::Failed();
     RdFile::Close();
-    if (!written) {
+    if (!written || !readWhole) {
         PutBack(page, tempPath);
         return false;
     }

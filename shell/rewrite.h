@@ -16,8 +16,9 @@ enum class RewriteStart {
 RewriteStart BeginRewrite(char* outPath, const char* page, const char* dir, const char* pattern,
                           int* serial, char* tempPath);
 
-// Closes both streams. When every byte reached the disk the copy is deleted, *serial
-// goes down by one, and the result is true. Otherwise the page is put back from the
-// copy (the copy is then deleted), or, when even that fails, the copy stays and one
-// line on standard output says where the whole page is; the result is false.
+// Closes both streams. When the whole copy was read and every byte reached the disk,
+// the copy is deleted, *serial goes down by one, and the result is true. Otherwise
+// the page is put back from the copy (the copy is then deleted), or, when even that
+// fails, the copy stays and one line on standard output says where the whole page
+// is; the result is false.
 bool FinishRewrite(const char* page, const char* tempPath, int* serial);

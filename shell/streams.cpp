@@ -12,6 +12,7 @@ int StdSetvbuf(std::FILE* f, char* b, int mode, std::size_t n) { return std::set
 int StdGetc(std::FILE* f) { return std::getc(f); }
 int StdPutc(int c, std::FILE* f) { return std::putc(c, f); }
 int StdClose(std::FILE* f) { return std::fclose(f); }
+int StdError(std::FILE* f) { return std::ferror(f); }
 
 const StdioCalls* io = &kRealStdio;
 
@@ -20,6 +21,7 @@ struct Reader {
     bool open;
     int next;
     long taken;  // bytes returned by Advance since Open
+    bool failed;  // a read failed; it showed as the end of the file
 };
 
 void ReaderClose(Reader& r) {
@@ -32,7 +34,10 @@ int ReaderAdvance(Reader& r) {
     int c = r.next;
     ++r.taken;
     r.next = io->getc(r.file);
-    if (r.next == EOF) r.next = -1;
+    if (r.next == EOF) {
+        r.next = -1;
+        r.failed = io->error(r.file) != 0;
+    }
     return c;
 }
 
@@ -59,7 +64,7 @@ void ReportWriteError() { std::printf("File writing error.(or Disk full)\n"); }
 
 }  // namespace
 
-const StdioCalls kRealStdio = {StdOpen, StdSetvbuf, StdGetc, StdPutc, StdClose};
+const StdioCalls kRealStdio = {StdOpen, StdSetvbuf, StdGetc, StdPutc, StdClose, StdError};
 
 void UseStdioCalls(const StdioCalls* calls) { io = calls != nullptr ? calls : &kRealStdio; }
 
@@ -95,6 +100,7 @@ int RdFile::Open(const char* path) {
     rd.file = io->open(path, "rb");
     if (rd.file == nullptr) {
         std::printf("\nCannot open RD file : %s\n", path);
+        rd.failed = true;
         return -1;
     }
     if (io->setvbuf(rd.file, rdBuffer, _IOFBF, kStreamBuffer) != 0)
@@ -103,6 +109,7 @@ int RdFile::Open(const char* path) {
     RegisterExitClose(CloseRd);
     rd.next = 0;
     rd.taken = -1;
+    rd.failed = false;
     ReaderAdvance(rd);
     return 0;
 }
@@ -110,6 +117,7 @@ int RdFile::Peek() { return rd.next; }
 int RdFile::Advance() { return ReaderAdvance(rd); }
 void RdFile::Close() { ReaderClose(rd); }
 long RdFile::Position() { return rd.taken; }
+bool RdFile::Failed() { return rd.failed; }
 
 int WrFile::Open(const char* path) {
     wr.failed = false;
@@ -194,7 +202,7 @@ int RestoreFile(const char* from, const char* to) {
             break;
         }
     }
-    if (std::ferror(in)) result = -1;
+    if (io->error(in) != 0) result = -1;
     io->close(in);
     if (io->close(out) != 0) result = -1;
     return result;

@@ -20,6 +20,9 @@ int Advance();
 void Close();
 // How many bytes Advance has returned since Open.
 long Position();
+// True when the last Open failed, or reading the file it opened has failed (the
+// failure showed as the end of the file).
+bool Failed();
 }  // namespace RdFile
 
 namespace WrFile {
@@ -51,6 +54,7 @@ struct StdioCalls {
     int (*getc)(std::FILE* f);
     int (*putc)(int c, std::FILE* f);
     int (*close)(std::FILE* f);
+    int (*error)(std::FILE* f);
 };
 extern const StdioCalls kRealStdio;
 void UseStdioCalls(const StdioCalls* calls);

@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# What the real programs do when things go wrong, run in terminal mode with the boxes
+# answered on standard input. Each case says what the user sees and checks that no
+# byte of any page is lost.
+# Usage: faults.sh ADD_PROGRAM REMOVE_PROGRAM
+# TOVARINE_BIG_PAGE_MB sets the size of the big page (100 unless set).
+set -uo pipefail
+add=$1 del=$2
+big_mb=${TOVARINE_BIG_PAGE_MB:-100}
+export TOVARINE_UI=tty LC_ALL=C LANG=C
+root=$(mktemp -d "${TMPDIR:-/tmp}/tovarine-faults-XXXXXX")
+mounts=()
+failures=0
+
+cleanup() {
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount "${mounts[i]}" 2>/dev/null; done
+  chmod -R u+w "$root" 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
+begin() { case_name=$1; echo "-- $1"; dir="$root/$2"; mkdir -p "$dir"; }
+
+# run TOOL ANSWERS ARG... : runs in $dir; the log (standard error) goes to $dir.log,
+# standard output to $dir.out, the exit code to $rc.
+run() {
+  local tool=$1 answers=$2
+  shift 2
+  (cd "$dir" && printf '%b' "$answers" | "$tool" "$@" 2>"$dir.log" >"$dir.out")
+  rc=$?
+}
+sees() { grep -qF -- "$1" "$dir.log" || fail "the log lacks «$1»"; }
+printed() { grep -qF -- "$1" "$dir.out" || fail "standard output lacks «$1»"; }
+same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+absent() { [[ ! -e $1 ]] || fail "$1 was left behind"; }
+
+page_with_link() { printf '<html><head></head>\r\n\r\n<body>\r\n<a href="next.html">next</a>\r\n</body></html>\r\n'; }
+next_page() { printf '<html><body><img src="a.gif"></body></html>\r\n'; }
+# A small site: page.html links only to next.html, so no box is shown for it.
+site() {
+  page_with_link >"$dir/page.html"
+  next_page >"$dir/next.html"
+  cp "$dir/page.html" "$dir/page.orig"
+}
+
+# ---- the disk is full: the rewrite fails, the page is put back from its copy ----
+begin "full file system" full
+site
+{ page_with_link; head -c 8100 /dev/zero | tr '\0' 'x'; } >"$dir/page.html"
+cp "$dir/page.html" "$root/full.orig"
+small_fs=no
+if [[ $(id -u) -eq 0 ]] && mount -t tmpfs -o size=64k tovarine-full "$dir" 2>/dev/null; then
+  mounts+=("$dir")
+  small_fs=yes
+  cp "$root/full.orig" "$dir/page.html"
+  next_page >"$dir/next.html"
+  # Leave room for the copy of the page, not for the page with its block added.
+  avail=$(df -B1 --output=avail "$dir" | tail -1)
+  head -c $((avail - 8192)) /dev/zero >"$dir/filler" 2>/dev/null
+  run "$add" "" page.html page.html
+else
+  # Without a small file system of our own: a file size limit of 8 KiB (bash counts
+  # in KiB) does as well.
+  (cd "$dir" && trap '' XFSZ && ulimit -f 8 && "$add" page.html page.html </dev/null 2>"$dir.log" >"$dir.out")
+fi
+sees "  page.html -> next.html (1 img)  (no convert)"
+sees "canceled."
+printed "File writing error.(or Disk full)"
+same "$dir/page.html" "$root/full.orig"
+absent "$dir/addtov0.tmp"
+if [[ $small_fs == yes ]]; then
+  # No room even for the copy: the page is not touched at all.
+  head -c "$(df -B1 --output=avail "$dir" | tail -1)" /dev/zero >"$dir/filler2" 2>/dev/null
+  run "$add" "" page.html
+  sees "  page.html -> next.html (1 img)  (no convert)"
+  same "$dir/page.html" "$root/full.orig"
+  absent "$dir/addtov0.tmp"
+fi
+
+# ---- a read-only page: the copy is made, the page cannot be written ----
+begin "read-only page" ropage
+site
+if [[ $(id -u) -eq 0 ]]; then
+  mount --bind "$dir/page.html" "$dir/page.html" && mounts+=("$dir/page.html") &&
+    mount -o remount,ro,bind "$dir/page.html"
+else
+  chmod a-w "$dir/page.html"
+fi
+run "$add" "" page.html next.html
+sees "  page.html -> next.html (1 img)  (no convert)"
+sees "canceled."
+printed "Cannot open WR file : page.html"
+same "$dir/page.html" "$dir/page.orig"
+same "$dir/addtov0.tmp" "$dir/page.orig"   # the whole page stays beside it
+
+# ---- a page in a read-only directory: not even the copy can be made ----
+begin "page in a read-only directory" rodir
+site
+if [[ $(id -u) -eq 0 ]]; then
+  mount --bind "$dir" "$dir" && mounts+=("$dir") && mount -o remount,ro,bind "$dir"
+else
+  chmod a-w "$dir"
+fi
+run "$add" "" page.html
+sees "  page.html -> next.html (1 img)  (no convert)"
+sees "canceled."
+same "$dir/page.html" "$dir/page.orig"
+run "$del" "" page.html
+sees "  page.html"
+sees "Tovarine already removed."
+
+# ---- names that are no pages: missing, a directory, empty, too long ----
+begin "missing page, directory, empty argument, long path" names
+site
+mkdir -p "$dir/folder.html"
+# A path of 260 bytes whose directory fits in 259, and one whose directory does not.
+long1="$dir/$(head -c $((253 - ${#dir})) /dev/zero | tr '\0' d)"
+long2="$long1/$(printf 'f%.0s' {1..100})"
+mkdir -p "$long1" "$long2"
+for d in "$long1" "$long2"; do page_with_link >"$d/page.html"; next_page >"$d/next.html"; done
+run "$add" "" missing.html folder.html "" "$long1/page.html" "$long2/page.html" page.html
+sees "  page.html -> next.html (1 img)  : OK."
+sees "done."
+printed "Cannot open source file (RD) : missing.html"
+[[ $(grep -c "^   (no convert)" "$dir.log") -eq 3 ]] || fail "missing, directory and empty argument are not each '(no convert)'"
+[[ $(grep -c "^  page.html (no convert)" "$dir.log") -eq 2 ]] || fail "the pages under long paths are not '(no convert)'"
+same "$long1/page.html" "$dir/page.orig"
+same "$long2/page.html" "$dir/page.orig"
+[[ -z $(ls -A "$dir/folder.html") ]] || fail "the directory got files"
+# The directory reads as an empty page: the remove tool asks about it, without a name.
+run "$del" "o\n" missing.html folder.html "" "$long1/page.html" "$long2/page.html"
+sees "[delTovarine Lite]"
+sees " : Tovarine already removed."
+sees "done."
+same "$long1/page.html" "$dir/page.orig"
+same "$long2/page.html" "$dir/page.orig"
+
+# ---- the next page is missing: OK skips the page, Cancel stops the batch ----
+begin "the next page is missing" nonext
+site
+rm "$dir/next.html"
+cp "$dir/page.html" "$dir/other.html"
+run "$add" "o\no\n" page.html other.html
+sees "Not found: next.html file."
+[[ $(grep -c "(no convert)" "$dir.log") -eq 2 ]] || fail "OK did not go on to the next page"
+sees "done."
+run "$add" "c\n" page.html other.html
+grep -q "  other.html" "$dir.log" && fail "Cancel did not stop the batch"
+sees "canceled."
+same "$dir/page.html" "$dir/page.orig"
+same "$dir/other.html" "$dir/page.orig"
+
+# ---- 1100 arguments: the first 1023 pages are handled, the rest is not read ----
+begin "1100 arguments" many
+args=()
+for i in $(seq 1 1100); do printf '<body onload=x>' >"$dir/p$i.html"; args+=("p$i.html"); done
+run "$del" "" "${args[@]}"
+[[ $(grep -c ": OK." "$dir.log") -eq 1023 ]] || fail "not 1023 pages converted"
+sees "  p1023.html : OK."
+grep -q "p1024.html" "$dir.log" && fail "page 1024 was handled"
+[[ $(cat "$dir/p1023.html") == "<body>" ]] || fail "page 1023 not rewritten"
+for i in $(seq 1024 1100); do [[ $(cat "$dir/p$i.html") == "<body onload=x>" ]] || fail "p$i.html changed"; done
+
+# ---- an empty page and a page of random bytes ----
+begin "empty page and random bytes" odd
+: >"$dir/empty.html"
+head -c 65536 /dev/urandom >"$dir/random.html"
+cp "$dir/random.html" "$dir/random.orig"
+run "$add" "" empty.html random.html
+sees "  empty.html (no convert)"
+if grep -q "  random.html (no convert)" "$dir.log"; then same "$dir/random.html" "$dir/random.orig"; fi
+[[ ! -s "$dir/empty.html" ]] || fail "the empty page got bytes"
+run "$del" "o\no\n" empty.html random.html
+sees "empty.html : Tovarine already removed."
+[[ ! -s "$dir/empty.html" ]] || fail "the empty page got bytes"
+if grep -q "  random.html (no convert)" "$dir.log"; then same "$dir/random.html" "$dir/random.orig"; fi
+
+# ---- a symbolic link is written through and stays a link; hard links share ----
+begin "symbolic and hard links" links
+site
+ln -s page.html "$dir/link.html"
+ln "$dir/page.html" "$dir/hard.html"
+run "$add" "" link.html
+sees "  link.html -> next.html (1 img)  : OK."
+[[ -L "$dir/link.html" ]] || fail "the link is no longer a link"
+grep -q "preloadNext" "$dir/page.html" || fail "the linked page was not rewritten"
+same "$dir/hard.html" "$dir/page.html"
+run "$del" "" hard.html
+sees "  hard.html : OK."
+same "$dir/page.html" "$dir/page.orig"
+same "$dir/link.html" "$dir/page.orig"
+
+# ---- leftover temporary copies are never touched ----
+begin "leftover temporary copies" leftover
+site
+printf 'the only copy of another page' >"$dir/addtov0.tmp"
+printf 'the only copy of yet another page' >"$dir/deltov0.tmp"
+run "$add" "" page.html
+sees ": OK."
+run "$del" "" page.html
+sees ": OK."
+same "$dir/page.html" "$dir/page.orig"
+[[ $(cat "$dir/addtov0.tmp") == "the only copy of another page" ]] || fail "addtov0.tmp changed"
+[[ $(cat "$dir/deltov0.tmp") == "the only copy of yet another page" ]] || fail "deltov0.tmp changed"
+absent "$dir/addtov1.tmp"
+absent "$dir/deltov1.tmp"
+
+# ---- a big page: written and given back; then killed in the middle of a rewrite ----
+begin "a ${big_mb} MB page" big
+next_page >"$dir/next.html"
+{ page_with_link; yes '<p>Some text of a page that is long enough to matter.</p>' | head -c $((big_mb * 1000000)); } >"$dir/page.html"
+size=$(stat -c %s "$dir/page.html")
+cp "$dir/page.html" "$root/big.orig"
+run "$add" "" page.html
+sees "  page.html -> next.html (1 img)  : OK."
+cp "$dir/page.html" "$root/big.added"
+run "$del" "" page.html
+sees "  page.html : OK."
+same "$dir/page.html" "$root/big.orig"
+
+begin "killed in the middle of a rewrite" big
+(cd "$dir" && exec "$add" page.html </dev/null 2>/dev/null >/dev/null) &
+pid=$!
+# Wait until the page has been emptied and is being written anew, then kill.
+for _ in $(seq 1 100000); do
+  now=$(stat -c %s "$dir/page.html" 2>/dev/null || echo "$size")
+  [[ -e "$dir/addtov0.tmp" && $now -lt $size ]] && break
+  kill -0 $pid 2>/dev/null || break
+done
+kill -KILL $pid 2>/dev/null
+wait $pid 2>/dev/null
+if cmp -s "$dir/page.html" "$root/big.orig"; then
+  echo "   the page is whole, as it was"
+elif cmp -s "$dir/page.html" "$root/big.added"; then
+  echo "   the page is whole, rewritten before the kill"
+else
+  echo "   the page was cut short; the whole page is in addtov0.tmp"
+  same "$dir/addtov0.tmp" "$root/big.orig"
+fi
+rm -f "$root/big.orig" "$root/big.added" "$dir/page.html" "$dir/addtov0.tmp"
+
+echo "$failures failures"
+[[ $failures -eq 0 ]]

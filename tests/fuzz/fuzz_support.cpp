@@ -1,0 +1,105 @@
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "collect.h"
+#include "console.h"
+#include "insert.h"
+#include "next_page.h"
+#include "posix.h"
+#include "removal.h"
+#include "streams.h"
+
+namespace {
+
+// Nothing is shown and nothing is waited for; every box takes its second answer.
+class QuietUi final : public UiBackend {
+public:
+    bool CreateMainWindow(HWND, const char*, DWORD, int, int) override { return true; }
+    HDC BeginPaint(HWND) override { return nullptr; }
+    void TextOut(HDC, int, int, const char* text, int count) override {
+        // Painting reads whole rows of the ring and nothing beside it.
+        const char* ring = &g_console.ring[0][0];
+        Require(text >= ring && text + count <= ring + sizeof g_console.ring,
+                "painting reads only the ring");
+    }
+    void SetPixel(HDC, int, int, COLORREF) override {}
+    int MessageBox(HWND, const char*, const char*, UINT type) override {
+        return (type & 0x0F) == MB_YESNO ? IDNO : IDCANCEL;
+    }
+    void Sleep(DWORD) override {}
+};
+
+std::string MakeScratchFolder() {
+    struct stat st;
+    std::string base = stat("/dev/shm", &st) == 0 && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string pattern = base + "/tovarine-fuzz-XXXXXX";
+    Require(mkdtemp(pattern.data()) != nullptr, "the scratch folder can be made");
+    return pattern + "/";
+}
+
+// Kept in plain storage: the exit handler that removes the folder outlives strings.
+char folder[64];
+
+void RemoveFolder() { std::filesystem::remove_all(folder); }
+
+const char* Folder() {
+    if (folder[0] == 0) {
+        std::snprintf(folder, sizeof folder, "%s", MakeScratchFolder().c_str());
+        std::atexit(RemoveFolder);
+    }
+    return folder;
+}
+
+void InstallQuietUi() {
+    static QuietUi ui;
+    static bool installed = false;
+    if (!installed) SetUiBackend(&ui);
+    installed = true;
+}
+
+}  // namespace
+
+std::string StartRun(const std::uint8_t* data, std::size_t size) {
+    InstallQuietUi();
+    StreamsReset();
+    ClearFileFaults();
+    ResetInsertState();
+    ResetRemovalState();
+    ResetLinkOrder();
+    SetAnsiCodePage(size > 0 && (data[0] & 1) != 0 ? 932 : 0);
+    return size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(data) + 1, size - 1);
+}
+
+std::string ScratchFolder() { return Folder(); }
+std::string ScratchPath(const char* name) { return std::string(Folder()) + name; }
+
+std::string WriteScratch(const char* name, const std::string& bytes) {
+    const std::string path = ScratchPath(name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path;
+}
+
+std::string ReadScratch(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Require(bool holds, const char* property) {
+    if (holds) return;
+    std::fprintf(stderr, "property does not hold: %s\n", property);
+    std::abort();
+}
+
+bool IsLead(int c) { return IsDBCSLeadByte(static_cast<BYTE>(c & 0xFF)) != FALSE; }
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return s;
+}

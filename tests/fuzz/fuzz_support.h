@@ -1,0 +1,29 @@
+// What the fuzz targets share: a quiet user interface, the page file that each input
+// is written to, the code page chosen by the input, and property checks that stop
+// the run with a message.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+// The input's first byte chooses the code page: odd for 932 (Shift-JIS lead bytes),
+// even for none. The bytes after it are returned. Every module is reset first.
+std::string StartRun(const std::uint8_t* data, std::size_t size);
+
+// Path of a file in this process's scratch folder (on tmpfs where there is one);
+// the folder is made once and removed at exit.
+std::string ScratchPath(const char* name);
+// Writes bytes to the scratch file `name` and returns its path.
+std::string WriteScratch(const char* name, const std::string& bytes);
+std::string ReadScratch(const std::string& path);
+// The scratch folder, with its trailing "/".
+std::string ScratchFolder();
+
+// Ends the run (a crash to the fuzzer) when a property does not hold.
+void Require(bool holds, const char* property);
+
+bool IsLead(int c);
+std::string Lower(std::string s);

@@ -1,0 +1,121 @@
+// The add tool's rewrite against a simple model of what it must write: every byte of
+// the page copied, the block in front of each body tag outside comments and the
+// attribute before the tag's ">". Then the remove tool's rewrite must give every
+// qualifying page back.
+#include <cstring>
+#include <unistd.h>
+
+#include "collect.h"
+#include "fuzz_support.h"
+#include "insert.h"
+#include "removal.h"
+
+namespace {
+
+const char kBlock[] =
+    "<!-- Tovarine insert -->\r\n<script language=\"Javascript\">\r\n<!-- \r\n"
+    "function preloadNext()  {\r\n"
+    "  nextImg1= new Image;  nextImg1.src=\"sub/a.gif\";\r\n"
+    "  nextImg2= new Image;  nextImg2.src=\"http://x/b.gif\";\r\n"
+    "}\r\n// --></script>\r\n\r\n";
+const char kAttribute[] = " onLoad=\"preloadNext()\"";
+
+struct Expected {
+    std::string text;
+    bool endsInBodyTag = false;   // the page ended before a body tag's ">"
+    bool endsInHalfChar = false;  // ... with the first byte of a double-byte character
+};
+
+bool BodyAt(const std::string& s, std::size_t i) { return Lower(s.substr(i, 5)) == "<body"; }
+
+// One past the "-->" that ends a comment whose text starts at `from`; a "-" right
+// after a lead byte does not count.
+std::size_t CommentEnd(const std::string& s, std::size_t from) {
+    for (std::size_t j = from + 2; j < s.size(); ++j)
+        if (s[j - 2] == '-' && s[j - 1] == '-' && s[j] == '>' && (j - 2 == from || !IsLead(s[j - 3])))
+            return j + 1;
+    return s.size();
+}
+
+bool EndsInBlankLine(const std::string& s) {
+    return s.size() >= 4 && s.compare(s.size() - 4, 4, "\r\n\r\n") == 0;
+}
+
+// What the rewrite must write for `page` when nothing was written before it.
+Expected Model(const std::string& page) {
+    Expected e;
+    std::string& out = e.text;
+    bool second = false;
+    for (std::size_t i = 0; i < page.size();) {
+        const bool isSecond = second;
+        second = !isSecond && IsLead(page[i]);
+        if (isSecond || page[i] != '<') {
+            out += page[i++];
+        } else if (page.compare(i, 4, "<!--") == 0) {
+            const std::size_t end = CommentEnd(page, i + 4);
+            out.append(page, i, end - i);
+            i = end;
+        } else if (BodyAt(page, i)) {
+            if (!EndsInBlankLine(out)) out += "\r\n";
+            out += kBlock;
+            std::size_t k = i + 5;
+            bool pair = false;
+            for (; k < page.size() && (pair || page[k] != '>'); ++k) pair = !pair && IsLead(page[k]);
+            out.append(page, i, k - i);
+            out += kAttribute;
+            out += '>';
+            e.endsInBodyTag = k == page.size();
+            e.endsInHalfChar = e.endsInBodyTag && pair;
+            i = k + 1;
+        } else {
+            out += page[i++];
+        }
+    }
+    return e;
+}
+
+// Pages the removal changes beyond the block: with a marker comment, an applet, or
+// a body tag with an onload of its own.
+bool Qualifies(const std::string& page, const char* path) {
+    return page.find("<!-- Tov") == std::string::npos &&
+           Lower(page).find("<applet code=") == std::string::npos && ProbeBodyOnload(path) != 123;
+}
+
+// `back` is `page` but for a "\r\n" in front of a body tag where the separator was
+// written, and a ">" closing a page that ended inside a body tag.
+bool GivesPageBack(const std::string& page, const std::string& back) {
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        if (j < back.size() && back.compare(j, 2, "\r\n") == 0 && BodyAt(back, j + 2) &&
+            (i >= page.size() || page.compare(i, 2, "\r\n") != 0 || !BodyAt(page, i + 2))) {
+            j += 2;
+        } else if (i < page.size() && j < back.size() && page[i] == back[j]) {
+            ++i, ++j;
+        } else {
+            break;
+        }
+    }
+    return i == page.size() && (j == back.size() || back.substr(j) == ">");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string page = StartRun(data, size);
+    const std::string path = WriteScratch("page.html", page);
+    std::strcpy(ImageTable[0], "a.gif");
+    std::strcpy(ImageTable[1], "http://x/b.gif");
+    char out[kPathSize];
+    Require(InsertPreload(out, path.c_str(), ScratchFolder().c_str(), "sub/", 2) == 0,
+            "the add rewrite succeeds");
+    const std::string added = ReadScratch(path);
+    const Expected expected = Model(page);
+    Require(added == expected.text, "the add rewrite writes the page with blocks and attributes");
+    Require(access(ScratchPath("addtov0.tmp").c_str(), F_OK) != 0, "the temporary copy is gone");
+
+    WriteScratch("original.html", page);
+    if (!Qualifies(page, ScratchPath("original.html").c_str()) || expected.endsInHalfChar) return 0;
+    Require(RemovePreload(out, path.c_str()) == 0, "the remove rewrite succeeds");
+    Require(GivesPageBack(page, ReadScratch(path)), "removing gives the page back");
+    return 0;
+}

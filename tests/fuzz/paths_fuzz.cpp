@@ -1,0 +1,59 @@
+// The command line split and the directory prefix: the argument table stays inside
+// its text, holds 1 to 1024 arguments back to back, and every directory prefix is a
+// prefix of its path that ends at its last separator outside a double-byte pair.
+#include <cstring>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "paths.h"
+#include "posix.h"
+
+namespace {
+
+// One past the last separator outside a double-byte pair, or 0.
+std::size_t PrefixLength(const std::string& path, const char* separators) {
+    std::size_t end = 0;
+    bool second = false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const bool isSecond = second;
+        second = !isSecond && IsLead(path[i]);
+        if (!isSecond && std::strchr(separators, path[i]) != nullptr) end = i + 1;
+    }
+    return end;
+}
+
+void CheckPrefix(const char* arg, const char* separators) {
+    const std::string path(arg);
+    std::vector<char> out(path.size() + 1);  // as much room as the path, no more
+    Require(DirPrefix(out.data(), arg, separators) == 0, "DirPrefix returns 0");
+    Require(std::string(out.data()) == path.substr(0, PrefixLength(path, separators)),
+            "the prefix ends at the last separator");
+}
+
+void CheckArgList(const std::string& line) {
+    const char* text = g_args.text;
+    Require(g_args.count >= 1 && g_args.count <= kMaxArgs, "1 to 1024 arguments");
+    Require(g_args.arg[0] == text, "argument 0 starts the text");
+    for (int i = 0; i < g_args.count; ++i)
+        Require(g_args.arg[i + 1] == g_args.arg[i] + std::strlen(g_args.arg[i]) + 1,
+                "arguments stand back to back");
+    const std::size_t used = static_cast<std::size_t>(g_args.arg[g_args.count] - text);
+    Require(used <= std::strlen(line.c_str()) + 1 && used < sizeof g_args.text,
+            "the arguments hold no more bytes than the line");
+    Require(*g_args.arg[g_args.count] == 0, "the table ends with an empty string");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string line = StartRun(data, size);
+    SetCommandLine(line);
+    Require(SplitCommandLine() == 0, "SplitCommandLine returns 0");
+    CheckArgList(line);
+    for (int i = 0; i < g_args.count; ++i) {
+        CheckPrefix(g_args.arg[i], kLinkSeparators);
+        CheckPrefix(g_args.arg[i], kNativeSeparators);
+    }
+    CheckPrefix(line.c_str(), kLinkSeparators);
+    return 0;
+}

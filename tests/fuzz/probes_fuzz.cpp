@@ -1,0 +1,23 @@
+// Both body-onload probes over one page: they agree on whether a body tag carries
+// onload, and the remove tool's answers 123 only after a marker comment.
+#include "collect.h"
+#include "fuzz_support.h"
+#include "removal.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string page = StartRun(data, size);
+    const std::string path = WriteScratch("page.html", page);
+    const int added = ProbeBodyOnload(path.c_str());
+    const int installed = ProbeInstalledPreload(path.c_str());
+    Require(added == 0 || added == 123, "the add tool's probe answers 0 or 123");
+    Require(installed == 0 || installed == 1 || installed == 123,
+            "the remove tool's probe answers 0, 1 or 123");
+    Require((added == 123) == (installed != 0), "both probes find the same body onload");
+    const std::string lower = Lower(page);
+    if (added == 123)
+        Require(lower.find("<body") != std::string::npos && lower.find("onload") != std::string::npos,
+                "onload is found only in a page that holds a body tag and the word");
+    if (installed == 123)
+        Require(page.find("<!-- Tov") != std::string::npos, "123 only after a marker comment");
+    return 0;
+}
