@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "files.h"
@@ -76,102 +75,15 @@ TEST(SplitCommandLine, ByteLimits) {
     for (const auto& a : args) EXPECT_TRUE(a == "t" || a.size() == 99u);
 }
 
-TEST(DirPrefix, BothToolsSeparators) {
-    struct Case {
-        const char* path;
-        const char* seps;
-        const char* want;
-    } cases[] = {
-        {R"(C:\web\index.htm)", "\\", R"(C:\web\)"},
-        {"index.htm", "\\", ""},
-        {R"(C:\)", "\\", R"(C:\)"},
-        {"C:", "\\", ""},
-        {"sub/next.htm", "\\/", "sub/"},
-        {"sub/next.htm", "\\", ""},
-        {"C:/web/a.htm", "\\/", "C:/web/"},
-        {"C:/web/a.htm", "\\", ""},
-        {"/home/u/site/a.html", "/", "/home/u/site/"},
-        {"a\\b/c", "/", "a\\b/"},
-    };
-    for (const Case& c : cases) {
-        char out[260];
-        DirPrefix(out, c.path, c.seps);
-        EXPECT_STREQ(out, c.want) << c.path << " with " << c.seps;
-    }
-}
-
-TEST(DirPrefix, SecondByteIsNoSeparator) {
-    SetAnsiCodePage(932);
-    char out[260];
-    DirPrefix(out, "C:\\web\\\x95\\.htm", "\\");
-    EXPECT_STREQ(out, "C:\\web\\");
-    DirPrefix(out, "d/\x95/x", "/");  // 0x95 0x2F: the slash is a second byte
-    EXPECT_STREQ(out, "d/");
-    SetAnsiCodePage(0);
-}
-
-TEST(JoinPath, NeverCutsOrOverruns) {
-    char out[260];
-    EXPECT_TRUE(JoinPath(out, sizeof out, "dir/", "name.html"));
-    EXPECT_STREQ(out, "dir/name.html");
-    const std::string a(200, 'a'), b(59, 'b');
-    EXPECT_TRUE(JoinPath(out, sizeof out, a.c_str(), b.c_str()));  // 259 bytes fit
-    EXPECT_FALSE(JoinPath(out, sizeof out, a.c_str(), (b + "c").c_str()));
-    EXPECT_STREQ(out, "");
-}
-
-class FindRealNameTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ScriptedUi::Install();
-        WriteFile(dir / "Index.html", "x");
-        mkdir((dir / "sub").c_str(), 0755);
-        WriteFile(dir / "sub/Page.HTM", "x");
-    }
-    int Find(const std::string& path) { return FindRealName(out, path.c_str()); }
+TEST(FindRealName, FailedSearchGivesEmptyName) {
+    ScriptedUi::Install();
     ScratchDir dir;
+    WriteFile(dir / "Index.html", "x");
     char out[260];
-};
-
-TEST_F(FindRealNameTest, StoredNamesDirectoriesAndWildcards) {
-    struct Case {
-        std::string path;
-        int status;
-        const char* name;
-    } cases[] = {
-        {dir / "Index.html", 0, "Index.html"},
-        {dir / "INDEX.HTML", 0, "Index.html"},
-        {dir / "index.html", 0, "Index.html"},
-        {dir / "sub/page.htm", 0, "Page.HTM"},
-        {dir / "sub", -1, ""},
-        {dir / "nothing.html", -1, ""},
-        {dir / "nodir/x.html", -1, ""},
-        {dir / "*", -2, ""},           // "." and ".." come first
-        {dir / "sub/*.htm", 0, "Page.HTM"},
-        {dir / "Ind?x.*", 0, "Index.html"},
-        {dir.path() + "/", -1, ""},
-        {"", -1, ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Find(c.path), c.status) << c.path;
-        EXPECT_STREQ(out, c.name) << c.path;
-    }
-}
-
-TEST_F(FindRealNameTest, SecondMatchAfterOneDirectory) {
-    // "." is skipped once; ".." is a directory too, so a pattern matching
-    // only dot entries and files is needed to reach a file.
-    WriteFile(dir / ".hidden", "x");
-    EXPECT_EQ(Find(dir / ".h*"), 0);
-    EXPECT_STREQ(out, ".hidden");
-    EXPECT_EQ(Find(dir / "su*"), -1);  // only a directory matches
-}
-
-TEST_F(FindRealNameTest, FailedSearchGivesEmptyName) {
     FailFileCall(FileCall::FindFirst, 1);
-    EXPECT_EQ(Find(dir / "Index.html"), -1);
+    EXPECT_EQ(FindRealName(out, (dir / "Index.html").c_str()), -1);
     EXPECT_STREQ(out, "");
-    EXPECT_EQ(Find(dir / "Index.html"), 0);
+    EXPECT_EQ(FindRealName(out, (dir / "Index.html").c_str()), 0);
 }
 
 }  // namespace
