@@ -107,22 +107,34 @@ answer_key() {
   esac
 }
 
-# Visible windows of the running tool other than its main window: its message boxes.
+# Visible windows other than the tools' main windows: the running tool's message boxes.
+# A window that goes while it is looked at is none.
 find_box() {
-  local id
+  local id name
   for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-    [[ $(xdotool getwindowname "$id" 2>/dev/null) == "${window_title[$tool]} "* ]] || { echo "$id"; return; }
+    name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+    [[ $name == addTovarineLite\ * || $name == delTovarineLite\ * ]] && continue
+    echo "$id"
+    return
   done
 }
 main_window_up() {
   xdotool search --onlyvisible --name "^${window_title[$tool]} " >/dev/null 2>&1
 }
+# The X server takes a moment to drop the windows of a program that has ended.
+wait_for_empty_screen() {
+  local started=$SECONDS
+  while xdotool search --onlyvisible --name . >/dev/null 2>&1 && ((SECONDS - started < 10)); do
+    sleep 0.1
+  done
+}
 gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
 
 # Runs the .exe in $1 on the step's pages, answering its boxes; sets $wine_code.
 run_wine() {
-  local dir=$1 shot=$2 answers=("${step_answers[@]}") pages=() p
+  local dir=$1 shot=$2 answers=("${step_answers[@]}") pages=() p caption
   for p in "${step_pages[@]}"; do pages+=("${p//\//\\}"); done
+  wait_for_empty_screen
   (cd "$dir" && exec env $(wine_env "$lang") WINEDEBUG=-all,+msgbox \
     wine "${wine_tool[$tool]}" "${pages[@]}") >"$work/wine.out" 2>"$work/wine.trace" &
   local pid=$! started=$SECONDS seen_window=0 box
@@ -142,10 +154,11 @@ run_wine() {
       sleep 0.1
       continue
     fi
+    caption=$(xdotool getwindowname "$box" 2>/dev/null) || continue
     [[ -f $shot-box.png ]] || import -window root "$shot-box.png" 2>/dev/null || true
-    xdotool getwindowname "$box" >>"$work/captions"
+    echo "$caption" >>"$work/captions"
     if ((${#answers[@]} == 0)); then
-      fail "$where: a box beyond the scenario's answers: $(xdotool getwindowname "$box")"
+      fail "$where: a box beyond the scenario's answers: $caption"
       kill "$pid"
       break
     fi
