@@ -19,16 +19,6 @@ void SkipSeparators() {
     while (IsSeparator(SourceFile::Peek())) SourceFile::Advance();
 }
 
-// Consumes the letters while they match (any case); false at the first that does not.
-bool TakeLetters(const char* upper) {
-    for (; *upper != 0; ++upper) {
-        const int c = SourceFile::Peek();
-        if (c < 0 || !IsLetter(c, *upper)) return false;
-        SourceFile::Advance();
-    }
-    return true;
-}
-
 // What a collector looks for: the tag's name after its first letter, whether a blank
 // must follow it, the attribute's name, and the table with its limit.
 struct TagRule {
@@ -44,7 +34,7 @@ struct TagRule {
 void ReadTag(const TagRule& rule, int* count) {
     for (;;) {
         SkipBlanks();
-        if (TakeLetters(rule.attribute)) {
+        if (TakeLetters(kSourceReader, rule.attribute)) {
             SkipSeparators();
             ReadAttrValue(rule.table[*count], kValueSize);
             if (*count < rule.limit) ++*count;  // past the limit the last row is reused
@@ -58,7 +48,7 @@ void ReadTag(const TagRule& rule, int* count) {
 // After "<" with the rule's letter peeked.
 void TagAt(const TagRule& rule, int* count) {
     SourceFile::Advance();
-    if (!TakeLetters(rule.restOfName)) return;
+    if (!TakeLetters(kSourceReader, rule.restOfName)) return;
     if (rule.blankAfterName && !IsBlank(SourceFile::Peek())) return;
     ReadTag(rule, count);
 }

@@ -12,15 +12,6 @@ int MarkAfter(int previous, int c) { return IsLeadValue(previous) ? c | 0x300 : 
 
 bool IsLetter(int c, char upper) { return ((c - upper) & 0xDF) == 0; }
 
-bool IsMarkerStart(int c1, int c2, int c3, int next) {
-    return c1 == ' ' && c2 == kMarkerStart[0] && c3 == kMarkerStart[1] && next == kMarkerStart[2];
-}
-
-namespace {
-
-bool IsProbeBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Consumes the letters while they match (any case); false at the first that does not.
 bool TakeLetters(const Reader& in, const char* upper) {
     for (; *upper != 0; ++upper) {
         if (in.peek() < 0 || !IsLetter(in.peek(), *upper)) return false;
@@ -28,6 +19,14 @@ bool TakeLetters(const Reader& in, const char* upper) {
     }
     return true;
 }
+
+bool IsMarkerStart(int c1, int c2, int c3, int next) {
+    return c1 == ' ' && c2 == kMarkerStart[0] && c3 == kMarkerStart[1] && next == kMarkerStart[2];
+}
+
+namespace {
+
+bool IsProbeBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool WindowMatches(const int* w, const char* letters) {
     for (int k = 0; letters[k] != 0; ++k)

@@ -23,6 +23,10 @@ int MarkAfter(int previous, int c);
 // A letter position of a window: upper or lower case, marked or not.
 bool IsLetter(int c, char upper);
 
+// Consumes the letters (given in upper case) while they match in any case; false at
+// the first that does not, which stays unread.
+bool TakeLetters(const Reader& in, const char* upper);
+
 // The three characters after "<!--" and the one peeked after them open a marker
 // comment: a space and the marker word's first three letters, exactly.
 bool IsMarkerStart(int c1, int c2, int c3, int next);
