@@ -1,5 +1,6 @@
 #include "collect.h"
 
+#include "codepage.h"
 #include "console.h"
 #include "scan.h"
 #include "streams.h"
@@ -13,10 +14,10 @@ bool IsSeparator(int c) { return IsBlank(c) || c == ',' || c == ':' || c == ';' 
 bool IsValueEnd(int c) { return IsBlank(c) || c == ';' || c == '"'; }
 
 void SkipBlanks() {
-    while (IsBlank(SourceFile::Peek())) SourceFile::Advance();
+    while (IsBlank(SourceFile.Peek())) SourceFile.Advance();
 }
 void SkipSeparators() {
-    while (IsSeparator(SourceFile::Peek())) SourceFile::Advance();
+    while (IsSeparator(SourceFile.Peek())) SourceFile.Advance();
 }
 
 // What a collector looks for: the tag's name after its first letter, whether a blank
@@ -34,44 +35,46 @@ struct TagRule {
 void ReadTag(const TagRule& rule, int* count) {
     for (;;) {
         SkipBlanks();
-        if (TakeLetters(kSourceReader, rule.attribute)) {
+        if (TakeLetters(SourceFile, rule.attribute)) {
             SkipSeparators();
             ReadAttrValue(rule.table[*count], kValueSize);
             if (*count < rule.limit) ++*count;  // past the limit the last row is reused
         }
-        while (SourceFile::Peek() != -1 && SourceFile::Peek() != '>' && !IsBlank(SourceFile::Peek()))
-            SourceFile::Advance();
-        if (SourceFile::Peek() == '>' || SourceFile::Peek() == -1) return;
+        while (SourceFile.Peek() != -1 && SourceFile.Peek() != '>' && !IsBlank(SourceFile.Peek()))
+            SourceFile.Advance();
+        if (SourceFile.Peek() == '>' || SourceFile.Peek() == -1) return;
     }
 }
 
 // After "<" with the rule's letter peeked.
 void TagAt(const TagRule& rule, int* count) {
-    SourceFile::Advance();
-    if (!TakeLetters(kSourceReader, rule.restOfName)) return;
-    if (rule.blankAfterName && !IsBlank(SourceFile::Peek())) return;
+    SourceFile.Advance();
+    if (!TakeLetters(SourceFile, rule.restOfName)) return;
+    if (rule.blankAfterName && !IsBlank(SourceFile.Peek())) return;
     ReadTag(rule, count);
 }
 
 int Collect(const char* path, const TagRule& rule) {
-    if (SourceFile::Open(path) != 0) return -1;
+    if (SourceFile.Open(path) != 0) return -1;
     int count = 0;
-    ScanTopLevel(kSourceReader, [](int) {}, [&](int ch) {
+    ScanTopLevel(SourceFile, MessagePacer(SourceFile), [](int) {}, [&](int ch) {
         if (ch == '!')
-            SkipComment(kSourceReader);
+            SkipComment(SourceFile);
         else if (ch >= 0 && IsLetter(ch, rule.letter))
             TagAt(rule, &count);
         return false;
     });
-    SourceFile::Close();
+    SourceFile.Close();
     return count;
 }
 
 }  // namespace
 
-int ProbeBodyOnload(const char* path) {
-    const ProbeFinding found = ProbeOnload(path);
-    return found == kProbeCannotOpen ? -1 : found == kNoBodyOnload ? 0 : 123;
+OnloadProbe ProbeBodyOnload(const char* path) {
+    if (RdFile.Open(path) != 0) return OnloadProbe::CannotOpen;
+    const ProbeFinding found = FindBodyOnload(RdFile, MessagePacer(RdFile));
+    RdFile.Close();
+    return found == ProbeFinding::NoBodyOnload ? OnloadProbe::None : OnloadProbe::Found;
 }
 
 int CollectLinks(const char* path, char (*table)[kPathSize]) {
@@ -85,25 +88,20 @@ int CollectImages(const char* path, char (*table)[kPathSize]) {
 int ReadAttrValue(char* row, int size) {
     SkipSeparators();
     bool doubleQuoted = false, singleQuoted = false;
-    if (SourceFile::Peek() == '"') {
-        SourceFile::Advance();
+    if (SourceFile.Peek() == '"') {
+        SourceFile.Advance();
         doubleQuoted = true;
     }
-    if (SourceFile::Peek() == '\'') {
-        SourceFile::Advance();
+    if (SourceFile.Peek() == '\'') {
+        SourceFile.Advance();
         singleQuoted = true;
     }
     int held = 0;
-    bool trail = false;
-    while (SourceFile::Peek() != -1) {
-        const int c = SourceFile::Advance();
-        if (trail) {
-            trail = false;
-        } else if (IsLeadValue(c)) {
-            trail = true;
-        } else if (doubleQuoted ? c == '"' : singleQuoted ? c == '\'' : IsValueEnd(c)) {
-            break;
-        }
+    PairToggle pairs;
+    while (SourceFile.Peek() != -1) {
+        const int c = SourceFile.Advance();
+        const bool ends = doubleQuoted ? c == '"' : singleQuoted ? c == '\'' : IsValueEnd(c);
+        if (!pairs.InPair(c) && ends) break;
         if (held == size - 1) {
             row[held] = 0;
             return -1;

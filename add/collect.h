@@ -12,9 +12,13 @@ constexpr int kValueSize = 258;  // a value holds at most 257 bytes and its NUL
 extern char LinkTable[kLinkRows][kPathSize];
 extern char ImageTable[kImageRows][kPathSize];
 
-// 123 when some body tag already carries onLoad, 0 when none does, -1 when the page
-// cannot be opened.
-int ProbeBodyOnload(const char* path);
+// What the onLoad probe answers, by the numbers the probe has always given.
+enum class OnloadProbe {
+    CannotOpen = -1,  // the page cannot be opened (the message is printed)
+    None = 0,         // no body tag carries onLoad
+    Found = 123,      // some body tag already carries onLoad
+};
+OnloadProbe ProbeBodyOnload(const char* path);
 // Link targets of <a href=...> in page order; the count (at most 62), or -1.
 int CollectLinks(const char* path, char (*table)[kPathSize]);
 // Sources of <img src=...> in page order; the count (at most 126), or -1.

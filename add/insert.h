@@ -5,10 +5,11 @@
 // 0 when the text begins with the prefix (ASCII letters in any case), else -1.
 int ComparePrefix(const char* text, const char* prefix);
 
+#include "next_page.h"
+
 // The rewrite, with the next page's m image sources in ImageTable (m may be 0 or -1).
-// 0, or -5 no temporary copy, -6 the copy cannot be read, -7 the page cannot be
-// written, -8 a write failed (the page was put back from the copy, or the copy kept).
-int InsertPreload(char* outPath, const char* page, const char* curDir, const char* linkDir, int m);
+AddResult InsertPreload(char* outPath, const char* page, const char* curDir, const char* linkDir,
+                        int m);
 
 // Back to the state at program start (tests).
 void ResetInsertState();

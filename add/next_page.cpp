@@ -72,13 +72,13 @@ int ChooseLink(int n, const char* curName, int* lastOffered) {
     return -1;
 }
 
-int NotFound(const char* link) {
+AddResult NotFound(const char* link) {
     char caption[kPathSize], text[kPathSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kNotFoundCaptionJa : kNotFoundCaptionEn);
     std::snprintf(text, sizeof text, Japanese() ? kNotFoundTextJa : kNotFoundTextEn, link);
     const int answer =
         MessageBoxA(ToolWindow(), text, caption, MB_OKCANCEL | MB_ICONWARNING | MB_TOPMOST);
-    return answer == IDCANCEL ? -4 : -3;
+    return answer == IDCANCEL ? AddResult::Cancelled : AddResult::NoNextPage;
 }
 
 void WriteImageCount(int m) {
@@ -93,13 +93,13 @@ void ResetLinkOrder() {
     for (int i = 0; i < kOrderSize; ++i) LinkOrder[i] = i;
 }
 
-int ConvertPage(char* outPath, const char* page) {
+AddResult ConvertPage(char* outPath, const char* page) {
     const int n = CollectLinks(page, LinkTable);
-    if (n < 0) return -1;
-    if (n == 0) return -2;
+    if (n < 0) return AddResult::CannotRead;
+    if (n == 0) return AddResult::NoLinks;
     static char curDir[kPathSize], curName[kPathSize], linkDir[kPathSize];
     static char nextPath[kPathSize], nextName[kPathSize];
-    if (std::strlen(page) >= sizeof curDir) return -1;
+    if (std::strlen(page) >= sizeof curDir) return AddResult::CannotRead;
     DirPrefix(curDir, page, kLinkSeparators);
     FindRealName(curName, page);
 

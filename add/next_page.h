@@ -9,7 +9,18 @@ extern int LinkOrder[kOrderSize];
 // Sets LinkOrder to 0, 1, ..., 63.
 void ResetLinkOrder();
 
-// 0 when the page was rewritten; -1 the page cannot be read, -2 it has no links,
-// -3 / -4 no next page (the user chose OK / Cancel), -5 / -6 / -7 the rewrite could
-// not start, -8 a write failed and the page was put back.
-int ConvertPage(char* outPath, const char* page);
+// What became of a page, by the numbers the conversion has always given.
+enum class AddResult {
+    Rewritten = 0,
+    CannotRead = -1,      // the page cannot be opened
+    NoLinks = -2,
+    NoNextPage = -3,      // none accepted, or its file not found; the user chose OK
+    Cancelled = -4,       // the same, and the user chose Cancel: the batch stops
+    CannotCopy = -5,      // no temporary copy; the page is unchanged
+    CannotReadCopy = -6,  // the copy cannot be read; the page is unchanged
+    CannotWrite = -7,     // the page cannot be opened for writing
+    WriteFailed = -8,     // a write failed: the page was put back from the copy, or
+                          // the copy kept (its path printed)
+};
+
+AddResult ConvertPage(char* outPath, const char* page);

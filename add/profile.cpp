@@ -6,22 +6,30 @@
 
 namespace {
 
-bool SkipsWhenSet(int probe) { return probe >= 1; }
-bool StopsOnSevereFailure(int result) { return result <= -4; }
+bool BodyCarriesOnload(const char* page) { return ProbeBodyOnload(page) == OnloadProbe::Found; }
+
+// Cancel in the not-found box, and a rewrite that failed, stop the batch.
+PageOutcome Convert(char* outPath, const char* page) {
+    switch (ConvertPage(outPath, page)) {
+        case AddResult::Rewritten: return PageOutcome::Converted;
+        case AddResult::CannotRead:
+        case AddResult::NoLinks:
+        case AddResult::NoNextPage: return PageOutcome::NotConverted;
+        default: return PageOutcome::StopBatch;
+    }
+}
 
 }  // namespace
 
 const ToolProfile kAddTool = {
-    "addTovarineLite V1.07e",
-    "AddTovarineLite V1.07e",
-    ResetLinkOrder,
-    ProbeBodyOnload,
-    SkipsWhenSet,
-    ConvertPage,
-    StopsOnSevereFailure,
-    "AddTovarine Lite",
-    "%s \202\315\203g\203o\203\212\203\223\220\335\222u\215\317\202\335\202\251\201A\202\334\202\275\202\315\220V\213K\220\335\222u\225s\211\302\202\305\202\267.",
-    "%s : Tovarine already set, or newly unavailable.",
-    kLinkSeparators,
-    &kAddLogo,
+    .title = "addTovarineLite V1.07e",
+    .bannerWords = "AddTovarineLite V1.07e",
+    .startUp = ResetLinkOrder,
+    .alreadyDone = BodyCarriesOnload,
+    .convert = Convert,
+    .caption = "AddTovarine Lite",
+    .alreadyDoneJa = "%s \202\315\203g\203o\203\212\203\223\220\335\222u\215\317\202\335\202\251\201A\202\334\202\275\202\315\220V\213K\220\335\222u\225s\211\302\202\305\202\267.",
+    .alreadyDoneEn = "%s : Tovarine already set, or newly unavailable.",
+    .separators = kLinkSeparators,
+    .logo = &kAddLogo,
 };

@@ -1,68 +1,185 @@
-// Byte-matching pieces shared by both tools' page scanners: the readers as one
-// interface, the trail mark, letter matching, the comment rule and the body-onload
-// probe. These are byte matchers with one byte of lookahead, not HTML parsers.
+// Byte matchers shared by both tools' page scanners: letter matching, windows of
+// marked bytes, the comment rule, the top-level loop and the body-onload probe.
+// They work on a reader with one byte of lookahead and know nothing of windows;
+// the caller passes what should happen at each step of the top level.
 #pragma once
 
-#include "console.h"
+#include <algorithm>
+#include <string_view>
 
-// One of the one-byte-lookahead readers of the streams.
-struct Reader {
-    int (*peek)();
-    int (*advance)();
-    void (*close)();
-};
-extern const Reader kSourceReader;  // SourceFile
-extern const Reader kRdReader;      // RdFile
+#include "codepage.h"
+#include "streams.h"
 
 // The first three letters of the marker word, as the marker line writes them.
 constexpr char kMarkerStart[] = "Tov";
 
-bool IsLeadValue(int c);  // by its low eight bits
-// c, with 0x300 ORed in when the character held before it has a lead-byte value.
-int MarkAfter(int previous, int c);
 // A letter position of a window: upper or lower case, marked or not.
-bool IsLetter(int c, char upper);
+inline bool IsLetter(int c, char upper) { return ((c - upper) & 0xDF) == 0; }
 
-// Consumes the letters (given in upper case) while they match in any case; false at
-// the first that does not, which stays unread.
-bool TakeLetters(const Reader& in, const char* upper);
+// c, with 0x300 ORed in when the byte before it has a lead-byte value: a marked byte
+// is the second byte of a pair and equals no single-byte character.
+inline int MarkAfter(int previous, int c) { return IsLeadByte(previous) ? c | 0x300 : c; }
 
-// The three characters after "<!--" and the one peeked after them open a marker
-// comment: a space and the marker word's first three letters, exactly.
-bool IsMarkerStart(int c1, int c2, int c3, int next);
+// The last N bytes taken, oldest first; empty slots hold -1.
+template <int N>
+class MarkedWindow {
+public:
+    MarkedWindow() { std::fill(slots_, slots_ + N, -1); }
+    // Takes c in, marked when the byte before it has a lead-byte value.
+    void Push(int c) { Shift(MarkAfter(slots_[N - 1], c)); }
+    // Takes c in, marked only when the byte before it leads a pair (it is not itself
+    // a marked second byte).
+    void PushPaired(int c) {
+        const int previous = slots_[N - 1];
+        Shift((previous & 0x300) == 0 && IsLeadByte(previous) ? c | 0x300 : c);
+    }
+    int operator[](int i) const { return slots_[i]; }
+    // True when the window ends with `pattern`: letters match in either case, marked
+    // or not; every other byte matches exactly, so never a marked byte.
+    bool EndsWith(const char* pattern) const {
+        const int length = static_cast<int>(std::string_view(pattern).size());
+        for (int k = 0; k < length; ++k) {
+            const int c = slots_[N - length + k], p = pattern[k];
+            const bool letter = (p >= 'A' && p <= 'Z') || (p >= 'a' && p <= 'z');
+            if (letter ? !IsLetter(c, static_cast<char>(p & 0xDF)) : c != p) return false;
+        }
+        return true;
+    }
 
-// After "<" with "!" peeked: consumes "!", "-", "-" as far as they come, then the
-// comment through its first unmarked "-->". True when it is a marker comment:
-// "<!-- " followed by the marker word's first three letters.
-bool SkipComment(const Reader& in);
+private:
+    void Shift(int c) {
+        std::copy(slots_ + 1, slots_ + N, slots_);
+        slots_[N - 1] = c;
+    }
+    int slots_[N];
+};
+
+// Takes the letters (given in upper case) while they match in any case; false at the
+// first that does not, which stays unread.
+inline bool TakeLetters(ByteReader& in, const char* upper) {
+    for (; *upper != 0; ++upper) {
+        if (!IsLetter(in.Peek(), *upper) || in.Peek() < 0) return false;
+        in.Advance();
+    }
+    return true;
+}
+
+// After "<" with "!" peeked: takes "!", then "-" and "-" as far as they come. Returns
+// how many of the three were taken; 3 opens a comment.
+inline int TakeCommentStart(ByteReader& in) {
+    in.Advance();
+    int taken = 1;
+    while (taken < 3 && in.Peek() == '-') {
+        in.Advance();
+        ++taken;
+    }
+    return taken;
+}
+
+// The three bytes after "<!--", taken whatever they are (-1 past the end), and the
+// byte peeked after them.
+struct CommentOpening {
+    int c1, c2, c3, next;
+    // "<!-- " and the marker word's first three letters, exactly.
+    bool IsMarker() const {
+        return c1 == ' ' && c2 == kMarkerStart[0] && c3 == kMarkerStart[1] && next == kMarkerStart[2];
+    }
+};
+
+inline CommentOpening TakeCommentOpening(ByteReader& in) {
+    const int c1 = in.Advance(), c2 = in.Advance(), c3 = in.Advance();
+    return {c1, c2, c3, in.Peek()};
+}
+
+// Takes the rest of a comment through the first "-->" after its "<!--" (none of the
+// three marked), or to the end of the input. keep(c) gets every byte taken, the
+// opening's three included (those past the end excepted).
+template <class Keep>
+void TakeCommentRest(ByteReader& in, const CommentOpening& opening, Keep keep) {
+    MarkedWindow<3> window;
+    for (int c : {opening.c1, opening.c2, opening.c3}) {
+        if (c != -1) keep(c);
+        window.Push(c);
+    }
+    while (!window.EndsWith("-->")) {
+        const int c = in.Advance();
+        if (c == -1) return;
+        keep(c);
+        window.Push(c);
+    }
+}
+
+// After "<" with "!" peeked: takes "<!", "<!-" or a whole comment through its end.
+// True when it was a marker comment.
+inline bool SkipComment(ByteReader& in) {
+    if (TakeCommentStart(in) < 3) return false;
+    const CommentOpening opening = TakeCommentOpening(in);
+    TakeCommentRest(in, opening, [](int) {});
+    return opening.IsMarker();
+}
 
 // The top level that every scanner and rewrite shares. Each step handles one plain
-// byte, or a "<" with what follows it, and lets the window handle one message first.
-// A byte after a lead byte is the second byte of its pair and opens nothing.
-// plain(c) gets each byte that opens nothing; atTag(ch) runs after a "<" with the
-// next byte ch peeked and returns true to end the scan.
-template <class Plain, class AtTag>
-void ScanTopLevel(const Reader& in, Plain plain, AtTag atTag) {
-    bool second = false;
-    while (in.peek() != -1) {
-        PumpOneMessage();
-        const int c = in.peek();
-        const bool isSecond = second;
-        second = !isSecond && IsLeadValue(c);
-        in.advance();
-        if (c != '<' || isSecond)
+// byte, or a "<" with what follows it; step() runs first. A byte after a lead byte is
+// the second byte of its pair and opens nothing. plain(c) gets each byte that opens
+// nothing; atTag(ch) runs after a "<" with the next byte ch peeked, and returns true
+// to end the scan.
+template <class Step, class Plain, class AtTag>
+void ScanTopLevel(ByteReader& in, Step&& step, Plain&& plain, AtTag&& atTag) {
+    PairToggle pairs;
+    while (in.Peek() != -1) {
+        step();
+        const int c = in.Advance();
+        if (pairs.InPair(c) || c != '<')
             plain(c);
-        else if (atTag(in.peek()))
+        else if (atTag(in.Peek()))
             return;
     }
 }
 
 // What the body-onload probe found.
-enum ProbeFinding {
-    kProbeCannotOpen = -1,
-    kNoBodyOnload = 0,
-    kBodyOnload = 1,              // a body tag carries onload
-    kBodyOnloadAfterMarker = 2,   // ... and a marker comment came before it
+enum class ProbeFinding {
+    NoBodyOnload,
+    BodyOnload,             // a body tag carries onload
+    BodyOnloadAfterMarker,  // ... and a marker comment came before it
 };
-// Reads the page through RdFile up to the first body tag holding "ONLOAD" in any case.
-ProbeFinding ProbeOnload(const char* path);
+
+namespace scan_detail {
+inline bool IsProbeBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// After "<" with "b" peeked: true when the tag holds ONLOAD before its ">".
+inline bool BodyTagHoldsOnload(ByteReader& in) {
+    in.Advance();
+    if (!TakeLetters(in, "ODY")) return false;
+    while (IsProbeBlank(in.Peek())) in.Advance();
+    MarkedWindow<6> window;
+    for (int k = 0; k < 6; ++k) {
+        const int c = in.Advance();
+        if (c == '>') return false;
+        window.Push(c);
+    }
+    for (;;) {
+        if (window.EndsWith("ONLOAD")) return true;
+        const int c = in.Advance();
+        if (c == -1) return false;
+        window.Push(c);
+        if (window[5] == '>') return false;
+    }
+}
+}  // namespace scan_detail
+
+// Scans an open page up to the first body tag holding "ONLOAD" in any case, noting
+// whether a marker comment came before it.
+template <class Step>
+ProbeFinding FindBodyOnload(ByteReader& in, Step&& step) {
+    bool markerSeen = false;
+    bool found = false;
+    ScanTopLevel(in, step, [](int) {}, [&](int ch) {
+        if (ch == '!')
+            markerSeen = SkipComment(in) || markerSeen;
+        else if (ch >= 0 && IsLetter(ch, 'B'))
+            found = scan_detail::BodyTagHoldsOnload(in);
+        return found;
+    });
+    if (!found) return ProbeFinding::NoBodyOnload;
+    return markerSeen ? ProbeFinding::BodyOnloadAfterMarker : ProbeFinding::BodyOnload;
+}

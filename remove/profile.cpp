@@ -5,21 +5,26 @@
 
 namespace {
 
-bool SkipsWhenRemoved(int probe) { return probe == 0; }
+// Every answer but "no onload at all" lets the removal run, a page that cannot be
+// opened included: the removal then reports its own failure.
+bool NothingToRemove(const char* page) { return ProbeInstalledPreload(page) == PreloadProbe::None; }
+
+PageOutcome Remove(char* outPath, const char* page) {
+    return RemovePreload(outPath, page) == RemoveResult::Rewritten ? PageOutcome::Converted
+                                                                   : PageOutcome::NotConverted;
+}
 
 }  // namespace
 
 const ToolProfile kRemoveTool = {
-    "delTovarineLite V1.07e",
-    "delTovarineLite V1.07e",
-    nullptr,
-    ProbeInstalledPreload,
-    SkipsWhenRemoved,
-    RemovePreload,
-    nullptr,
-    "delTovarine Lite",
-    "%s \202\315\203g\203o\203\212\203\223\215\355\217\234\215\317\202\335\202\305\202\267.",
-    "%s : Tovarine already removed.",
-    kNativeSeparators,
-    &kRemoveLogo,
+    .title = "delTovarineLite V1.07e",
+    .bannerWords = "delTovarineLite V1.07e",
+    .startUp = nullptr,
+    .alreadyDone = NothingToRemove,
+    .convert = Remove,
+    .caption = "delTovarine Lite",
+    .alreadyDoneJa = "%s \202\315\203g\203o\203\212\203\223\215\355\217\234\215\317\202\335\202\305\202\267.",
+    .alreadyDoneEn = "%s : Tovarine already removed.",
+    .separators = kNativeSeparators,
+    .logo = &kRemoveLogo,
 };

@@ -2,14 +2,25 @@
 // elements named after the marker word and the body tags' onload attribute out.
 #pragma once
 
-// 123 a body tag carries onload after a marker comment, 1 without one before it,
-// 0 no body tag carries onload, -1 the page cannot be opened.
-int ProbeInstalledPreload(const char* path);
+// What the probe answers, by the numbers it has always given.
+enum class PreloadProbe {
+    CannotOpen = -1,          // the page cannot be opened (the message is printed)
+    None = 0,                 // no body tag carries onload
+    Onload = 1,               // a body tag carries onload, no marker comment before it
+    OnloadAfterMarker = 123,  // a body tag carries onload after a marker comment
+};
+PreloadProbe ProbeInstalledPreload(const char* path);
 
-// 0 when the page was rewritten; -1 no temporary copy, -5 the copy cannot be read,
-// -6 the page cannot be written, -7 a write failed (the page was put back from the
-// copy, or the copy kept).
-int RemovePreload(char* outPath, const char* page);
+// What became of a page, by the numbers the removal has always given.
+enum class RemoveResult {
+    Rewritten = 0,
+    CannotCopy = -1,      // no temporary copy; the page is unchanged
+    CannotReadCopy = -5,  // the copy cannot be read; the page is unchanged
+    CannotWrite = -6,     // the page cannot be opened for writing
+    WriteFailed = -7,     // a write failed: the page was put back from the copy, or
+                          // the copy kept (its path printed)
+};
+RemoveResult RemovePreload(char* outPath, const char* page);
 
 // Drops bytes up to the first of the six stop bytes outside a double-byte pair.
 int SkipUntilAny(int a, int b, int c, int d, int e, int f);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "codepage.h"
 #include "logo.h"
 
 LogConsole g_console;
@@ -62,14 +63,11 @@ int ConsoleOpen(HWND window) {
 
 int ConsoleWrite(const char* text, int count) {
     int taken = 0;
-    bool second = false;
+    PairToggle pairs;  // double-byte characters are not kept in the ring
     for (; taken < count && text[taken] != 0; ++taken) {
-        unsigned char b = static_cast<unsigned char>(text[taken]);
-        if (second) {
-            second = false;
-        } else if (IsDBCSLeadByte(b)) {
-            second = true;  // double-byte characters are not kept in the ring
-        } else if (b == '\r') {
+        const unsigned char b = static_cast<unsigned char>(text[taken]);
+        if (pairs.InPair(b)) continue;
+        if (b == '\r') {
             g_console.column = 0;
             g_console.repaintPending = true;
         } else if (b == '\n') {
@@ -78,7 +76,7 @@ int ConsoleWrite(const char* text, int count) {
             StoreByte(static_cast<char>(b));
         }
     }
-    if (second) StoreByte(' ');  // half a character at the end shows as a blank
+    if (pairs.Pending()) StoreByte(' ');  // half a character at the end shows as a blank
     EchoLogText(text, taken);
     return 0;
 }
@@ -91,12 +89,16 @@ int ConsoleInvalidate() {
     return 0;
 }
 
-int PumpOneMessage() {
+bool HandleOneMessage() {
     MSG msg;
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    return true;
+}
+
+int PumpOneMessage() {
+    HandleOneMessage();
     return g_console.typedChar;
 }
 

@@ -2,6 +2,9 @@
 // the typed-character latch and the one-message pump.
 #pragma once
 
+#include <cstdint>
+
+#include "streams.h"
 #include "win32.h"
 
 constexpr int kRingRows = 36;
@@ -29,9 +32,29 @@ int ConsoleOpen(HWND window);
 int ConsoleWrite(const char* text, int count);
 int ConsoleInvalidate();
 int PumpOneMessage();
+// Handles one pending message of the thread, if any; true when there was one.
+bool HandleOneMessage();
 int TakeTypedChar();
 int PaintConsole(HWND window);
 LRESULT CALLBACK ConsoleWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Keeps the window answering while a page is read, without asking the system for a
+// message at every byte: one message per step while they keep coming; once the
+// queue is found empty, the next look comes after kQuietBytes more bytes of the
+// page. Call it once per step of a scan's top level.
+class MessagePacer {
+public:
+    static constexpr int kQuietBytes = 4096;
+    explicit MessagePacer(const ByteReader& in) : in_(in), nextLook_(in.Position()) {}
+    void operator()() {
+        if (in_.Position() >= nextLook_) Look();
+    }
+
+private:
+    void Look() { nextLook_ = in_.Position() + (HandleOneMessage() ? 1 : kQuietBytes); }
+    const ByteReader& in_;
+    std::int64_t nextLook_;
+};
 
 // The logo that PaintConsole draws over the text (none until set).
 void ConsoleSetLogo(const LogoBitmap* logo);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codepage.h"
 #include "console.h"
 #include "paths.h"
 
@@ -65,17 +66,16 @@ Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir)
     ConsoleWrite("  ", 2);
     ConsoleWrite(storedName, kPathSize);
 
-    int result = -1;
+    PageOutcome outcome = PageOutcome::NotConverted;
     if (!prefixFits || !JoinPath(outPath, kPathSize, prefix, storedName)) {
-        result = -1;  // too long to handle safely: left alone
-    } else if (tool.probeSkipsConversion(tool.probe(arg))) {
+        // too long to handle safely: left alone
+    } else if (tool.alreadyDone(arg)) {
         if (!ConfirmSkip(tool, storedName)) return Outcome::Cancelled;
-        result = -1;
     } else {
-        result = static_cast<signed char>(tool.convert(outPath, arg));
+        outcome = tool.convert(outPath, arg);
     }
-    ConsoleWrite(result == 0 ? " : OK.\r\n" : " (no convert)\r\n", 16);
-    return (tool.stopsBatch != nullptr && tool.stopsBatch(result)) ? Outcome::Stop : Outcome::Done;
+    ConsoleWrite(outcome == PageOutcome::Converted ? " : OK.\r\n" : " (no convert)\r\n", 16);
+    return outcome == PageOutcome::StopBatch ? Outcome::Stop : Outcome::Done;
 }
 
 void AnswerKey(int key) {
@@ -106,6 +106,7 @@ void ClosingWait() {
 HWND ToolWindow() { return g_window; }
 
 int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, int show) {
+    LoadLeadBytes();
     if (tool.startUp != nullptr) tool.startUp();
     SplitCommandLine();
     if (previous == nullptr && !RegisterToolClass(tool, instance)) return 0;

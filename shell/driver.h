@@ -5,18 +5,25 @@
 
 struct LogoBitmap;
 
+// What the driver makes of one page's conversion.
+enum class PageOutcome {
+    Converted,     // " : OK."
+    NotConverted,  // " (no convert)", and on with the next page
+    StopBatch,     // " (no convert)", and the batch ends ("canceled.")
+};
+
 struct ToolProfile {
     const char* title;        // window class name and window title
     const char* bannerWords;  // first words of the banner line
     void (*startUp)();        // extra start-up step, or null
-    int (*probe)(const char* page);
-    bool (*probeSkipsConversion)(int probeResult);
-    int (*convert)(char* outPath, const char* page);
-    bool (*stopsBatch)(int result);  // null: every file is tried
-    const char* caption;             // message box caption
-    const char* alreadyDoneJa;       // "%s ..." when the probe skips the page
+    // True when the tool's probe finds the page needs no conversion: the driver then
+    // shows the "already done" box instead of converting it.
+    bool (*alreadyDone)(const char* page);
+    PageOutcome (*convert)(char* outPath, const char* page);
+    const char* caption;        // message box caption
+    const char* alreadyDoneJa;  // "%s ..." when the probe skips the page
     const char* alreadyDoneEn;
-    const char* separators;          // directory separators of the file arguments
+    const char* separators;     // directory separators of the file arguments
     const LogoBitmap* logo;
 };
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "codepage.h"
+#include "syscalls.h"
 #include "win32.h"
 
 ArgList g_args;
@@ -11,23 +13,19 @@ namespace {
 constexpr int kTakenBytes = 131070;      // bytes of the command line looked at
 constexpr int kLastArgStart = 130812;    // a new argument keeps 260 bytes of room
 
-bool IsLead(unsigned char b) { return IsDBCSLeadByte(b) != FALSE; }
-
 }  // namespace
 
 int SplitCommandLine() {
     const unsigned char* line = reinterpret_cast<const unsigned char*>(GetCommandLineA());
     int pos = 0;
     bool quoting = false;
-    bool secondPending = false;
+    PairToggle pairs;
     g_args.count = 1;
     g_args.arg[0] = g_args.text;
     for (int taken = 0; taken < kTakenBytes && line[taken] != 0; ++taken) {
-        unsigned char c = line[taken];
-        if (secondPending) {
-            secondPending = false;
-        } else if (IsLead(c)) {
-            secondPending = true;
+        const unsigned char c = line[taken];
+        if (pairs.InPair(c)) {
+            // both bytes of a double-byte character are stored as they are
         } else if (c == '"') {
             quoting = !quoting;
             continue;
@@ -48,7 +46,7 @@ int SplitCommandLine() {
 int FindRealName(char* out, const char* path) {
     out[0] = 0;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(path, &found);
+    HANDLE search = Sys().find(path, &found);
     if (search == INVALID_HANDLE_VALUE) return -1;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         if (!FindNextFileA(search, &found)) {
@@ -68,16 +66,10 @@ int FindRealName(char* out, const char* path) {
 
 int DirPrefix(char* out, const char* path, const char* separators) {
     int end = 0;  // one past the last separator
-    bool second = false;
+    PairToggle pairs;
     for (int i = 0; path[i] != 0; ++i) {
-        unsigned char b = static_cast<unsigned char>(path[i]);
-        if (second) {
-            second = false;
-        } else if (IsLead(b)) {
-            second = true;
-        } else if (std::strchr(separators, b) != nullptr) {
-            end = i + 1;
-        }
+        const unsigned char b = static_cast<unsigned char>(path[i]);
+        if (!pairs.InPair(b) && std::strchr(separators, b) != nullptr) end = i + 1;
     }
     std::memcpy(out, path, end);
     out[end] = 0;

@@ -5,6 +5,7 @@
 
 #include "paths.h"
 #include "streams.h"
+#include "syscalls.h"
 #include "win32.h"
 
 namespace {
@@ -14,7 +15,7 @@ bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_
 // Puts the page back from its copy; true when the page is whole again.
 bool PutBack(const char* page, const char* tempPath) {
     if (RestoreFile(tempPath, page) == 0) {
-        DeleteFileA(tempPath);
+        Sys().remove(tempPath);
         return true;
     }
     std::printf("The whole page %s is kept in : %s\n", page, tempPath);
@@ -34,27 +35,31 @@ RewriteStart BeginRewrite(char* outPath, const char* page, const char* dir, cons
         if (!Exists(tempPath)) break;
     }
     ++*serial;
-    if (!CopyFileA(page, tempPath, TRUE)) return RewriteStart::CannotCopy;
+    if (!Sys().copy(page, tempPath, true)) return RewriteStart::CannotCopy;
+    // The page is emptied next: its copy must be on the disk first.
+    if (!SyncFile(tempPath)) {
+        Sys().remove(tempPath);
+        return RewriteStart::CannotCopy;
+    }
     std::strcpy(outPath, page);
-    if (RdFile::Open(tempPath) != 0) return RewriteStart::CannotReadCopy;
-    if (WrFile::Open(outPath) != 0) {
-        RdFile::Close();
-        if (WrFile::Failed()) PutBack(outPath, tempPath);  // it emptied the page
+    if (RdFile.Open(tempPath) != 0) return RewriteStart::CannotReadCopy;
+    if (WrFile.Open(outPath) != 0) {
+        RdFile.Close();
         return RewriteStart::CannotWrite;
     }
     return RewriteStart::Ready;
 }
 
 bool FinishRewrite(const char* page, const char* tempPath, int* serial) {
-    const bool written = WrFile::Close() == 0;
+    const bool written = WrFile.Close() == 0;
     // A failed read of the copy looked like its end: the page is written short.
-    const bool readWhole = !RdFile::Failed();
-    RdFile::Close();
+    const bool readWhole = !RdFile.Failed();
+    RdFile.Close();
     if (!written || !readWhole) {
         PutBack(page, tempPath);
         return false;
     }
-    DeleteFileA(tempPath);
+    Sys().remove(tempPath);
     --*serial;
     return true;
 }

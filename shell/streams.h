@@ -1,63 +1,110 @@
 // Character streams: two one-byte-lookahead readers and the writer, one of each per
-// process, all in binary mode so every byte passes unchanged.
+// process. Bytes pass unchanged: no newline translation, and 0x1A is an ordinary byte.
+// Each stream owns its 4096-byte block and moves the file a block at a time.
 #pragma once
 
-#include <cstdio>
+#include <cstdint>
+
+#include "win32.h"
 
 constexpr int kStreamBuffer = 4096;
 
-namespace SourceFile {
-int Open(const char* path);
-int Peek();
-int Advance();
-void Close();
-}  // namespace SourceFile
+// A reader with one byte of lookahead: Peek shows the next byte (0..255, or -1 at
+// the end), Advance takes it.
+class ByteReader {
+public:
+    // openFailure: what is printed, with the path, when Open cannot open the file.
+    explicit ByteReader(const char* openFailure) : openFailure_(openFailure) {}
+    ByteReader(const ByteReader&) = delete;
+    ByteReader& operator=(const ByteReader&) = delete;
+    ~ByteReader() { Close(); }
 
-namespace RdFile {
-int Open(const char* path);
-int Peek();
-int Advance();
-void Close();
-// How many bytes Advance has returned since Open.
-long Position();
-// True when the last Open failed, or reading the file it opened has failed (the
-// failure showed as the end of the file).
-bool Failed();
-}  // namespace RdFile
+    // Closes whatever was open, then opens the file. 0, or -1 (the message printed).
+    int Open(const char* path);
+    int Peek() const { return next_; }
+    int Advance() {
+        const int c = next_;
+        if (c != -1) {
+            ++taken_;
+            next_ = at_ < end_ ? block_[at_++] : Refill();
+        }
+        return c;
+    }
+    // Closes the file if one is open; may be called any number of times.
+    void Close();
+    // How many bytes Advance has returned since Open.
+    std::int64_t Position() const { return taken_; }
+    // True when the last Open failed, or reading its file failed (the failure showed
+    // as the end of the file).
+    bool Failed() const { return failed_; }
 
-namespace WrFile {
-int Open(const char* path);
-int Put(int c);
-void PutString(const char* s);
-int Last(int n);
-// Closes the page being written. Returns 0, or -1 when any write of this page
-// failed, the final flush included (the message has been printed then).
-int Close();
-// True when the last Open emptied the file and then failed, or when a write to the
-// file opened last has failed.
-bool Failed();
-}  // namespace WrFile
+private:
+    int Refill();
+
+    const char* openFailure_;
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    int next_ = -1;
+    std::int64_t taken_ = 0;
+    bool failed_ = false;
+    int at_ = 0, end_ = 0;
+    unsigned char block_[kStreamBuffer];
+};
+
+// The writer: a write latch (nothing is written while it is set) and the history of
+// the last four values written, which lasts from page to page.
+class ByteWriter {
+public:
+    ByteWriter() = default;
+    ByteWriter(const ByteWriter&) = delete;
+    ByteWriter& operator=(const ByteWriter&) = delete;
+
+    // Creates the file, or empties it. 0, or -1 (the message printed).
+    int Open(const char* path);
+    // 0, or -1 when the latch is set or the write failed (the message printed once,
+    // and the file closed).
+    int Put(int c) {
+        if (latched_) return -1;
+        if (used_ == kStreamBuffer && !Drain()) return -1;
+        block_[used_++] = static_cast<unsigned char>(c);
+        history_[++written_ & 3] = c;
+        return 0;
+    }
+    void PutString(const char* s);
+    // The nth most recent value written (n = 1 to 4), -1 where fewer were written.
+    int Last(int n) const { return history_[(written_ - (n - 1)) & 3]; }
+    // Writes what is left, flushes the file to disk and closes it; then latches.
+    // 0, or -1 when any write of this file failed, the flush included (the message
+    // has been printed once then).
+    int Close();
+    // True when a write to the file opened last has failed.
+    bool Failed() const { return failed_; }
+
+private:
+    bool Drain();
+    void Fail();
+
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    bool latched_ = true;
+    bool failed_ = false;
+    int used_ = 0;
+    unsigned written_ = 0;
+    int history_[4] = {-1, -1, -1, -1};
+    unsigned char block_[kStreamBuffer];
+};
+
+extern ByteReader SourceFile;  // the add tool's collectors read pages through it
+extern ByteReader RdFile;      // the probes, and the rewrites reading the copy
+extern ByteWriter WrFile;      // the rewrites writing the page
 
 // Copies RdFile to WrFile up to `stop` outside a double-byte pair; stop stays unread.
 int CopyUntil(int stop);
 // Space, TAB, LF, CR and Ctrl-Z.
-int IsBlank(int c);
+inline int IsBlank(int c) {
+    return (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x1A) ? -1 : 0;
+}
 
-// Copies the whole file `from` over `to` (written through, as WrFile writes pages).
-// Used to put a page back from its temporary copy. Returns 0 or -1.
+// Flushes a file that is already written to disk. False when it cannot.
+bool SyncFile(const char* path);
+// Copies the whole file `from` over `to` and flushes it to disk. Used to put a page
+// back from its temporary copy. Returns 0 or -1.
 int RestoreFile(const char* from, const char* to);
-
-// The C library calls under the streams. Tests replace them to make a chosen call fail.
-struct StdioCalls {
-    std::FILE* (*open)(const char* path, const char* mode);
-    int (*setvbuf)(std::FILE* f, char* buffer, int mode, std::size_t size);
-    int (*getc)(std::FILE* f);
-    int (*putc)(int c, std::FILE* f);
-    int (*close)(std::FILE* f);
-    int (*error)(std::FILE* f);
-};
-extern const StdioCalls kRealStdio;
-void UseStdioCalls(const StdioCalls* calls);
-
-// Back to the state at program start (tests).
-void StreamsReset();

@@ -1,6 +1,7 @@
 // File search, copy and delete with Windows meanings over POSIX.
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,12 +21,9 @@ struct Search {
     std::size_t next = 0;
 };
 
-int g_faultCountdown[3];
-
-bool InjectedFault(FileCall call) {
-    int& countdown = g_faultCountdown[static_cast<int>(call)];
-    return countdown > 0 && --countdown == 0;
-}
+// A file handle is its descriptor; descriptors are never -1, the invalid handle.
+HANDLE FromDescriptor(int fd) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd)); }
+int Descriptor(HANDLE file) { return static_cast<int>(reinterpret_cast<std::intptr_t>(file)); }
 
 bool IsDirectory(const std::string& path) {
     struct stat st;
@@ -69,11 +67,46 @@ void Collect(const std::string& dir, const std::string& last, Search* s) {
 
 }  // namespace
 
-void FailFileCall(FileCall call, int nth) { g_faultCountdown[static_cast<int>(call)] = nth; }
-void ClearFileFaults() { std::fill(std::begin(g_faultCountdown), std::end(g_faultCountdown), 0); }
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPVOID, DWORD disposition, DWORD, HANDLE) {
+    int flags = O_CLOEXEC | ((access & GENERIC_WRITE) != 0 ? O_WRONLY : O_RDONLY);
+    if (disposition == CREATE_ALWAYS) flags |= O_CREAT | O_TRUNC;
+    int fd;
+    do {
+        fd = open(path, flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return INVALID_HANDLE_VALUE;
+    struct stat st;
+    // A directory opens on Linux but is no file to read or write.
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return INVALID_HANDLE_VALUE;
+    }
+    return FromDescriptor(fd);
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, DWORD* got, LPVOID) {
+    ssize_t n;
+    do {
+        n = read(Descriptor(file), buffer, size);
+    } while (n < 0 && errno == EINTR);
+    *got = n > 0 ? static_cast<DWORD>(n) : 0;
+    return n >= 0 ? TRUE : FALSE;
+}
+
+BOOL WriteFile(HANDLE file, const void* bytes, DWORD size, DWORD* written, LPVOID) {
+    ssize_t n;
+    do {
+        n = write(Descriptor(file), bytes, size);
+    } while (n < 0 && errno == EINTR);
+    *written = n > 0 ? static_cast<DWORD>(n) : 0;
+    return n >= 0 ? TRUE : FALSE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) { return fsync(Descriptor(file)) == 0 ? TRUE : FALSE; }
+
+BOOL CloseHandle(HANDLE object) { return close(Descriptor(object)) == 0 ? TRUE : FALSE; }
 
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found) {
-    if (InjectedFault(FileCall::FindFirst)) return INVALID_HANDLE_VALUE;
     const std::string path(pattern);
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -111,7 +144,6 @@ DWORD GetFileAttributesA(LPCSTR path) {
 // Copies the bytes of a regular file. The destination is never a symbolic link
 // followed: a link planted under the destination name makes the copy fail.
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
-    if (InjectedFault(FileCall::Copy)) return FALSE;
     const int in = open(from, O_RDONLY | O_CLOEXEC);
     if (in < 0) return FALSE;
     struct stat st;
@@ -150,6 +182,5 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
 }
 
 BOOL DeleteFileA(LPCSTR path) {
-    if (InjectedFault(FileCall::Delete)) return FALSE;
     return unlink(path) == 0 ? TRUE : FALSE;
 }

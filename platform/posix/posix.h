@@ -13,7 +13,6 @@ public:
     virtual bool CreateMainWindow(HWND hwnd, const char* title, DWORD style, int width,
                                   int height) = 0;
     virtual void ShowMainWindow(HWND) {}
-    virtual void Invalidated(HWND) {}
     // Gathers pending input and hands it on with PostInputMessage.
     virtual void PollInput() {}
     virtual HDC BeginPaint(HWND hwnd) = 0;
@@ -48,11 +47,6 @@ void SetUserLangID(LANGID lang);
 // the terminal, or as UTF-8 for a window toolkit.
 std::string ToTerminalText(const char* text, int count);
 std::string ToUtf8Text(const char* text, int count);
-
-// File services a test can make fail: the nth call from now fails (1 = the next one).
-enum class FileCall { Copy, Delete, FindFirst };
-void FailFileCall(FileCall call, int nth);
-void ClearFileFaults();
 
 // The backends this layer brings.
 UiBackend* TerminalBackend();

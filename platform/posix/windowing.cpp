@@ -18,6 +18,12 @@ UiBackend* g_ui = nullptr;
 std::map<std::string, WNDPROC> g_classes;
 std::map<HWND, std::unique_ptr<Window>> g_windows;
 std::deque<MSG> g_queue;
+int g_invalidCount = 0;  // windows waiting for a repaint
+
+void MarkInvalid(Window* w, bool invalid) {
+    if (w->invalid != invalid) g_invalidCount += invalid ? 1 : -1;
+    w->invalid = invalid;
+}
 
 Window* Find(HWND hwnd) {
     auto it = g_windows.find(hwnd);
@@ -30,6 +36,7 @@ LRESULT Send(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND FirstInvalid() {
+    if (g_invalidCount == 0) return nullptr;
     for (auto& [hwnd, w] : g_windows)
         if (w->invalid) return hwnd;
     return nullptr;
@@ -58,6 +65,7 @@ void ResetWindowing() {
     g_classes.clear();
     g_windows.clear();
     g_queue.clear();
+    g_invalidCount = 0;
 }
 
 ATOM RegisterClassA(const WNDCLASSA* wc) {
@@ -70,9 +78,10 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int, in
                      int height, HWND, HMENU, HINSTANCE, LPVOID) {
     auto cls = g_classes.find(className);
     if (cls == g_classes.end() || g_ui == nullptr) return nullptr;
-    auto window = std::make_unique<Window>(Window{cls->second, true});
+    auto window = std::make_unique<Window>(Window{cls->second, false});
     HWND hwnd = reinterpret_cast<HWND>(window.get());
     if (!g_ui->CreateMainWindow(hwnd, title, style, width, height)) return nullptr;
+    MarkInvalid(window.get(), true);
     g_windows.emplace(hwnd, std::move(window));
     return hwnd;
 }
@@ -131,13 +140,12 @@ BOOL SetRect(RECT* rect, int left, int top, int right, int bottom) {
 BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
     Window* w = Find(hwnd);
     if (w == nullptr) return FALSE;
-    w->invalid = true;
-    g_ui->Invalidated(hwnd);
+    MarkInvalid(w, true);
     return TRUE;
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
-    if (Window* w = Find(hwnd)) w->invalid = false;
+    if (Window* w = Find(hwnd)) MarkInvalid(w, false);
     std::memset(ps, 0, sizeof *ps);
     ps->hdc = g_ui->BeginPaint(hwnd);
     return ps->hdc;
