@@ -64,8 +64,10 @@ int Collect(const char* path, const TagRule& rule) {
             TagAt(rule, &count);
         return false;
     });
+    // A page that could not be read to its end was not read: its count would lie.
+    const bool readWhole = !SourceFile.Failed();
     SourceFile.Close();
-    return count;
+    return readWhole ? count : -1;
 }
 
 }  // namespace

@@ -19,9 +19,10 @@ enum class OnloadProbe {
     Found = 123,      // some body tag already carries onLoad
 };
 OnloadProbe ProbeBodyOnload(const char* path);
-// Link targets of <a href=...> in page order; the count (at most 62), or -1.
+// Link targets of <a href=...> in page order; the count (at most 62), or -1 when
+// the page cannot be opened or read to its end.
 int CollectLinks(const char* path, char (*table)[kPathSize]);
-// Sources of <img src=...> in page order; the count (at most 126), or -1.
+// Sources of <img src=...> in page order; the count (at most 126), or -1 as above.
 int CollectImages(const char* path, char (*table)[kPathSize]);
 // One attribute value from SourceFile into row; the bytes stored plus one, or -1
 // when the value did not fit in size - 1 bytes.

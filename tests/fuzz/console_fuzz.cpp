@@ -29,7 +29,7 @@ void CheckRing(HWND window) {
     Require(g_console.column >= 0, "the column never goes negative");
     for (const auto& row : g_console.ring)
         for (char b : row)
-            Require(b != 0 && b != '\r' && b != '\n' && !IsLead(b),
+            Require(b != 0 && b != '\r' && b != '\n' && !IsLeadByte(b),
                     "the ring holds no NUL, line end or double-byte character");
 }
 

@@ -14,6 +14,7 @@
 #include "next_page.h"
 #include "posix.h"
 #include "removal.h"
+#include "codepage.h"
 #include "streams.h"
 
 namespace {
@@ -68,12 +69,11 @@ void InstallQuietUi() {
 
 std::string StartRun(const std::uint8_t* data, std::size_t size) {
     InstallQuietUi();
-    StreamsReset();
-    ClearFileFaults();
     ResetInsertState();
     ResetRemovalState();
     ResetLinkOrder();
     SetAnsiCodePage(size > 0 && (data[0] & 1) != 0 ? 932 : 0);
+    LoadLeadBytes();
     return size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(data) + 1, size - 1);
 }
 
@@ -96,8 +96,6 @@ void Require(bool holds, const char* property) {
     std::fprintf(stderr, "property does not hold: %s\n", property);
     std::abort();
 }
-
-bool IsLead(int c) { return IsDBCSLeadByte(static_cast<BYTE>(c & 0xFF)) != FALSE; }
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);

@@ -3,6 +3,8 @@
 // the run with a message.
 #pragma once
 
+#include "codepage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,5 +27,4 @@ std::string ScratchFolder();
 // Ends the run (a crash to the fuzzer) when a property does not hold.
 void Require(bool holds, const char* property);
 
-bool IsLead(int c);
 std::string Lower(std::string s);

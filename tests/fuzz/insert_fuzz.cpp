@@ -32,7 +32,7 @@ bool BodyAt(const std::string& s, std::size_t i) { return Lower(s.substr(i, 5)) 
 // after a lead byte does not count.
 std::size_t CommentEnd(const std::string& s, std::size_t from) {
     for (std::size_t j = from + 2; j < s.size(); ++j)
-        if (s[j - 2] == '-' && s[j - 1] == '-' && s[j] == '>' && (j - 2 == from || !IsLead(s[j - 3])))
+        if (s[j - 2] == '-' && s[j - 1] == '-' && s[j] == '>' && (j - 2 == from || !IsLeadByte(s[j - 3])))
             return j + 1;
     return s.size();
 }
@@ -48,7 +48,7 @@ Expected Model(const std::string& page) {
     bool second = false;
     for (std::size_t i = 0; i < page.size();) {
         const bool isSecond = second;
-        second = !isSecond && IsLead(page[i]);
+        second = !isSecond && IsLeadByte(page[i]);
         if (isSecond || page[i] != '<') {
             out += page[i++];
         } else if (page.compare(i, 4, "<!--") == 0) {
@@ -60,7 +60,7 @@ Expected Model(const std::string& page) {
             out += kBlock;
             std::size_t k = i + 5;
             bool pair = false;
-            for (; k < page.size() && (pair || page[k] != '>'); ++k) pair = !pair && IsLead(page[k]);
+            for (; k < page.size() && (pair || page[k] != '>'); ++k) pair = !pair && IsLeadByte(page[k]);
             out.append(page, i, k - i);
             out += kAttribute;
             out += '>';
@@ -78,7 +78,7 @@ Expected Model(const std::string& page) {
 // a body tag with an onload of its own.
 bool Qualifies(const std::string& page, const char* path) {
     return page.find("<!-- Tov") == std::string::npos &&
-           Lower(page).find("<applet code=") == std::string::npos && ProbeBodyOnload(path) != 123;
+           Lower(page).find("<applet code=") == std::string::npos && ProbeBodyOnload(path) != OnloadProbe::Found;
 }
 
 // `back` is `page` but for a "\r\n" in front of a body tag where the separator was
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::strcpy(ImageTable[0], "a.gif");
     std::strcpy(ImageTable[1], "http://x/b.gif");
     char out[kPathSize];
-    Require(InsertPreload(out, path.c_str(), ScratchFolder().c_str(), "sub/", 2) == 0,
+    Require(InsertPreload(out, path.c_str(), ScratchFolder().c_str(), "sub/", 2) == AddResult::Rewritten,
             "the add rewrite succeeds");
     const std::string added = ReadScratch(path);
     const Expected expected = Model(page);
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     WriteScratch("original.html", page);
     if (!Qualifies(page, ScratchPath("original.html").c_str()) || expected.endsInHalfChar) return 0;
-    Require(RemovePreload(out, path.c_str()) == 0, "the remove rewrite succeeds");
+    Require(RemovePreload(out, path.c_str()) == RemoveResult::Rewritten, "the remove rewrite succeeds");
     Require(GivesPageBack(page, ReadScratch(path)), "removing gives the page back");
     return 0;
 }

@@ -7,8 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
-    const int added = ProbeBodyOnload(path.c_str());
-    const int installed = ProbeInstalledPreload(path.c_str());
+    const int added = static_cast<int>(ProbeBodyOnload(path.c_str()));
+    const int installed = static_cast<int>(ProbeInstalledPreload(path.c_str()));
     Require(added == 0 || added == 123, "the add tool's probe answers 0 or 123");
     Require(installed == 0 || installed == 1 || installed == 123,
             "the remove tool's probe answers 0, 1 or 123");

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
     char out[260];
-    Require(RemovePreload(out, path.c_str()) == 0, "the remove rewrite succeeds");
+    Require(RemovePreload(out, path.c_str()) == RemoveResult::Rewritten, "the remove rewrite succeeds");
     const std::string removed = ReadScratch(path);
     Require(access(ScratchPath("deltov0.tmp").c_str(), F_OK) != 0, "the temporary copy is gone");
     Require(OnlyDropsBytes(page, removed), "the remove rewrite only drops bytes");

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "console.h"
-#include "streams.h"
 
 namespace {
 std::unique_ptr<ScriptedUi> g_current;
@@ -14,8 +13,6 @@ ScriptedUi& ScriptedUi::Install() {
     g_current = std::make_unique<ScriptedUi>();
     ResetWindowing();
     ConsoleReset();
-    StreamsReset();
-    ClearFileFaults();
     SetUiBackend(g_current.get());
     return *g_current;
 }

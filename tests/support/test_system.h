@@ -10,3 +10,9 @@ void ResetShell();
 // system's own, so there the cases of the other code page are left out (the Windows
 // tests run once in each locale).
 bool UseAnsiCodePage(int codePage);
+
+// The number by which a tool's result or probe answer has always been known.
+template <class Result>
+int Number(Result r) {
+    return static_cast<int>(r);
+}

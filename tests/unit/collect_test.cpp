@@ -129,24 +129,24 @@ TEST_F(CollectTest, OverlongValues) {
 
 TEST_F(CollectTest, ReadAttrValueResult) {
     WriteFile(dir / "v", "= \"abc\" rest");
-    ASSERT_EQ(SourceFile::Open((dir / "v").c_str()), 0);
+    ASSERT_EQ(SourceFile.Open((dir / "v").c_str()), 0);
     char row[260];
     EXPECT_EQ(ReadAttrValue(row, 258), 4);
     EXPECT_STREQ(row, "abc");
-    EXPECT_EQ(SourceFile::Peek(), ' ');
-    SourceFile::Close();
+    EXPECT_EQ(SourceFile.Peek(), ' ');
+    SourceFile.Close();
     WriteFile(dir / "v", std::string(300, 'x'));
-    ASSERT_EQ(SourceFile::Open((dir / "v").c_str()), 0);
+    ASSERT_EQ(SourceFile.Open((dir / "v").c_str()), 0);
     EXPECT_EQ(ReadAttrValue(row, 258), -1);
     EXPECT_EQ(std::strlen(row), 257u);
-    SourceFile::Close();
+    SourceFile.Close();
 }
 
 TEST_F(CollectTest, MissingPage) {
     StdoutCapture out;
     EXPECT_EQ(CollectLinks((dir / "none.html").c_str(), LinkTable), -1);
     EXPECT_EQ(CollectImages((dir / "none.html").c_str(), ImageTable), -1);
-    EXPECT_EQ(ProbeBodyOnload((dir / "none.html").c_str()), -1);
+    EXPECT_EQ(Number(ProbeBodyOnload((dir / "none.html").c_str())), -1);
 }
 
 TEST_F(CollectTest, OnloadProbe) {
@@ -172,17 +172,17 @@ TEST_F(CollectTest, OnloadProbe) {
         {"<bodyx onload=y>", 123},
         {"<<body onload>", 123},
     };
-    for (const Case& c : cases) EXPECT_EQ(ProbeBodyOnload(Page(c.page).c_str()), c.answer) << c.page;
+    for (const Case& c : cases) EXPECT_EQ(Number(ProbeBodyOnload(Page(c.page).c_str())), c.answer) << c.page;
 }
 
 TEST_F(CollectTest, OnloadProbeWithDoubleBytes) {
     if (!UseAnsiCodePage(932)) GTEST_SKIP() << "needs code page 932";
     // The trail byte 0xFA has a lead-byte value: the ">" after it does not end the
     // tag, and the window slides on into the page text.
-    EXPECT_EQ(ProbeBodyOnload(Page("<body title=\x93\xfa> onload").c_str()), 123);
-    EXPECT_EQ(ProbeBodyOnload(Page("<body title=\x93\xfa> x>onload").c_str()), 0);
+    EXPECT_EQ(Number(ProbeBodyOnload(Page("<body title=\x93\xfa> onload").c_str())), 123);
+    EXPECT_EQ(Number(ProbeBodyOnload(Page("<body title=\x93\xfa> x>onload").c_str())), 0);
     // A "<" that is a second byte starts no tag.
-    EXPECT_EQ(ProbeBodyOnload(Page("\x81<body onload>").c_str()), 0);
+    EXPECT_EQ(Number(ProbeBodyOnload(Page("\x81<body onload>").c_str())), 0);
 }
 
 }  // namespace

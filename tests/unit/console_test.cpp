@@ -5,6 +5,7 @@
 #include "console.h"
 #include "logo.h"
 #include "scripted_ui.h"
+#include "test_system.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ protected:
                                nullptr);
         ConsoleOpen(hwnd);
     }
-    void TearDown() override { SetAnsiCodePage(0); }
+    void TearDown() override { UseAnsiCodePage(0); }
 
     void Write(const std::string& s) { ConsoleWrite(s.c_str(), static_cast<int>(s.size()) + 1); }
     // Visible line i (0..17) without its trailing blanks.
@@ -90,7 +91,7 @@ TEST_F(ConsoleTest, LongLinesNeverLeaveTheirRow) {
 }
 
 TEST_F(ConsoleTest, DoubleByteCharactersAreDropped) {
-    SetAnsiCodePage(932);
+    UseAnsiCodePage(932);
     struct Case {
         std::string text;
         int count;

@@ -11,7 +11,8 @@
 #include "insert.h"
 #include "next_page.h"
 #include "scripted_ui.h"
-#include "stdio_faults.h"
+#include "fault_plan.h"
+#include "test_system.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
         ResetLinkOrder();
         SetUserLangID(0x0409);
     }
-    void TearDown() override { SetAnsiCodePage(0); }
+    void TearDown() override { UseAnsiCodePage(0); }
 
     // Rewrites `text` with the given image sources, found through the link directory.
     std::string Rewrite(const std::string& text, const std::vector<std::string>& sources,
@@ -45,8 +46,8 @@ protected:
         WriteFile(page, text);
         for (std::size_t i = 0; i < sources.size(); ++i) std::strcpy(ImageTable[i], sources[i].c_str());
         char out[260];
-        const int r = InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), linkDir,
-                                    static_cast<int>(sources.size()));
+        const int r = Number(InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), linkDir,
+                                    static_cast<int>(sources.size())));
         if (result) *result = r;
         EXPECT_EQ(r, 0);
         EXPECT_STREQ(out, page.c_str());
@@ -66,7 +67,7 @@ TEST_F(ConvertTest, WorkedExample) {
                                       "<a href=\"sub/next.html\">next</a>");
     WriteFile(dir / "sub/next.html", "<img src=\"a.gif\"><p><IMG SRC=img/b.gif >");
     char out[260] = "";
-    EXPECT_EQ(ConvertPage(out, (dir / "index.html").c_str()), 0);
+    EXPECT_EQ(Number(ConvertPage(out, (dir / "index.html").c_str())), 0);
     EXPECT_EQ(ReadFile(dir / "index.html"),
               before + "\r\n" + Block({"sub/a.gif", "sub/img/b.gif"}) + "<body bgcolor=white" +
                   kAttr + ">" + after + "<a href=\"sub/next.html\">next</a>");
@@ -154,7 +155,7 @@ TEST(ComparePrefix, AsciiLettersInAnyCase) {
 }
 
 TEST_F(ConvertTest, DoubleBytePagesUnderCodePage932) {
-    SetAnsiCodePage(932);
+    UseAnsiCodePage(932);
     struct Case {
         std::string page;
         std::string out;
@@ -187,7 +188,7 @@ protected:
     }
     int Convert(int i) {
         char out[260];
-        return ConvertPage(out, (dir / ("p" + std::to_string(i) + ".html")).c_str());
+        return Number(ConvertPage(out, (dir / ("p" + std::to_string(i) + ".html")).c_str()));
     }
 };
 
@@ -250,23 +251,23 @@ TEST_F(ConvertTest, PagesWithoutLinksOrImages) {
     WriteFile(dir / "b.html", "<body><a href=c.html >c</a></body>");
     WriteFile(dir / "c.html", "no images");
     char out[260];
-    EXPECT_EQ(ConvertPage(out, (dir / "a.html").c_str()), -2);
-    EXPECT_EQ(ConvertPage(out, (dir / "b.html").c_str()), 0);
+    EXPECT_EQ(Number(ConvertPage(out, (dir / "a.html").c_str())), -2);
+    EXPECT_EQ(Number(ConvertPage(out, (dir / "b.html").c_str())), 0);
     EXPECT_NE(ReadFile(dir / "b.html").find("function preloadNext()  {\r\n}\r\n"), std::string::npos);
     EXPECT_EQ(ui->log, " -> c.html (0 img) ");
     StdoutCapture quiet;
-    EXPECT_EQ(ConvertPage(out, (dir / "none.html").c_str()), -1);
+    EXPECT_EQ(Number(ConvertPage(out, (dir / "none.html").c_str())), -1);
 }
 
 TEST_F(ConvertTest, LeftoverTemporaryCopyIsNeverReplaced) {
     WriteFile(dir / "addtov0.tmp", "the only whole copy of another page");
     WriteFile(dir / "page.html", "<body>");
     char out[260];
-    EXPECT_EQ(InsertPreload(out, (dir / "page.html").c_str(), (dir.path() + "/").c_str(), "", 0), 0);
+    EXPECT_EQ(Number(InsertPreload(out, (dir / "page.html").c_str(), (dir.path() + "/").c_str(), "", 0)), 0);
     EXPECT_EQ(ReadFile(dir / "addtov0.tmp"), "the only whole copy of another page");
     EXPECT_FALSE(FileExists(dir / "addtov1.tmp"));
     WriteFile(dir / "page.html", "<body>");
-    EXPECT_EQ(InsertPreload(out, (dir / "page.html").c_str(), (dir.path() + "/").c_str(), "", 0), 0);
+    EXPECT_EQ(Number(InsertPreload(out, (dir / "page.html").c_str(), (dir.path() + "/").c_str(), "", 0)), 0);
     EXPECT_FALSE(FileExists(dir / "addtov1.tmp"));
 }
 
@@ -275,25 +276,24 @@ TEST_F(ConvertTest, RewriteThatCannotStart) {
     char out[260];
     const std::string page = dir / "page.html", cur = dir.path() + "/";
     StdoutCapture quiet;
-    FailFileCall(FileCall::Copy, 1);
-    EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), -5);
+    FaultPlan plan;
+    plan.Fail(SysCall::Copy, 1);
+    EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), AddResult::CannotCopy);
     EXPECT_FALSE(FileExists(dir / "addtov0.tmp"));
-    {
-        FailingStdio faults;
-        faults.FailOpen(1);  // the copy cannot be read
-        EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), -6);
-        EXPECT_EQ(ReadFile(dir / "addtov1.tmp"), "<body>");  // stays, the serial moved on
-        faults.FailOpen(2);  // the page cannot be written
-        EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), -7);
-        EXPECT_EQ(ReadFile(dir / "addtov2.tmp"), "<body>");
-        faults.Clear();
-        faults.FailSetvbuf();  // the page was emptied: it is put back
-        EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), -7);
-    }
+    plan.Fail(SysCall::Flush, 1);  // the copy cannot be flushed to disk: no copy
+    EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), AddResult::CannotCopy);
+    EXPECT_FALSE(FileExists(dir / "addtov1.tmp"));
+    // The copy is opened once to flush it to disk, then for reading; then the page.
+    plan.Fail(SysCall::Open, 2);
+    EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), AddResult::CannotReadCopy);
+    EXPECT_EQ(ReadFile(dir / "addtov2.tmp"), "<body>");  // stays, the serial moved on
+    plan.Fail(SysCall::Open, 3);
+    EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), AddResult::CannotWrite);
+    EXPECT_EQ(ReadFile(dir / "addtov3.tmp"), "<body>");
     EXPECT_EQ(ReadFile(page), "<body>");
     // A temporary path that does not fit is no copy.
     const std::string longDir(255, 'd');
-    EXPECT_EQ(InsertPreload(out, page.c_str(), (longDir + "/").c_str(), "", 0), -5);
+    EXPECT_EQ(InsertPreload(out, page.c_str(), (longDir + "/").c_str(), "", 0), AddResult::CannotCopy);
 }
 
 TEST_F(ConvertTest, FailedWritesNeverLoseThePage) {
@@ -302,26 +302,30 @@ TEST_F(ConvertTest, FailedWritesNeverLoseThePage) {
     page += "<body>text</body>";
     const std::string path = dir / "page.html";
     char out[260];
-    const long total = static_cast<long>(page.size() + 2 + Block({}).size() + kAttr.size());
-    // Fail the first write, one in the middle, one inside the block, and the last one.
-    for (long failAt : {0L, 1000L, static_cast<long>(page.size()), total - 1}) {
+    // Every write of the new page fails in turn, and then its flush to disk.
+    std::vector<std::pair<SysCall, int>> faults;
+    for (int nth = 1; nth <= 2; ++nth) faults.push_back({SysCall::Write, nth});
+    faults.push_back({SysCall::Flush, 2});  // the first flush is the copy's
+    for (const auto& [kind, nth] : faults) {
         WriteFile(path, page);
         StdoutCapture printed;
         {
-            FailingStdio faults;
-            faults.FailPutAfter(failAt);
-            EXPECT_EQ(InsertPreload(out, path.c_str(), (dir.path() + "/").c_str(), "", 0), -8);
+            FaultPlan plan;
+            plan.Fail(kind, nth);
+            EXPECT_EQ(InsertPreload(out, path.c_str(), (dir.path() + "/").c_str(), "", 0),
+                      AddResult::WriteFailed);
         }
-        EXPECT_EQ(ReadFile(path), page) << failAt;
+        EXPECT_EQ(ReadFile(path), page) << SysCallName(kind) << nth;
         EXPECT_EQ(printed.Take(), "File writing error.(or Disk full)\n");
     }
     WriteFile(path, page);
     ResetInsertState();
     StdoutCapture printed;
     {
-        FailingStdio faults;
-        faults.FailClose();  // every close fails: the page cannot be put back either
-        EXPECT_EQ(InsertPreload(out, path.c_str(), (dir.path() + "/").c_str(), "", 0), -8);
+        FaultPlan plan;
+        plan.Fail(SysCall::Write, 1, FaultPlan::FromThenOn);  // the page cannot be put back either
+        EXPECT_EQ(InsertPreload(out, path.c_str(), (dir.path() + "/").c_str(), "", 0),
+                  AddResult::WriteFailed);
     }
     const std::string kept = dir / "addtov0.tmp";
     EXPECT_EQ(ReadFile(kept), page);

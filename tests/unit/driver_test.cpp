@@ -14,32 +14,39 @@
 namespace {
 
 // A tool whose probe and conversion answer from tables keyed by the argument.
-std::map<std::string, int> probeResults;
-std::map<std::string, int> convertResults;
+std::map<std::string, bool> alreadyDone;
+std::map<std::string, PageOutcome> convertResults;
 std::vector<std::string> converted;
 std::vector<std::string> outPaths;
 
-int TableProbe(const char* page) { return probeResults.count(page) ? probeResults[page] : 0; }
-int TableConvert(char* out, const char* page) {
-    PumpOneMessage();  // as the real conversions do while they read
+bool TableProbe(const char* page) { return alreadyDone.count(page) && alreadyDone[page]; }
+PageOutcome TableConvert(char* out, const char* page) {
+    PumpOneMessage();  // as the real conversions let the window answer while they read
     converted.push_back(page);
     outPaths.push_back(out);
-    return convertResults.count(page) ? convertResults[page] : 0;
+    return convertResults.count(page) ? convertResults[page] : PageOutcome::Converted;
 }
-bool SkipsWhenPositive(int probe) { return probe >= 1; }
-bool StopsAtMinusFour(int result) { return result <= -4; }
 
 ToolProfile TestTool() {
-    return ToolProfile{"testTool V1", "TestTool V1",     nullptr,    TableProbe,
-                       SkipsWhenPositive, TableConvert, StopsAtMinusFour, "Test caption",
-                       "%s JA",      "%s : already.", "\\/",      nullptr};
+    return ToolProfile{
+        .title = "testTool V1",
+        .bannerWords = "TestTool V1",
+        .startUp = nullptr,
+        .alreadyDone = TableProbe,
+        .convert = TableConvert,
+        .caption = "Test caption",
+        .alreadyDoneJa = "%s JA",
+        .alreadyDoneEn = "%s : already.",
+        .separators = "\\/",
+        .logo = nullptr,
+    };
 }
 
 class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui = &ScriptedUi::Install();
-        probeResults.clear();
+        alreadyDone.clear();
         convertResults.clear();
         converted.clear();
         outPaths.clear();
@@ -69,7 +76,7 @@ TEST_F(DriverTest, NoFilesGivesBannerAndDone) {
 }
 
 TEST_F(DriverTest, DirectoryHeadersAndResultWords) {
-    convertResults["C:\\a\\y.htm"] = -2;
+    convertResults["C:\\a\\y.htm"] = PageOutcome::NotConverted;
     EXPECT_EQ(Run(R"(tool top.htm C:\a\x.htm C:\a\y.htm C:\b\z.htm C:\A\w.htm C:\a\v.htm)"), 0);
     EXPECT_EQ(ui->log, Banner() +
                            "   : OK.\r\n"  // top.htm does not exist: its stored name is empty
@@ -97,46 +104,29 @@ TEST_F(DriverTest, EmptyArgumentAfterADirectory) {
 
 TEST_F(DriverTest, StopRule) {
     struct Case {
-        int second;
+        PageOutcome second;
         std::vector<std::string> converted;
         const char* closing;
     } cases[] = {
-        {-3, {"a", "b", "c"}, "done.\r\n"},
-        {-4, {"a", "b"}, "canceled.\r\n"},
-        {-7, {"a", "b"}, "canceled.\r\n"},
-        {-1, {"a", "b", "c"}, "done.\r\n"},
+        {PageOutcome::NotConverted, {"a", "b", "c"}, "done.\r\n"},
+        {PageOutcome::StopBatch, {"a", "b"}, "canceled.\r\n"},
     };
     for (const Case& c : cases) {
         SetUp();
         convertResults["b"] = c.second;
         EXPECT_EQ(Run("tool a b c"), 0);
-        EXPECT_EQ(converted, c.converted) << c.second;
+        EXPECT_EQ(converted, c.converted) << c.closing;
         EXPECT_NE(ui->log.find("   : OK.\r\n   (no convert)\r\n"), std::string::npos);
         const std::string tail = std::string("\r\n\r\n") + c.closing;
-        EXPECT_EQ(ui->log.substr(ui->log.size() - tail.size()), tail) << c.second;
+        EXPECT_EQ(ui->log.substr(ui->log.size() - tail.size()), tail) << c.closing;
     }
-}
-
-TEST_F(DriverTest, ToolWithoutStopRuleTriesEveryFile) {
-    ToolProfile tool = TestTool();
-    tool.stopsBatch = nullptr;
-    convertResults["a"] = -7;
-    EXPECT_EQ(Run("tool a b", tool), 0);
-    EXPECT_EQ(converted, (std::vector<std::string>{"a", "b"}));
-}
-
-TEST_F(DriverTest, ConversionResultIsReadAsASignedByte) {
-    convertResults["a"] = 256;  // 0 as a signed byte
-    convertResults["b"] = 252;  // -4 as a signed byte
-    EXPECT_EQ(Run("tool a b c"), 0);
-    EXPECT_EQ(converted, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(DriverTest, SkipBoxOkGoesOnCancelEndsWithOne) {
     ScratchDir dir;
     WriteFile(dir / "Page.htm", "x");
     const std::string page = dir / "page.htm";
-    probeResults[page] = 123;
+    alreadyDone[page] = true;
     ui->answers = {IDOK};
     EXPECT_EQ(Run("tool " + page + " next"), 0);
     ASSERT_EQ(ui->boxes.size(), 1u);
@@ -147,7 +137,7 @@ TEST_F(DriverTest, SkipBoxOkGoesOnCancelEndsWithOne) {
     EXPECT_NE(ui->log.find("  Page.htm (no convert)\r\n"), std::string::npos);
 
     SetUp();
-    probeResults["a"] = 1;
+    alreadyDone["a"] = true;
     ui->answers = {IDCANCEL};
     EXPECT_EQ(Run("tool a b"), 1);
     EXPECT_TRUE(converted.empty());
@@ -163,7 +153,7 @@ TEST_F(DriverTest, LanguageChoosesTheMessage) {
     for (const Case& c : cases) {
         SetUp();
         SetUserLangID(c.lang);
-        probeResults["a"] = 123;
+        alreadyDone["a"] = true;
         ui->answers = {IDOK};
         Run("tool a");
         ASSERT_EQ(ui->boxes.size(), 1u);
@@ -206,22 +196,23 @@ TEST_F(DriverTest, ClosingWaitKeys) {
     for (const Case& c : cases) {
         SetUp();
         ui->pending = c.input;
-        probeResults["a"] = 0;
         EXPECT_EQ(Run("tool a"), 0);
         EXPECT_EQ(ui->log.substr(ui->log.size() - c.tail.size()), c.tail);
         EXPECT_EQ(ui->sleeps.size(), c.sleeps) << c.tail;
     }
 }
 
+// "U" paints at once and "I" asks for a repaint, which the next cycle serves: each
+// gives one paint more than a key that does nothing.
 TEST_F(DriverTest, KeysIAndURepaint) {
-    ui->pending = {{700, WM_CHAR, 'u'}};
-    Run("tool");
-    const int afterU = ui->paints;
-    EXPECT_GE(afterU, 2);
-    SetUp();
-    ui->pending = {{700, WM_CHAR, 'I'}};
-    Run("tool");
-    EXPECT_GE(ui->paints, 2);
+    auto paintsWithKey = [this](WPARAM key) {
+        SetUp();
+        ui->pending = {{750, WM_CHAR, key}};
+        Run("tool");
+        return ui->paints;
+    };
+    const int none = paintsWithKey('x');
+    for (WPARAM key : {'u', 'U', 'i', 'I'}) EXPECT_EQ(paintsWithKey(key), none + 1) << char(key);
 }
 
 TEST_F(DriverTest, RegistrationFailureEndsQuietly) {

@@ -1,22 +1,23 @@
-// Faults injected into the file services and into the C library calls under the
-// streams, through whole batches of both tools. Whatever fails, every page is either
-// rewritten as it should be and reported " : OK.", or left as it was (or kept whole in
-// a temporary copy whose path was printed) and reported " (no convert)"; the add
-// tool stops its batch at a failed rewrite, the remove tool goes on.
+// Every file call of a whole batch of either tool fails in turn: the first, the
+// second, ... call of each kind, once or from then on, until a run ends with no call
+// failed. After each run no byte of any page is lost: a page reported " : OK." is
+// rewritten as it should be; any other page is as it was, or kept whole in a
+// temporary copy whose path was printed; and every temporary copy left holds a page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "driver.h"
+#include "fault_plan.h"
 #include "files.h"
 #include "insert.h"
 #include "posix.h"
 #include "removal.h"
 #include "scripted_ui.h"
-#include "stdio_faults.h"
 
 // Both tools' profiles have a header of the same name.
 extern const ToolProfile kAddTool;
@@ -24,65 +25,82 @@ extern const ToolProfile kRemoveTool;
 
 namespace {
 
-const std::string kPage1 =
-    "<html><head><title>one</title></head>\r\n<body bgcolor=white>\r\n"
-    "<a href=\"next.html\">next</a>\r\n</body></html>\r\n";
+// page1 spans several blocks, so that reads and writes fail at block edges too.
+std::string Page1() {
+    std::string page = "<html><head><title>one</title></head>\r\n<body bgcolor=white>\r\n";
+    for (int i = 0; i < 400; ++i) page += "<p>line " + std::to_string(i) + "</p>\r\n";
+    return page + "<a href=\"next.html\">next</a>\r\n</body></html>\r\n";
+}
 const std::string kPage2 = "<html>\r\n<body>\r\n<a href=\"next.html\">next</a>\r\n</body></html>\r\n";
 const std::string kNext = "<html><body><img src=\"a.gif\"><IMG SRC=b/c.gif></body></html>\r\n";
+const char* const kPages[] = {"page1.html", "page2.html"};
 
 enum class Tool { Add, Remove };
-enum class Batch { GoesOn, Stops };
 
-// One fault, set up just before the batch runs; `converts` tells whether the first
-// page is still rewritten in spite of it.
 struct Fault {
-    std::string name;
-    std::function<void(FailingStdio&)> inject;
-    bool converts;
-    Batch batch;
+    SysCall kind;
+    int nth;
+    FaultPlan::Repeat repeat;
+    std::string Name() const {
+        return std::string(SysCallName(kind)) + " " + std::to_string(nth) +
+               (repeat == FaultPlan::Once ? " once" : " from then on");
+    }
 };
 
 class FaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetUserLangID(0x0409);
-        // What the tool writes when nothing fails.
-        Run(Tool::Add, [](FailingStdio&) {});
-        added1 = ReadFile(dir / "page1.html");
-        added2 = ReadFile(dir / "page2.html");
-        Run(Tool::Remove, [](FailingStdio&) {});
-        removed1 = ReadFile(dir / "page1.html");
-        removed2 = ReadFile(dir / "page2.html");
-        ASSERT_NE(added1.find("preloadNext"), std::string::npos);
-        ASSERT_EQ(removed2.find("preloadNext"), std::string::npos);
+        // What the tools write when nothing fails.
+        const std::string original[] = {Page1(), kPage2};
+        Run(Tool::Add, original, nullptr);
+        for (int i = 0; i < 2; ++i) added[i] = ReadFile(dir / kPages[i]);
+        Run(Tool::Remove, added, nullptr);
+        for (int i = 0; i < 2; ++i) removed[i] = ReadFile(dir / kPages[i]);
+        ASSERT_NE(added[0].find("preloadNext"), std::string::npos);
+        ASSERT_EQ(removed[1].find("preloadNext"), std::string::npos);
     }
 
-    // Writes the site afresh and runs one tool over page1 and page2.
-    void Run(Tool tool, const std::function<void(FailingStdio&)>& inject) {
+    // Writes the site afresh and runs one tool over page1 and page2 with the fault.
+    // False when the fault never came, so that the batch ran clean.
+    bool Run(Tool tool, const std::string (&pages)[2], const Fault* fault) {
         std::filesystem::remove_all(dir.path());
         std::filesystem::create_directory(dir.path());
-        WriteFile(dir / "page1.html", tool == Tool::Add ? kPage1 : added1);
-        WriteFile(dir / "page2.html", tool == Tool::Add ? kPage2 : added2);
+        for (int i = 0; i < 2; ++i) WriteFile(dir / kPages[i], pages[i]);
         WriteFile(dir / "next.html", kNext);
         ui = &ScriptedUi::Install();
         ui->answers = {IDOK};
         ResetInsertState();
         ResetRemovalState();
-        SetCommandLine("tool " + (dir / "page1.html") + " " + (dir / "page2.html"));
+        SetCommandLine("tool " + (dir / kPages[0]) + " " + (dir / kPages[1]));
         StdoutCapture capture;
+        bool fired = false;
         {
-            FailingStdio faults;
-            inject(faults);
+            FaultPlan plan;
+            if (fault != nullptr) plan.Fail(fault->kind, fault->nth, fault->repeat);
             RunBatch(tool == Tool::Add ? kAddTool : kRemoveTool, nullptr, nullptr, SW_SHOWDEFAULT);
-            ClearFileFaults();
+            fired = plan.Fired();
         }
         printed = capture.Take();
+        return fired;
     }
 
-    // The line that the batch wrote for a page, or "" when it did not reach it.
-    std::string LineOf(const std::string& name) const {
-        const std::size_t at = ui->log.find("  " + name);
-        return at == std::string::npos ? "" : ui->log.substr(at, ui->log.find("\r\n", at) - at);
+    // The line that the batch wrote for the ith page, or "" when it did not reach it.
+    std::string LineOf(int i) const {
+        std::size_t at = 0;
+        for (int line = 0; (at = ui->log.find("\r\n  ", at)) != std::string::npos; ++line, at += 2)
+            if (line == i) return ui->log.substr(at + 2, ui->log.find("\r\n", at + 2) - at - 2);
+        return "";
+    }
+
+    // A next page that could not be read gives a block without image lines.
+    static std::string WithoutImages(const std::string& page) {
+        std::string out;
+        for (std::size_t at = 0, end; at < page.size(); at = end) {
+            end = std::min(page.find('\n', at) + 1, page.size());
+            if (page.compare(at, 9, "  nextImg") != 0) out += page.substr(at, end - at);
+        }
+        return out;
     }
 
     std::vector<std::string> TemporaryCopies() const {
@@ -92,98 +110,63 @@ protected:
         return copies;
     }
 
-    // The promise of the whole batch, for a tool whose pages were `before` and would
-    // become `after`.
-    void CheckNothingLost(const Fault& f, const std::string (&before)[2], const std::string (&after)[2]) {
-        SCOPED_TRACE(f.name);
-        const std::string line1 = LineOf("page1.html"), now1 = ReadFile(dir / "page1.html");
-        if (f.converts) {
-            EXPECT_EQ(now1, after[0]);
-            EXPECT_TRUE(line1.ends_with(" : OK.")) << line1;
-        } else {
-            EXPECT_TRUE(line1.ends_with(" (no convert)")) << line1;
-            bool keptWhole = false;
-            for (const std::string& copy : TemporaryCopies()) {
-                EXPECT_EQ(ReadFile(copy), before[0]) << copy;
-                keptWhole = keptWhole || printed.find(copy) != std::string::npos;
+    void CheckNothingLost(const std::string (&before)[2], const std::string (&after)[2]) {
+        std::vector<std::string> copies = TemporaryCopies();
+        for (const std::string& copy : copies) {
+            const std::string kept = ReadFile(copy);
+            EXPECT_TRUE(kept == before[0] || kept == before[1]) << copy << " holds no whole page";
+        }
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(kPages[i]);
+            const std::string line = LineOf(i), now = ReadFile(dir / kPages[i]);
+            if (line.ends_with(" : OK.")) {
+                const bool noImages = line.find("(-1 img)") != std::string::npos;
+                EXPECT_EQ(now, noImages ? WithoutImages(after[i]) : after[i]) << line;
+                continue;
             }
-            EXPECT_TRUE(now1 == before[0] || keptWhole) << "page1 lost bytes: " << now1;
-        }
-        const std::string now2 = ReadFile(dir / "page2.html");
-        if (f.batch == Batch::Stops) {
-            EXPECT_EQ(LineOf("page2.html"), "");
-            EXPECT_EQ(now2, before[1]);
-            EXPECT_TRUE(ui->log.ends_with("canceled.\r\n"));
-        } else {
-            EXPECT_TRUE(LineOf("page2.html").ends_with(" : OK."));
-            EXPECT_EQ(now2, after[1]);
-            EXPECT_TRUE(ui->log.ends_with("done.\r\n"));
+            if (line.empty()) {
+                EXPECT_TRUE(ui->log.ends_with("canceled.\r\n"));
+            }
+            if (now == before[i]) continue;
+            bool keptWhole = false;
+            for (const std::string& copy : copies)
+                keptWhole = keptWhole || (ReadFile(copy) == before[i] &&
+                                          printed.find("is kept in : " + copy) != std::string::npos);
+            EXPECT_TRUE(keptWhole) << "the page lost bytes: " << now;
         }
     }
 
-    // Every single write of the first page's rewrite fails in turn.
-    static std::vector<Fault> EveryWrite(std::size_t written, Batch batch) {
-        std::vector<Fault> faults;
-        for (std::size_t n = 0; n < written; ++n)
-            faults.push_back({"write " + std::to_string(n) + " fails",
-                              [n](FailingStdio& s) { s.FailPutAfter(static_cast<long>(n)); }, false, batch});
-        return faults;
-    }
-
-    // Every single read of the temporary copy (the nth file opened) fails in turn.
-    static std::vector<Fault> EveryReadOfTheCopy(int nthOpen, std::size_t size, Batch batch) {
-        std::vector<Fault> faults;
-        for (std::size_t n = 0; n < size; ++n)
-            faults.push_back({"read " + std::to_string(n) + " of the copy fails",
-                              [nthOpen, n](FailingStdio& s) { s.FailGetAfter(nthOpen, static_cast<long>(n)); },
-                              false, batch});
-        return faults;
+    // Each call of each kind fails in turn, through whole batches of the tool.
+    void FailEveryCall(Tool tool, const std::string (&before)[2], const std::string (&after)[2]) {
+        for (int k = 0; k < kSysCallKinds; ++k) {
+            for (FaultPlan::Repeat repeat : {FaultPlan::Once, FaultPlan::FromThenOn}) {
+                for (int nth = 1;; ++nth) {
+                    const Fault fault{static_cast<SysCall>(k), nth, repeat};
+                    SCOPED_TRACE(fault.Name());
+                    if (!Run(tool, before, &fault)) break;
+                    CheckNothingLost(before, after);
+                    failedKinds.insert(k);
+                }
+            }
+        }
     }
 
     ScratchDir dir;
     ScriptedUi* ui = nullptr;
     std::string printed;
-    std::string added1, added2, removed1, removed2;
+    std::string added[2], removed[2];
+    std::set<int> failedKinds;  // the kinds of call that the batch makes
 };
 
 TEST_F(FaultTest, AddTool) {
-    std::vector<Fault> faults = {
-        {"the copy fails", [](FailingStdio&) { FailFileCall(FileCall::Copy, 1); }, false, Batch::Stops},
-        {"the probe cannot open the page", [](FailingStdio& s) { s.FailOpen(1); }, true, Batch::GoesOn},
-        {"the links cannot be read", [](FailingStdio& s) { s.FailOpen(2); }, false, Batch::GoesOn},
-        {"the copy cannot be opened", [](FailingStdio& s) { s.FailOpen(4); }, false, Batch::Stops},
-        {"the page cannot be opened for writing", [](FailingStdio& s) { s.FailOpen(5); }, false, Batch::Stops},
-        {"the probe gets no buffer", [](FailingStdio& s) { s.FailSetvbufAt(1); }, true, Batch::GoesOn},
-        {"the copy's reader gets no buffer", [](FailingStdio& s) { s.FailSetvbufAt(2); }, true, Batch::GoesOn},
-        {"the page's writer gets no buffer", [](FailingStdio& s) { s.FailSetvbufAt(3); }, false, Batch::Stops},
-        {"the final flush fails", [](FailingStdio& s) { s.FailCloseOfWriteAt(1); }, false, Batch::Stops},
-        {"every close fails", [](FailingStdio& s) { s.FailClose(); }, false, Batch::Stops},
-        {"the copy cannot be deleted", [](FailingStdio&) { FailFileCall(FileCall::Delete, 1); }, true, Batch::GoesOn},
-        {"the next page vanishes (OK)", [](FailingStdio&) { FailFileCall(FileCall::FindFirst, 3); }, false, Batch::GoesOn},
-    };
-    for (const Fault& f : EveryWrite(added1.size(), Batch::Stops)) faults.push_back(f);
-    for (const Fault& f : EveryReadOfTheCopy(4, kPage1.size(), Batch::Stops)) faults.push_back(f);
-    for (const Fault& f : faults) {
-        Run(Tool::Add, f.inject);
-        CheckNothingLost(f, {kPage1, kPage2}, {added1, added2});
-    }
+    const std::string original[] = {Page1(), kPage2};
+    FailEveryCall(Tool::Add, original, added);
+    EXPECT_EQ(failedKinds.size(), static_cast<std::size_t>(kSysCallKinds));
 }
 
 TEST_F(FaultTest, RemoveTool) {
-    std::vector<Fault> faults = {
-        {"the copy fails", [](FailingStdio&) { FailFileCall(FileCall::Copy, 1); }, false, Batch::GoesOn},
-        {"the copy cannot be opened", [](FailingStdio& s) { s.FailOpen(2); }, false, Batch::GoesOn},
-        {"the page cannot be opened for writing", [](FailingStdio& s) { s.FailOpen(3); }, false, Batch::GoesOn},
-        {"the probe gets no buffer", [](FailingStdio& s) { s.FailSetvbufAt(1); }, true, Batch::GoesOn},
-        {"the page's writer gets no buffer", [](FailingStdio& s) { s.FailSetvbufAt(3); }, false, Batch::GoesOn},
-        {"the final flush fails", [](FailingStdio& s) { s.FailCloseOfWriteAt(1); }, false, Batch::GoesOn},
-    };
-    for (const Fault& f : EveryWrite(kPage1.size(), Batch::GoesOn)) faults.push_back(f);
-    for (const Fault& f : EveryReadOfTheCopy(2, added1.size(), Batch::GoesOn)) faults.push_back(f);
-    for (const Fault& f : faults) {
-        Run(Tool::Remove, f.inject);
-        CheckNothingLost(f, {added1, added2}, {removed1, removed2});
-    }
+    FailEveryCall(Tool::Remove, added, removed);
+    EXPECT_EQ(failedKinds.size(), static_cast<std::size_t>(kSysCallKinds));
 }
 
 // A preload block that never closes is copied from a second reading of the copy;
@@ -198,9 +181,9 @@ TEST(UnclosedBlockTest, CopyThatCannotBeReadAgain) {
     char out[260];
     StdoutCapture printed;
     {
-        FailingStdio faults;
-        faults.FailOpen(3);  // after the copy and the page, the copy again
-        EXPECT_EQ(RemovePreload(out, page.c_str()), -7);
+        FaultPlan plan;
+        plan.Fail(SysCall::Open, 4);  // after the copy's flush, the copy and the page: the copy again
+        EXPECT_EQ(RemovePreload(out, page.c_str()), RemoveResult::WriteFailed);
     }
     EXPECT_EQ(printed.Take(), "\nCannot open RD file : " + (dir / "deltov0.tmp") + "\n");
     EXPECT_EQ(ReadFile(page), text);

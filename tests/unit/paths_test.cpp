@@ -3,19 +3,21 @@
 #include <string>
 #include <vector>
 
+#include "fault_plan.h"
 #include "files.h"
 #include "paths.h"
 #include "scripted_ui.h"
+#include "test_system.h"
 
 namespace {
 
 std::vector<std::string> Split(const std::string& line, int codePage = 0) {
-    SetAnsiCodePage(codePage);
+    UseAnsiCodePage(codePage);
     SetCommandLine(line);
     SplitCommandLine();
     std::vector<std::string> out(g_args.arg, g_args.arg + g_args.count);
     EXPECT_STREQ(g_args.arg[g_args.count], "") << "entry count marks an empty string";
-    SetAnsiCodePage(0);
+    UseAnsiCodePage(0);
     return out;
 }
 
@@ -80,7 +82,8 @@ TEST(FindRealName, FailedSearchGivesEmptyName) {
     ScratchDir dir;
     WriteFile(dir / "Index.html", "x");
     char out[260];
-    FailFileCall(FileCall::FindFirst, 1);
+    FaultPlan plan;
+    plan.Fail(SysCall::Find, 1);
     EXPECT_EQ(FindRealName(out, (dir / "Index.html").c_str()), -1);
     EXPECT_STREQ(out, "");
     EXPECT_EQ(FindRealName(out, (dir / "Index.html").c_str()), 0);

@@ -5,7 +5,8 @@
 #include "files.h"
 #include "removal.h"
 #include "scripted_ui.h"
-#include "stdio_faults.h"
+#include "fault_plan.h"
+#include "test_system.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ protected:
         ScriptedUi::Install();
         ResetRemovalState();
     }
-    void TearDown() override { SetAnsiCodePage(0); }
+    void TearDown() override { UseAnsiCodePage(0); }
 
     std::string Page(const std::string& text) {
         WriteFile(dir / "page.html", text);
@@ -30,7 +31,7 @@ protected:
     std::string Remove(const std::string& text) {
         const std::string page = Page(text);
         char out[260];
-        EXPECT_EQ(RemovePreload(out, page.c_str()), 0) << text;
+        EXPECT_EQ(Number(RemovePreload(out, page.c_str())), 0) << text;
         EXPECT_STREQ(out, page.c_str());
         EXPECT_FALSE(FileExists(dir / "deltov0.tmp"));
         return ReadFile(page);
@@ -62,9 +63,9 @@ TEST_F(RemovalTest, ProbeAnswers) {
         {"<!-- Tov--><body onload=x>", 123},
         {"<!-- To--><body onload=x>", 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(ProbeInstalledPreload(Page(c.page).c_str()), c.answer) << c.page;
+    for (const Case& c : cases) EXPECT_EQ(Number(ProbeInstalledPreload(Page(c.page).c_str())), c.answer) << c.page;
     StdoutCapture quiet;
-    EXPECT_EQ(ProbeInstalledPreload((dir / "none.html").c_str()), -1);
+    EXPECT_EQ(Number(ProbeInstalledPreload((dir / "none.html").c_str())), -1);
 }
 
 TEST_F(RemovalTest, OnloadAttributes) {
@@ -142,7 +143,7 @@ TEST_F(RemovalTest, AppletElements) {
 }
 
 TEST_F(RemovalTest, DoubleByteText) {
-    SetAnsiCodePage(932);
+    UseAnsiCodePage(932);
     struct Case {
         std::string page, out;
     } cases[] = {
@@ -163,21 +164,20 @@ TEST_F(RemovalTest, FailuresKeepThePage) {
     const std::string page = Page("<body onload=x>");
     char out[260];
     StdoutCapture quiet;
-    FailFileCall(FileCall::Copy, 1);
-    EXPECT_EQ(RemovePreload(out, page.c_str()), -1);
-    {
-        FailingStdio faults;
-        faults.FailOpen(1);
-        EXPECT_EQ(RemovePreload(out, page.c_str()), -5);
-        EXPECT_EQ(ReadFile(dir / "deltov1.tmp"), "<body onload=x>");
-        faults.FailOpen(2);
-        EXPECT_EQ(RemovePreload(out, page.c_str()), -6);
-        faults.FailPutAfter(3);
-        EXPECT_EQ(RemovePreload(out, page.c_str()), -7);
-    }
+    FaultPlan plan;
+    plan.Fail(SysCall::Copy, 1);
+    EXPECT_EQ(RemovePreload(out, page.c_str()), RemoveResult::CannotCopy);
+    // The copy is opened once to flush it to disk, then for reading; then the page.
+    plan.Fail(SysCall::Open, 2);
+    EXPECT_EQ(RemovePreload(out, page.c_str()), RemoveResult::CannotReadCopy);
+    EXPECT_EQ(ReadFile(dir / "deltov1.tmp"), "<body onload=x>");
+    plan.Fail(SysCall::Open, 3);
+    EXPECT_EQ(RemovePreload(out, page.c_str()), RemoveResult::CannotWrite);
+    plan.Fail(SysCall::Write, 1);
+    EXPECT_EQ(RemovePreload(out, page.c_str()), RemoveResult::WriteFailed);
     EXPECT_EQ(ReadFile(page), "<body onload=x>");
     EXPECT_FALSE(FileExists(dir / "deltov3.tmp"));
-    EXPECT_EQ(RemovePreload(out, (std::string(255, 'd') + "/x.html").c_str()), -1);
+    EXPECT_EQ(RemovePreload(out, (std::string(255, 'd') + "/x.html").c_str()), RemoveResult::CannotCopy);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "insert.h"
 #include "removal.h"
 #include "scripted_ui.h"
+#include "test_system.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string Lower(std::string s) {
 bool Qualifies(const std::string& path, const std::string& text) {
     const std::string lower = Lower(text);
     return text.find("<!-- Tov") == std::string::npos &&
-           lower.find("<applet code=") == std::string::npos && ProbeBodyOnload(path.c_str()) != 123;
+           lower.find("<applet code=") == std::string::npos && Number(ProbeBodyOnload(path.c_str())) != 123;
 }
 
 bool StartsBodyTag(const std::string& s, std::size_t at) {
@@ -61,7 +62,7 @@ protected:
         std::strcpy(ImageTable[0], "a.gif");
         std::strcpy(ImageTable[1], "img/b.gif");
     }
-    void TearDown() override { SetAnsiCodePage(0); }
+    void TearDown() override { UseAnsiCodePage(0); }
 
     // Adds, then removes; false when the page does not qualify.
     bool Check(const std::string& text, const std::string& name) {
@@ -69,10 +70,10 @@ protected:
         WriteFile(page, text);
         if (!Qualifies(page, text)) return false;
         char out[260];
-        EXPECT_EQ(InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), "sub/", 2), 0) << name;
+        EXPECT_EQ(Number(InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), "sub/", 2)), 0) << name;
         const std::string added = ReadFile(page);
         if (Lower(text).find("<body") == std::string::npos) { EXPECT_EQ(added, text) << name; }
-        EXPECT_EQ(RemovePreload(out, page.c_str()), 0) << name;
+        EXPECT_EQ(Number(RemovePreload(out, page.c_str())), 0) << name;
         EXPECT_TRUE(GivesPageBack(text, ReadFile(page))) << name;
         return true;
     }
@@ -88,7 +89,7 @@ TEST_F(RoundTrip, CorpusPages) {
         if (!entry.is_regular_file() || (ext != ".html" && ext != ".htm" && ext != ".xhtml")) continue;
         const bool shiftJis = entry.path().string().find("/sjis/") != std::string::npos ||
                               entry.path().filename() == "case-661606.html";
-        SetAnsiCodePage(shiftJis ? 932 : 0);
+        UseAnsiCodePage(shiftJis ? 932 : 0);
         const std::string text = ReadFile(entry.path().string());
         ++checked;
         if (Check(text, entry.path().string())) ++converted;
@@ -113,7 +114,7 @@ TEST_F(RoundTrip, GeneratedPages) {
         // A page cut in the middle of a character inside a body tag gets the attribute
         // glued to the half character, which then pairs with it: left out here.
         if (text.back() == '\x81') text += 'z';
-        SetAnsiCodePage(n % 2 == 0 ? 932 : 0);
+        UseAnsiCodePage(n % 2 == 0 ? 932 : 0);
         if (Check(text, ::testing::PrintToString(text))) ++converted;
     }
     EXPECT_GT(converted, 1000);

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "fault_plan.h"
 #include "files.h"
-#include "stdio_faults.h"
 #include "streams.h"
 #include "test_system.h"
 
@@ -12,52 +12,63 @@ namespace {
 class StreamsTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetShell(); }
-    void TearDown() override {
-        UseStdioCalls(nullptr);
-        UseAnsiCodePage(0);
-    }
-    std::string ReadAllRd() {
+    void TearDown() override { UseAnsiCodePage(0); }
+    static std::string ReadAll(ByteReader& in) {
         std::string s;
-        for (int c = RdFile::Advance(); c != -1; c = RdFile::Advance()) s += static_cast<char>(c);
+        for (int c = in.Advance(); c != -1; c = in.Advance()) s += static_cast<char>(c);
         return s;
     }
     ScratchDir dir;
 };
 
+// Sizes around the block size, so that refills at and across block edges are covered.
 TEST_F(StreamsTest, EveryByteValuePassesUnchanged) {
     std::string all;
     for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
     all += "\r\n\x1a\xff";
-    WriteFile(dir / "in", all);
-    ASSERT_EQ(RdFile::Open((dir / "in").c_str()), 0);
-    ASSERT_EQ(WrFile::Open((dir / "out").c_str()), 0);
-    while (RdFile::Peek() != -1) WrFile::Put(RdFile::Advance());
-    EXPECT_EQ(WrFile::Close(), 0);
-    RdFile::Close();
-    EXPECT_EQ(ReadFile(dir / "out"), all);
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096},
+                             std::size_t{4097}, std::size_t{3 * 4096 + 7}}) {
+        std::string page;
+        while (page.size() < size) page += all;
+        page.resize(size);
+        WriteFile(dir / "in", page);
+        ByteReader in("");
+        ByteWriter out;
+        ASSERT_EQ(in.Open((dir / "in").c_str()), 0);
+        ASSERT_EQ(out.Open((dir / "out").c_str()), 0);
+        while (in.Peek() != -1) out.Put(in.Advance());
+        EXPECT_EQ(in.Position(), static_cast<std::int64_t>(size));
+        EXPECT_EQ(out.Close(), 0);
+        EXPECT_FALSE(in.Failed());
+        EXPECT_EQ(ReadFile(dir / "out"), page) << size;
+    }
 }
 
 TEST_F(StreamsTest, ReadersAtTheEnd) {
     WriteFile(dir / "empty", "");
     WriteFile(dir / "ff", "\xff");
-    ASSERT_EQ(SourceFile::Open((dir / "empty").c_str()), 0);
-    EXPECT_EQ(SourceFile::Peek(), -1);
-    EXPECT_EQ(SourceFile::Advance(), -1);
-    ASSERT_EQ(SourceFile::Open((dir / "ff").c_str()), 0);
-    EXPECT_EQ(SourceFile::Peek(), 255);
-    EXPECT_EQ(SourceFile::Advance(), 255);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(SourceFile::Advance(), -1);
-    EXPECT_EQ(SourceFile::Peek(), -1);
-    SourceFile::Close();
-    SourceFile::Close();
+    ByteReader in("");
+    ASSERT_EQ(in.Open((dir / "empty").c_str()), 0);
+    EXPECT_EQ(in.Peek(), -1);
+    EXPECT_EQ(in.Advance(), -1);
+    ASSERT_EQ(in.Open((dir / "ff").c_str()), 0);
+    EXPECT_EQ(in.Peek(), 255);
+    EXPECT_EQ(in.Advance(), 255);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(in.Advance(), -1);
+    EXPECT_EQ(in.Peek(), -1);
+    in.Close();
+    in.Close();
 }
 
 TEST_F(StreamsTest, OpenFailuresPrintTheirMessages) {
     const std::string missing = dir / "missing";
     StdoutCapture out;
-    EXPECT_EQ(SourceFile::Open(missing.c_str()), -1);
-    EXPECT_EQ(RdFile::Open(missing.c_str()), -1);
-    EXPECT_EQ(WrFile::Open((dir / "no/such/dir").c_str()), -1);
+    EXPECT_EQ(SourceFile.Open(missing.c_str()), -1);
+    EXPECT_EQ(RdFile.Open(missing.c_str()), -1);
+    EXPECT_TRUE(RdFile.Failed());
+    EXPECT_EQ(RdFile.Peek(), -1);
+    EXPECT_EQ(WrFile.Open((dir / "no/such/dir").c_str()), -1);
+    EXPECT_EQ(WrFile.Put('x'), -1);
     EXPECT_EQ(out.Take(), "\nCannot open source file (RD) : " + missing + "\n" +
                               "\nCannot open RD file : " + missing + "\n" +
                               "Cannot open WR file : " + dir.path() + "/no/such/dir\n");
@@ -66,75 +77,80 @@ TEST_F(StreamsTest, OpenFailuresPrintTheirMessages) {
 TEST_F(StreamsTest, ReopeningAReaderSwitchesFiles) {
     WriteFile(dir / "a", "aa");
     WriteFile(dir / "b", "bb");
-    ASSERT_EQ(RdFile::Open((dir / "a").c_str()), 0);
-    RdFile::Advance();
-    ASSERT_EQ(RdFile::Open((dir / "b").c_str()), 0);
-    EXPECT_EQ(ReadAllRd(), "bb");
-    RdFile::Close();
+    ByteReader in("");
+    ASSERT_EQ(in.Open((dir / "a").c_str()), 0);
+    in.Advance();
+    ASSERT_EQ(in.Open((dir / "b").c_str()), 0);
+    EXPECT_EQ(in.Position(), 0);
+    EXPECT_EQ(ReadAll(in), "bb");
 }
 
 TEST_F(StreamsTest, WriterLatchAndHistory) {
     StdoutCapture out;
-    EXPECT_EQ(WrFile::Put('x'), -1);  // before any Open
-    for (int n = 1; n <= 4; ++n) EXPECT_EQ(WrFile::Last(n), -1);
-    ASSERT_EQ(WrFile::Open((dir / "p1").c_str()), 0);
-    WrFile::PutString("wxyz");
-    WrFile::Close();
-    EXPECT_EQ(WrFile::Put('q'), -1);  // latched again
-    ASSERT_EQ(WrFile::Open((dir / "p2").c_str()), 0);
-    WrFile::PutString("ab");
-    EXPECT_EQ(WrFile::Last(1), 'b');
-    EXPECT_EQ(WrFile::Last(2), 'a');
-    EXPECT_EQ(WrFile::Last(3), 'z');
-    EXPECT_EQ(WrFile::Last(4), 'y');
-    EXPECT_EQ(WrFile::Close(), 0);
-    WrFile::Close();
-    EXPECT_EQ(ReadFile(dir / "p1"), "wxyz");
+    ByteWriter w;
+    EXPECT_EQ(w.Put('x'), -1);  // before any Open
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(w.Last(n), -1);
+    ASSERT_EQ(w.Open((dir / "p1").c_str()), 0);
+    w.PutString("vwxyz");
+    w.Close();
+    EXPECT_EQ(w.Put('q'), -1);  // latched again
+    ASSERT_EQ(w.Open((dir / "p2").c_str()), 0);
+    w.PutString("ab");
+    EXPECT_EQ(w.Last(1), 'b');
+    EXPECT_EQ(w.Last(2), 'a');
+    EXPECT_EQ(w.Last(3), 'z');
+    EXPECT_EQ(w.Last(4), 'y');
+    EXPECT_EQ(w.Close(), 0);
+    w.Close();
+    EXPECT_EQ(ReadFile(dir / "p1"), "vwxyz");
     EXPECT_EQ(ReadFile(dir / "p2"), "ab");
     EXPECT_EQ(out.Take(), "");
 }
 
-TEST_F(StreamsTest, FailedWriteIsReportedOnceAndLatches) {
-    FailingStdio faults;
-    ASSERT_EQ(WrFile::Open((dir / "p").c_str()), 0);
-    WrFile::PutString("ok");
-    faults.FailPutAfter(0);
-    StdoutCapture out;
-    EXPECT_EQ(WrFile::Put('x'), -1);
-    EXPECT_EQ(WrFile::Last(1), 'k');  // history unchanged
-    faults.Clear();
-    EXPECT_EQ(WrFile::Put('y'), -1);
-    WrFile::PutString("more");
-    EXPECT_EQ(WrFile::Close(), -1);
-    EXPECT_TRUE(WrFile::Failed());
-    EXPECT_EQ(out.Take(), "File writing error.(or Disk full)\n");
-    ASSERT_EQ(WrFile::Open((dir / "q").c_str()), 0);  // a new page starts clean
-    EXPECT_EQ(WrFile::Put('z'), 0);
-    EXPECT_EQ(WrFile::Close(), 0);
+// Each call a writer makes may fail: the failure is reported once, the writer latches
+// until the next Open, and the history keeps only what was accepted before.
+TEST_F(StreamsTest, WriterFailures) {
+    struct Case {
+        SysCall kind;
+        std::size_t before;  // bytes put before the failing call is made
+    } cases[] = {
+        {SysCall::Write, 4096},  // the first full block
+        {SysCall::Write, 10},    // the last block, at Close
+        {SysCall::Flush, 10},
+        {SysCall::Close, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SysCallName(c.kind));
+        ByteWriter w;
+        FaultPlan plan;
+        plan.Fail(c.kind, 1);
+        ASSERT_EQ(w.Open((dir / "p").c_str()), 0);
+        StdoutCapture out;
+        for (std::size_t i = 0; i < c.before; ++i) EXPECT_EQ(w.Put('k'), 0);
+        EXPECT_EQ(w.Put('x') == -1, c.before == 4096);
+        EXPECT_EQ(w.Last(1), c.before == 4096 ? 'k' : 'x');
+        EXPECT_EQ(w.Close(), -1);
+        EXPECT_TRUE(w.Failed());
+        EXPECT_EQ(w.Put('y'), -1);
+        EXPECT_EQ(out.Take(), "File writing error.(or Disk full)\n");
+        ASSERT_EQ(w.Open((dir / "q").c_str()), 0);  // a new page starts clean
+        EXPECT_EQ(w.Put('z'), 0);
+        EXPECT_EQ(w.Close(), 0);
+        EXPECT_FALSE(w.Failed());
+    }
 }
 
-TEST_F(StreamsTest, FailedFinalFlushIsReported) {
-    FailingStdio faults;
-    ASSERT_EQ(WrFile::Open((dir / "p").c_str()), 0);
-    WrFile::PutString("buffered");
-    faults.FailClose();
-    StdoutCapture out;
-    EXPECT_EQ(WrFile::Close(), -1);
-    EXPECT_EQ(out.Take(), "File writing error.(or Disk full)\n");
-}
-
-TEST_F(StreamsTest, BufferSetupFailures) {
-    FailingStdio faults;
-    WriteFile(dir / "in", "abc");
-    faults.FailSetvbuf();
-    StdoutCapture out;
-    EXPECT_EQ(RdFile::Open((dir / "in").c_str()), 0);  // goes on with default buffering
-    EXPECT_EQ(ReadAllRd(), "abc");
-    RdFile::Close();
-    EXPECT_EQ(WrFile::Open((dir / "w").c_str()), -1);
-    EXPECT_TRUE(FileExists(dir / "w"));  // left empty on disk
-    EXPECT_EQ(WrFile::Put('x'), -1);
-    EXPECT_EQ(out.Take(), "Buffering failed.(RD) \nBuffering failed.(WR)\n");
+// A failed read is no end of the page: the reader shows it as the end, and says so.
+TEST_F(StreamsTest, FailedReadShowsAsTheEndAndIsRemembered) {
+    WriteFile(dir / "in", std::string(10000, 'r'));
+    for (int nth : {1, 2, 3}) {
+        FaultPlan plan;
+        ByteReader in("");
+        plan.Fail(SysCall::Read, nth);
+        ASSERT_EQ(in.Open((dir / "in").c_str()), 0);
+        EXPECT_EQ(ReadAll(in).size(), static_cast<std::size_t>(4096 * (nth - 1))) << nth;
+        EXPECT_TRUE(in.Failed());
+    }
 }
 
 TEST_F(StreamsTest, CopyUntilKeepsPairsWhole) {
@@ -154,33 +170,41 @@ TEST_F(StreamsTest, CopyUntilKeepsPairsWhole) {
     for (const Case& c : cases) {
         if (!UseAnsiCodePage(c.codePage)) continue;
         WriteFile(dir / "in", c.page);
-        ASSERT_EQ(RdFile::Open((dir / "in").c_str()), 0);
-        ASSERT_EQ(WrFile::Open((dir / "out").c_str()), 0);
+        ASSERT_EQ(RdFile.Open((dir / "in").c_str()), 0);
+        ASSERT_EQ(WrFile.Open((dir / "out").c_str()), 0);
         CopyUntil(c.stop);
-        const int next = RdFile::Peek();
-        WrFile::Close();
-        RdFile::Close();
+        const int next = RdFile.Peek();
+        WrFile.Close();
+        RdFile.Close();
         EXPECT_EQ(ReadFile(dir / "out"), c.copied) << c.page;
         EXPECT_EQ(next, c.copied.size() < c.page.size() ? c.stop : -1) << c.page;
     }
 }
 
-TEST(IsBlank, TheBlankClass) {
-    for (int c = -1; c < 256; ++c) {
-        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x1A;
-        EXPECT_EQ(IsBlank(c), blank ? -1 : 0) << c;
-    }
-}
-
-TEST_F(StreamsTest, RestoreFileCopiesWholeOrReports) {
-    WriteFile(dir / "copy", std::string(10000, 'k'));
+TEST_F(StreamsTest, RestoreFileCopiesWholeOrFails) {
+    const std::string whole(10000, 'k');
+    WriteFile(dir / "copy", whole);
     WriteFile(dir / "page", "half");
     EXPECT_EQ(RestoreFile((dir / "copy").c_str(), (dir / "page").c_str()), 0);
-    EXPECT_EQ(ReadFile(dir / "page"), std::string(10000, 'k'));
-    FailingStdio faults;
-    faults.FailPutAfter(100);
-    EXPECT_EQ(RestoreFile((dir / "copy").c_str(), (dir / "page").c_str()), -1);
+    EXPECT_EQ(ReadFile(dir / "page"), whole);
     EXPECT_EQ(RestoreFile((dir / "none").c_str(), (dir / "page").c_str()), -1);
+    for (SysCall kind : {SysCall::Open, SysCall::Read, SysCall::Write, SysCall::Flush, SysCall::Close}) {
+        for (int nth = 1;; ++nth) {
+            FaultPlan plan;
+            plan.Fail(kind, nth);
+            const int result = RestoreFile((dir / "copy").c_str(), (dir / "page").c_str());
+            if (!plan.Fired()) break;
+            SCOPED_TRACE(std::string(SysCallName(kind)) + " " + std::to_string(nth));
+            // Closing the copy that was read may fail harmlessly; nothing else may.
+            if (kind != SysCall::Close || nth > 1) {
+                EXPECT_EQ(result, -1);
+            }
+            if (result == 0) {
+                EXPECT_EQ(ReadFile(dir / "page"), whole);
+            }
+            EXPECT_EQ(ReadFile(dir / "copy"), whole);
+        }
+    }
 }
 
 }  // namespace

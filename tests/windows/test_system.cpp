@@ -1,11 +1,14 @@
 #include "test_system.h"
 
+#include "codepage.h"
 #include "console.h"
-#include "streams.h"
 
 void ResetShell() {
     ConsoleReset();
-    StreamsReset();
+    LoadLeadBytes();
 }
 
-bool UseAnsiCodePage(int codePage) { return (GetACP() == 932) == (codePage == 932); }
+bool UseAnsiCodePage(int codePage) {
+    LoadLeadBytes();
+    return (GetACP() == 932) == (codePage == 932);
+}

@@ -1,0 +1,76 @@
+#include "fault_plan.h"
+
+namespace {
+
+struct Plan {
+    int calls[kSysCallKinds];
+    SysCall kind;
+    int nth;  // 0: nothing planned
+    FaultPlan::Repeat repeat;
+    bool fired;
+};
+Plan g_plan;
+
+// Counts the call; true when it is one that the plan makes fail.
+bool Fails(SysCall kind) {
+    const int n = ++g_plan.calls[static_cast<int>(kind)];
+    const bool fails = g_plan.nth > 0 && g_plan.kind == kind &&
+                       (n == g_plan.nth || (g_plan.repeat == FaultPlan::FromThenOn && n > g_plan.nth));
+    g_plan.fired = g_plan.fired || fails;
+    return fails;
+}
+
+const SystemCalls& Real() { return kRealSystemCalls; }
+
+HANDLE Open(const char* path, Access access) {
+    return Fails(SysCall::Open) ? INVALID_HANDLE_VALUE : Real().open(path, access);
+}
+bool Read(HANDLE file, void* buffer, DWORD size, DWORD* got) {
+    *got = 0;
+    return !Fails(SysCall::Read) && Real().read(file, buffer, size, got);
+}
+bool Write(HANDLE file, const void* bytes, DWORD size, DWORD* written) {
+    *written = 0;
+    return !Fails(SysCall::Write) && Real().write(file, bytes, size, written);
+}
+bool Close(HANDLE file) {
+    const bool fails = Fails(SysCall::Close);
+    return Real().close(file) && !fails;
+}
+bool Flush(HANDLE file) { return !Fails(SysCall::Flush) && Real().flush(file); }
+bool Copy(const char* from, const char* to, bool failIfExists) {
+    return !Fails(SysCall::Copy) && Real().copy(from, to, failIfExists);
+}
+bool Remove(const char* path) { return !Fails(SysCall::Delete) && Real().remove(path); }
+HANDLE Find(const char* pattern, WIN32_FIND_DATAA* found) {
+    return Fails(SysCall::Find) ? INVALID_HANDLE_VALUE : Real().find(pattern, found);
+}
+
+const SystemCalls kPlanned = {Open, Read, Write, Close, Flush, Copy, Remove, Find};
+
+}  // namespace
+
+FaultPlan::FaultPlan() {
+    g_plan = Plan{};
+    UseSystemCalls(&kPlanned);
+}
+
+FaultPlan::~FaultPlan() { UseSystemCalls(nullptr); }
+
+void FaultPlan::Fail(SysCall kind, int nth, Repeat repeat) {
+    g_plan.kind = kind;
+    g_plan.nth = g_plan.calls[static_cast<int>(kind)] + nth;
+    g_plan.repeat = repeat;
+}
+
+void FaultPlan::Clear() { g_plan.nth = 0; }
+
+int FaultPlan::Calls(SysCall kind) const { return g_plan.calls[static_cast<int>(kind)]; }
+
+bool FaultPlan::Fired() const { return g_plan.fired; }
+
+const char* SysCallName(SysCall kind) {
+    static const char* const kNames[kSysCallKinds] = {"open", "read", "write", "close",
+                                                      "flush", "copy", "delete", "find"};
+    return kNames[static_cast<int>(kind)];
+}
