@@ -57,7 +57,7 @@ void TagAt(const TagRule& rule, int* count) {
 int Collect(const char* path, const TagRule& rule) {
     if (SourceFile.Open(path) != 0) return -1;
     int count = 0;
-    ScanTopLevel(SourceFile, MessagePacer(SourceFile), [](int) {}, [&](int ch) {
+    ScanTopLevel(SourceFile, MessagePacer(SourceFile), Drop, [&](int ch) {
         if (ch == '!')
             SkipComment(SourceFile);
         else if (ch >= 0 && IsLetter(ch, rule.letter))

@@ -42,7 +42,7 @@ void PutPreloadBlock(const char* linkDir, int m) {
     WrFile.PutString("\r\n");
 }
 
-void Put(int c) { WrFile.Put(c); }
+void Put(const unsigned char* bytes, int n) { WrFile.PutBytes(bytes, n); }
 
 // After "<" with "!" peeked: copies what comes, a whole comment through its "-->".
 void CopyComment() {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <algorithm>
-#include <string_view>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "codepage.h"
 #include "streams.h"
@@ -36,8 +38,10 @@ public:
     int operator[](int i) const { return slots_[i]; }
     // True when the window ends with `pattern`: letters match in either case, marked
     // or not; every other byte matches exactly, so never a marked byte.
-    bool EndsWith(const char* pattern) const {
-        const int length = static_cast<int>(std::string_view(pattern).size());
+    template <std::size_t Size>
+    bool EndsWith(const char (&pattern)[Size]) const {
+        constexpr int length = static_cast<int>(Size) - 1;
+        static_assert(length <= N);
         for (int k = 0; k < length; ++k) {
             const int c = slots_[N - length + k], p = pattern[k];
             const bool letter = (p >= 'A' && p <= 'Z') || (p >= 'a' && p <= 'z');
@@ -91,46 +95,89 @@ inline CommentOpening TakeCommentOpening(ByteReader& in) {
     return {c1, c2, c3, in.Peek()};
 }
 
+// Takes bytes into the window until it ends with `end` (whose last byte is no letter)
+// or the input ends; keep(bytes, count) gets every byte taken. Bytes go a run at a
+// time up to the next candidate for the last byte of `end`: only the last four of a
+// run can matter to the window (three, and the one that marks the first of them).
+template <int N, std::size_t Size, class Keep>
+bool TakeThrough(ByteReader& in, MarkedWindow<N>& window, const char (&end)[Size], Keep&& keep) {
+    while (!window.EndsWith(end)) {
+        const int ahead = in.AheadSize();
+        if (ahead == 0) return false;
+        const unsigned char* bytes = in.Ahead();
+        const void* last = std::memchr(bytes, end[Size - 2], static_cast<std::size_t>(ahead));
+        const int run = last == nullptr ? ahead : static_cast<const unsigned char*>(last) - bytes + 1;
+        keep(bytes, run);
+        for (int k = std::max(0, run - 4); k < run; ++k) window.Push(bytes[k]);
+        in.Skip(run);
+    }
+    return true;
+}
+
 // Takes the rest of a comment through the first "-->" after its "<!--" (none of the
-// three marked), or to the end of the input. keep(c) gets every byte taken, the
-// opening's three included (those past the end excepted).
+// three marked), or to the end of the input. keep(bytes, count) gets every byte
+// taken, the opening's three included (those past the end excepted).
 template <class Keep>
-void TakeCommentRest(ByteReader& in, const CommentOpening& opening, Keep keep) {
+void TakeCommentRest(ByteReader& in, const CommentOpening& opening, Keep&& keep) {
     MarkedWindow<3> window;
     for (int c : {opening.c1, opening.c2, opening.c3}) {
-        if (c != -1) keep(c);
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c != -1) keep(&byte, 1);
         window.Push(c);
     }
-    while (!window.EndsWith("-->")) {
-        const int c = in.Advance();
-        if (c == -1) return;
-        keep(c);
-        window.Push(c);
-    }
+    TakeThrough(in, window, "-->", keep);
 }
+
+// Bytes that are dropped.
+inline void Drop(const unsigned char*, int) {}
 
 // After "<" with "!" peeked: takes "<!", "<!-" or a whole comment through its end.
 // True when it was a marker comment.
 inline bool SkipComment(ByteReader& in) {
     if (TakeCommentStart(in) < 3) return false;
     const CommentOpening opening = TakeCommentOpening(in);
-    TakeCommentRest(in, opening, [](int) {});
+    TakeCommentRest(in, opening, Drop);
     return opening.IsMarker();
 }
 
-// The top level that every scanner and rewrite shares. Each step handles one plain
-// byte, or a "<" with what follows it; step() runs first. A byte after a lead byte is
-// the second byte of its pair and opens nothing. plain(c) gets each byte that opens
-// nothing; atTag(ch) runs after a "<" with the next byte ch peeked, and returns true
-// to end the scan.
+// How many of the first n bytes open nothing: they run up to the first "<", or to a
+// lead byte whose second byte is not among them. Pairs are taken whole.
+inline int PlainRun(const unsigned char* bytes, int n) {
+    int k = 0;
+    while (k < n && bytes[k] != '<') {
+        if (!IsLeadByte(bytes[k]))
+            ++k;
+        else if (k + 1 < n)
+            k += 2;
+        else
+            break;
+    }
+    return k;
+}
+
+// The top level that every scanner and rewrite shares. Each step handles a run of
+// bytes that open nothing, or one byte, or a "<" with what follows it. step() runs
+// first and answers how many bytes the step may take at most. A byte after a lead
+// byte is the second byte of its pair and opens nothing. plain(bytes, count) gets
+// the bytes that open nothing; atTag(ch) runs after a "<" with the next byte ch
+// peeked, and returns true to end the scan.
 template <class Step, class Plain, class AtTag>
 void ScanTopLevel(ByteReader& in, Step&& step, Plain&& plain, AtTag&& atTag) {
     PairToggle pairs;
     while (in.Peek() != -1) {
-        step();
+        const std::int64_t allowance = step();
+        if (!pairs.Pending()) {
+            const int run = PlainRun(in.Ahead(), static_cast<int>(std::min<std::int64_t>(in.AheadSize(), allowance)));
+            if (run > 0) {
+                plain(in.Ahead(), run);
+                in.Skip(run);
+                continue;
+            }
+        }
         const int c = in.Advance();
+        const unsigned char byte = static_cast<unsigned char>(c);
         if (pairs.InPair(c) || c != '<')
-            plain(c);
+            plain(&byte, 1);
         else if (atTag(in.Peek()))
             return;
     }
@@ -173,7 +220,7 @@ template <class Step>
 ProbeFinding FindBodyOnload(ByteReader& in, Step&& step) {
     bool markerSeen = false;
     bool found = false;
-    ScanTopLevel(in, step, [](int) {}, [&](int ch) {
+    ScanTopLevel(in, step, Drop, [&](int ch) {
         if (ch == '!')
             markerSeen = SkipComment(in) || markerSeen;
         else if (ch >= 0 && IsLetter(ch, 'B'))

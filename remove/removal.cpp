@@ -50,7 +50,7 @@ void TakeIfNext(int c) {
     if (RdFile.Peek() == c) RdFile.Advance();
 }
 
-void Put(int c) { WrFile.Put(c); }
+void Put(const unsigned char* bytes, int n) { WrFile.PutBytes(bytes, n); }
 
 // A block or element that never closes is not dropped: the page is copied
 // unchanged from its "<" to its end, read again from the copy. A failed read is no
@@ -66,10 +66,7 @@ void CopyRestFrom(const Origin& origin) {
 void DropPreloadBlock(const Origin& origin, const CommentOpening& opening) {
     MarkedWindow<3> window;
     for (int c : {opening.c1, opening.c2, opening.c3}) window.Push(c);
-    while (!window.EndsWith("PT>")) {
-        if (RdFile.Peek() == -1) return CopyRestFrom(origin);
-        window.Push(RdFile.Advance());
-    }
+    if (!TakeThrough(RdFile, window, "PT>", Drop)) return CopyRestFrom(origin);
     for (int lineBreaks = 0; lineBreaks < 2; ++lineBreaks) {
         TakeIfNext('\r');
         TakeIfNext('\n');

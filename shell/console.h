@@ -41,13 +41,15 @@ LRESULT CALLBACK ConsoleWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 // Keeps the window answering while a page is read, without asking the system for a
 // message at every byte: one message per step while they keep coming; once the
 // queue is found empty, the next look comes after kQuietBytes more bytes of the
-// page. Call it once per step of a scan's top level.
+// page. Call it once per step of a scan's top level; it answers how many bytes the
+// scan may take before it is called again.
 class MessagePacer {
 public:
     static constexpr int kQuietBytes = 4096;
     explicit MessagePacer(const ByteReader& in) : in_(in), nextLook_(in.Position()) {}
-    void operator()() {
+    std::int64_t operator()() {
         if (in_.Position() >= nextLook_) Look();
+        return nextLook_ - in_.Position();
     }
 
 private:

@@ -1,6 +1,8 @@
 #include "streams.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "codepage.h"
 #include "syscalls.h"
@@ -47,7 +49,7 @@ void ByteReader::Close() {
 
 int ByteWriter::Open(const char* path) {
     failed_ = false;
-    used_ = 0;
+    StartNewBlock();
     file_ = Sys().open(path, Access::Write);
     if (file_ == INVALID_HANDLE_VALUE) {
         std::printf("Cannot open WR file : %s\n", path);
@@ -57,13 +59,33 @@ int ByteWriter::Open(const char* path) {
     return 0;
 }
 
+void ByteWriter::PutBytesAcrossBlocks(const unsigned char* bytes, int n) {
+    while (n > 0 && !latched_) {
+        if (used_ == kStreamBuffer && !Drain()) return;
+        const int chunk = std::min(n, kStreamBuffer - used_);
+        std::memcpy(block_ + used_, bytes, static_cast<std::size_t>(chunk));
+        used_ += chunk;
+        bytes += chunk;
+        n -= chunk;
+    }
+}
+
 void ByteWriter::PutString(const char* s) {
     for (; *s != 0; ++s) Put(static_cast<unsigned char>(*s));
 }
 
+// Empties the block; the history keeps its last four bytes, written or not: they
+// were put.
+void ByteWriter::StartNewBlock() {
+    int last[4];
+    for (int n = 1; n <= 4; ++n) last[n - 1] = Last(n);
+    std::copy(last, last + 4, before_);
+    used_ = 0;
+}
+
 bool ByteWriter::Drain() {
     const bool written = WriteAll(file_, block_, static_cast<DWORD>(used_));
-    used_ = 0;
+    StartNewBlock();
     if (!written) Fail();
     return written;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "win32.h"
 
@@ -29,6 +30,15 @@ public:
             next_ = at_ < end_ ? block_[at_++] : Refill();
         }
         return c;
+    }
+    // The bytes already read ahead, Peek's byte first; none at the end of the file.
+    const unsigned char* Ahead() const { return block_ + at_ - 1; }
+    int AheadSize() const { return next_ == -1 ? 0 : end_ - at_ + 1; }
+    // Takes n bytes at once, 1 <= n <= AheadSize().
+    void Skip(int n) {
+        taken_ += n;
+        at_ += n - 1;
+        next_ = at_ < end_ ? block_[at_++] : Refill();
     }
     // Closes the file if one is open; may be called any number of times.
     void Close();
@@ -66,12 +76,20 @@ public:
         if (latched_) return -1;
         if (used_ == kStreamBuffer && !Drain()) return -1;
         block_[used_++] = static_cast<unsigned char>(c);
-        history_[++written_ & 3] = c;
         return 0;
+    }
+    // Put for each of n bytes.
+    void PutBytes(const unsigned char* bytes, int n) {
+        if (!latched_ && n <= kStreamBuffer - used_) {
+            std::memcpy(block_ + used_, bytes, static_cast<std::size_t>(n));
+            used_ += n;
+        } else {
+            PutBytesAcrossBlocks(bytes, n);
+        }
     }
     void PutString(const char* s);
     // The nth most recent value written (n = 1 to 4), -1 where fewer were written.
-    int Last(int n) const { return history_[(written_ - (n - 1)) & 3]; }
+    int Last(int n) const { return n <= used_ ? block_[used_ - n] : before_[n - used_ - 1]; }
     // Writes what is left, flushes the file to disk and closes it; then latches.
     // 0, or -1 when any write of this file failed, the flush included (the message
     // has been printed once then).
@@ -80,15 +98,16 @@ public:
     bool Failed() const { return failed_; }
 
 private:
+    void PutBytesAcrossBlocks(const unsigned char* bytes, int n);
+    void StartNewBlock();
     bool Drain();
     void Fail();
 
     HANDLE file_ = INVALID_HANDLE_VALUE;
     bool latched_ = true;
     bool failed_ = false;
-    int used_ = 0;
-    unsigned written_ = 0;
-    int history_[4] = {-1, -1, -1, -1};
+    int used_ = 0;                         // bytes of the block put since it was drained
+    int before_[4] = {-1, -1, -1, -1};     // the last four put before them, latest first
     unsigned char block_[kStreamBuffer];
 };
 
