@@ -3,13 +3,14 @@
 # make demo   set up, build, run the tools on a copy of examples/
 # make fuzz   run each fuzz target of the sanitizer build for FUZZ_SECONDS
 # make windows  cross-build addTovarineLite.exe and delTovarineLite.exe into build-windows/
+# make bench  time the tools on generated pages against their yardsticks (not a test)
 BUILD ?= build
 SANITIZE_BUILD ?= build-asan
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 WINBUILD ?= build-windows
 
-.PHONY: all build test demo install setup sanitize-build test-sanitized fuzz windows
+.PHONY: all build test demo install setup sanitize-build test-sanitized fuzz windows bench
 
 all: build
 
@@ -40,6 +41,12 @@ test-sanitized: sanitize-build
 
 fuzz: sanitize-build
 	@scripts/fuzz.sh $(SANITIZE_BUILD) $(FUZZ_SECONDS)
+
+# Each case beside its yardstick, then each pass over a page alone (in memory when
+# /dev/shm is there, so that the disk stays out of it).
+bench: build windows
+	@scripts/bench.sh $(BUILD) $(WINBUILD)
+	@TMPDIR=$$( [ -w /dev/shm ] && echo /dev/shm || echo $${TMPDIR:-/tmp} ) $(BUILD)/tests/scan_bench
 
 demo: build
 	@scripts/demo.sh $(BUILD)
