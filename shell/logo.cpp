@@ -11,8 +11,8 @@ bool LogoTopEdge(const LogoBitmap& logo, int scrolls, int* top) {
 
 namespace {
 
+// Two pixels a byte, the left one in the upper four bits: both logos have 16 colours.
 int PixelAt(const LogoBitmap& logo, int storedRow, int x) {
-    if (logo.colourCount != 16) return logo.pixels[storedRow * logo.width + x];
     const unsigned char b = logo.pixels[storedRow * ((logo.width + 1) / 2) + x / 2];
     return (x % 2 == 0) ? (b >> 4) : (b & 0x0F);
 }

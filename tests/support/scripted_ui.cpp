@@ -27,6 +27,8 @@ bool ScriptedUi::CreateMainWindow(HWND hwnd, const char* title, DWORD style, int
 }
 
 void ScriptedUi::PollInput() {
+    ++looks;
+    if (onLook) onLook();
     auto due = [this](const Timed& t) { return t.atMs <= clockMs; };
     for (const Timed& t : pending)
         if (due(t)) PostInputMessage(window_, t.message, t.wParam);

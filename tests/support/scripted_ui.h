@@ -49,6 +49,10 @@ public:
     std::vector<Timed> pending;
     // Called for every box before it is answered (a test may look at the state then).
     std::function<void(const ShownBox&)> onBox;
+    // How many times the tool asked for a message, and what runs when it does (a test
+    // may queue input then).
+    int looks = 0;
+    std::function<void()> onLook;
 
     COLORREF PixelAt(int x, int y) const { return frame[y * kWidth + x]; }
     HWND window() const { return window_; }

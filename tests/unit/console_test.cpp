@@ -87,7 +87,19 @@ TEST_F(ConsoleTest, LongLinesNeverLeaveTheirRow) {
     EXPECT_EQ(Line(0), std::string(kRowBytes, 'x'));
     EXPECT_EQ(Line(1), "next");
     for (int i = 0; i < 60; ++i) Write(std::string(100, 'y') + "\r\n");  // at the ring's last row
-    for (int r = 0; r < kRingRows; ++r) EXPECT_EQ(std::string(g_console.ring[r], 3).size(), 3u);
+    Write(std::string(100, 'z'));  // into the row being written, the ring's last
+    // A byte past a row would land in the next row or, past the last, in the state
+    // that follows the ring.
+    for (int r = 0; r < kRingRows; ++r) {
+        const std::string row(g_console.ring[r], kRowBytes);
+        EXPECT_TRUE(row == std::string(kRowBytes, 'y') || row == std::string(kRowBytes, 'z') ||
+                    row == std::string(kRowBytes, ' '))
+            << r << ": " << row;
+    }
+    EXPECT_EQ(g_console.cursorRow, 18);
+    EXPECT_GE(g_console.top, 0);
+    EXPECT_LE(g_console.top + 18, 35);
+    EXPECT_EQ(g_console.column, 100);
 }
 
 TEST_F(ConsoleTest, DoubleByteCharactersAreDropped) {

@@ -93,13 +93,9 @@ TEST_F(FindRealNameTest, StoredNamesDirectoriesAndWildcards) {
     }
 }
 
-TEST_F(FindRealNameTest, SecondMatchAfterOneDirectory) {
-    // "." is skipped once; ".." is a directory too, so a pattern matching
-    // only dot entries and files is needed to reach a file.
-    WriteFile(dir / ".hidden", "x");
-    EXPECT_EQ(Find(dir / ".h*"), 0);
-    EXPECT_STREQ(out, ".hidden");
-    EXPECT_EQ(Find(dir / "su*"), -1);  // only a directory matches
+TEST_F(FindRealNameTest, OnlyADirectoryMatches) {
+    EXPECT_EQ(Find(dir / "su*"), -1);
+    EXPECT_STREQ(out, "");
 }
 
 }  // namespace

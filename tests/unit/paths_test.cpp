@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,25 @@ TEST(FindRealName, FailedSearchGivesEmptyName) {
     EXPECT_EQ(FindRealName(out, (dir / "Index.html").c_str()), -1);
     EXPECT_STREQ(out, "");
     EXPECT_EQ(FindRealName(out, (dir / "Index.html").c_str()), 0);
+}
+
+
+// Our layer lists matches by name, so "x1" (a directory) comes before "x2" (a file):
+// the one directory is skipped and the file found after it is the answer; two
+// directories first give -2.
+TEST(FindRealName, FileAfterOneDirectory) {
+    ScriptedUi::Install();
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "x1");
+    WriteFile(dir / "x2", "x");
+    std::filesystem::create_directory(dir / "y1");
+    std::filesystem::create_directory(dir / "y2");
+    WriteFile(dir / "y3", "x");
+    char out[260];
+    EXPECT_EQ(FindRealName(out, (dir / "x*").c_str()), 0);
+    EXPECT_STREQ(out, "x2");
+    EXPECT_EQ(FindRealName(out, (dir / "y*").c_str()), -2);
+    EXPECT_STREQ(out, "");
 }
 
 }  // namespace
