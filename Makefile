@@ -45,6 +45,7 @@ fuzz: sanitize-build
 # Each case beside its yardstick, then each pass over a page alone (in memory when
 # /dev/shm is there, so that the disk stays out of it).
 bench: build windows
+	@scripts/setup.sh bench
 	@scripts/bench.sh $(BUILD) $(WINBUILD)
 	@TMPDIR=$$( [ -w /dev/shm ] && echo /dev/shm || echo $${TMPDIR:-/tmp} ) $(BUILD)/tests/scan_bench
 

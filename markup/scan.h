@@ -143,6 +143,10 @@ inline bool SkipComment(ByteReader& in) {
 // How many of the first n bytes open nothing: they run up to the first "<", or to a
 // lead byte whose second byte is not among them. Pairs are taken whole.
 inline int PlainRun(const unsigned char* bytes, int n) {
+    if (!HasLeadBytes()) {
+        const void* lt = std::memchr(bytes, '<', static_cast<std::size_t>(n));
+        return lt == nullptr ? n : static_cast<int>(static_cast<const unsigned char*>(lt) - bytes);
+    }
     int k = 0;
     while (k < n && bytes[k] != '<') {
         if (!IsLeadByte(bytes[k]))

@@ -96,6 +96,27 @@ else
   echo "window: skipped, Xvfb is not installed"
 fi
 
+# ---- what flushing every page to disk costs: a series of 1,000 small pages, against
+# the same run with every flush made a no-op (eatmydata) ----
+if command -v eatmydata >/dev/null; then
+  mkdir -p "$work/series/orig"
+  pages=()
+  for i in $(seq 0 999); do
+    printf '<html><head><title>p%d</title></head>\r\n<body>\r\n<p>Page %d.</p>\r\n<a href="p%d.html">next</a>\r\n</body></html>\r\n' \
+      "$i" "$i" "$((i + 1))" >"$work/series/orig/p$i.html"
+    pages+=("p$i.html")
+  done
+  printf '<html><body><img src="a.gif"></body></html>\r\n' >"$work/series/orig/p1000.html"
+  out=$(cd "$work/series" && "$timed" 3 \
+    "cp orig/*.html ." "TOVARINE_UI=tty $add ${pages[*]}" \
+    "cp orig/*.html ." "TOVARINE_UI=tty eatmydata $add ${pages[*]}")
+  durable=$(field 1 1 <<<"$out"); unflushed=$(field 2 1 <<<"$out")
+  printf '%-46s %10s   %-24s %6.2f  (the cost of the flushes)\n' "1,000 small pages, each flushed to disk" \
+    "${durable} s" "not flushed ${unflushed} s" "$(ratio "$durable" "$unflushed")"
+else
+  echo "flush cost: skipped, eatmydata is not installed"
+fi
+
 # ---- the Windows program under Wine: a 2 MB page against a 1-line page ----
 if [[ -f $winbuild/addTovarineLite.exe ]] && command -v wine >/dev/null; then
   "$make_page" 2097152 "$work/disk/two.html"

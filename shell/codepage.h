@@ -10,10 +10,13 @@ void LoadLeadBytes();
 
 namespace codepage_detail {
 extern std::array<bool, 256> g_lead;
+extern bool g_anyLead;
 }
 
 // True when the byte (by its low eight bits) leads a double-byte character.
 inline bool IsLeadByte(int c) { return codepage_detail::g_lead[c & 0xFF]; }
+// False in a code page of single bytes only.
+inline bool HasLeadBytes() { return codepage_detail::g_anyLead; }
 
 // Tells, byte by byte along a text, which bytes are the second byte of a pair: such a
 // byte is never taken for a quote, a blank, a separator or the start of a tag.
