@@ -6,7 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
-winbuild=$2
+winbuild=$(cd "$2" 2>/dev/null && pwd || echo "$2")
 runs=${BENCH_RUNS:-5}
 timed=$build/tests/run_timed
 make_page=$build/tests/make_page
@@ -120,7 +120,7 @@ fi
 # ---- the Windows program under Wine: a 2 MB page against a 1-line page ----
 if [[ -f $winbuild/addTovarineLite.exe ]] && command -v wine >/dev/null; then
   "$make_page" 2097152 "$work/disk/two.html"
-  exe=$(cd "$winbuild" && pwd)/addTovarineLite.exe
+  exe=$winbuild/addTovarineLite.exe
   out=$(cd "$work/disk" && "$top/scripts/wine-session.sh" "$winbuild" "$timed" "$runs" \
     "cp one.html w.html" "wine $exe w.html" \
     "cp two.html w.html" "wine $exe w.html" 2>/dev/null)
