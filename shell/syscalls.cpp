@@ -2,16 +2,20 @@
 
 namespace {
 
+// Other programs may go on reading and writing the file meanwhile, as with the C
+// library's files.
+constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
 HANDLE Open(const char* path, Access access) {
     switch (access) {
         case Access::Read:
-            return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+            return CreateFileA(path, GENERIC_READ, kShare, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         case Access::Write:
-            return CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+            return CreateFileA(path, GENERIC_WRITE, kShare, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         case Access::Sync:
-            return CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+            return CreateFileA(path, GENERIC_WRITE, kShare, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     return INVALID_HANDLE_VALUE;
