@@ -165,7 +165,7 @@ OwnValue TakeOwnValue(Taken& taken) {
 }
 
 // Drops a quoted value through its closing quote. When that never comes, the value
-// goes only up to the next blank or ">", read again from where the quote stood.
+// goes only up to the next blank or ">", read again from just after the quote.
 void DropQuoted(int quote, const char* copy) {
     const std::int64_t start = RdFile.Position();
     PairToggle pairs;
