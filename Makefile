@@ -22,6 +22,7 @@ build: setup
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build windows
+	@scripts/setup.sh browser
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@scripts/wine-session.sh $(WINBUILD) ctest --test-dir $(WINBUILD) --output-on-failure
 	@$(MAKE) --no-print-directory test-sanitized

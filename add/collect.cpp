@@ -12,6 +12,8 @@ namespace {
 
 bool IsSeparator(int c) { return IsBlank(c) || c == ',' || c == ':' || c == ';' || c == '='; }
 bool IsValueEnd(int c) { return IsBlank(c) || c == ';' || c == '"'; }
+// A name is whole when a blank or "=" follows it: "src" is no "srcset".
+bool EndsName(int c) { return IsBlank(c) || c == '='; }
 
 void SkipBlanks() {
     while (IsBlank(SourceFile.Peek())) SourceFile.Advance();
@@ -35,7 +37,7 @@ struct TagRule {
 void ReadTag(const TagRule& rule, int* count) {
     for (;;) {
         SkipBlanks();
-        if (TakeLetters(SourceFile, rule.attribute)) {
+        if (TakeLetters(SourceFile, rule.attribute) && EndsName(SourceFile.Peek())) {
             SkipSeparators();
             ReadAttrValue(rule.table[*count], kValueSize);
             if (*count < rule.limit) ++*count;  // past the limit the last row is reused
@@ -98,12 +100,16 @@ int ReadAttrValue(char* row, int size) {
         SourceFile.Advance();
         singleQuoted = true;
     }
+    const bool quoted = doubleQuoted || singleQuoted;
     int held = 0;
     PairToggle pairs;
-    while (SourceFile.Peek() != -1) {
-        const int c = SourceFile.Advance();
+    for (int c = SourceFile.Peek(); c != -1; c = SourceFile.Peek()) {
+        const bool second = pairs.IsSecond(c);
+        // ">" ends an unquoted value and stays: it ends the tag as well.
+        if (!second && !quoted && c == '>') break;
+        SourceFile.Advance();
         const bool ends = doubleQuoted ? c == '"' : singleQuoted ? c == '\'' : IsValueEnd(c);
-        if (!pairs.InPair(c) && ends) break;
+        if (!second && !pairs.Pending() && ends) break;
         if (held == size - 1) {
             row[held] = 0;
             return -1;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "codepage.h"
 #include "collect.h"
 #include "console.h"
 #include "rewrite.h"
@@ -17,6 +18,29 @@ bool OutputEndsInBlankLine() {
            WrFile.Last(4) == '\r';
 }
 
+// Writes text inside a JavaScript string in double quotes: the quote, the backslash
+// and line breaks escaped, "<" and ">" too, so that no "</script>" or other "pt>"
+// can end the block early. A pair's second byte is written as it is.
+void PutJsStringText(const char* text) {
+    PairToggle pairs;
+    for (; *text != 0; ++text) {
+        const int c = static_cast<unsigned char>(*text);
+        if (pairs.IsSecond(c)) {
+            WrFile.Put(c);
+            continue;
+        }
+        switch (c) {
+            case '\\': WrFile.PutString("\\\\"); break;
+            case '"': WrFile.PutString("\\\""); break;
+            case '<': WrFile.PutString("\\x3C"); break;
+            case '>': WrFile.PutString("\\x3E"); break;
+            case '\r': WrFile.PutString("\\r"); break;
+            case '\n': WrFile.PutString("\\n"); break;
+            default: WrFile.Put(c);
+        }
+    }
+}
+
 void PutImageLine(int k, const char* linkDir, const char* source) {
     char name[24];
     std::snprintf(name, sizeof name, "nextImg%d", k);
@@ -25,8 +49,8 @@ void PutImageLine(int k, const char* linkDir, const char* source) {
     WrFile.PutString("= new Image;  ");
     WrFile.PutString(name);
     WrFile.PutString(".src=\"");
-    if (ComparePrefix(source, "http://") != 0) WrFile.PutString(linkDir);
-    WrFile.PutString(source);
+    if (ComparePrefix(source, "http://") != 0) PutJsStringText(linkDir);
+    PutJsStringText(source);
     WrFile.PutString("\";\r\n");
 }
 
@@ -52,13 +76,15 @@ void CopyComment() {
 }
 
 // After "<" with "b" peeked: a body tag gets the block in front and the attribute.
-void RewriteBodyTag(const char* linkDir, int m) {
+// True when it was one.
+bool RewriteBodyTag(const char* linkDir, int m) {
     char letters[5] = {static_cast<char>(RdFile.Advance())};
     for (int i = 1; i < 4; ++i) {
         const int c = RdFile.Peek();
         if (c < 0 || !IsLetter(c, "BODY"[i])) {
             WrFile.Put('<');
-            return WrFile.PutString(letters);
+            WrFile.PutString(letters);
+            return false;
         }
         letters[i] = static_cast<char>(RdFile.Advance());
     }
@@ -69,18 +95,23 @@ void RewriteBodyTag(const char* linkDir, int m) {
     WrFile.PutString(" onLoad=\"preloadNext()\"");
     RdFile.Advance();
     WrFile.Put('>');
+    return true;
 }
 
-void RewritePage(const char* linkDir, int m) {
+// Copies the page with the block at each body tag outside comments; true when
+// there was one, so that the page changed.
+bool RewritePage(const char* linkDir, int m) {
+    bool changed = false;
     ScanTopLevel(RdFile, MessagePacer(RdFile), Put, [&](int ch) {
         if (ch == '!')
             CopyComment();
         else if (ch >= 0 && IsLetter(ch, 'B'))
-            RewriteBodyTag(linkDir, m);
+            changed = RewriteBodyTag(linkDir, m) || changed;
         else
             WrFile.Put('<');
         return false;
     });
+    return changed;
 }
 
 }  // namespace
@@ -101,8 +132,9 @@ AddResult InsertPreload(char* outPath, const char* page, const char* curDir, con
         case RewriteStart::CannotReadCopy: return AddResult::CannotReadCopy;
         case RewriteStart::CannotWrite: return AddResult::CannotWrite;
     }
-    RewritePage(linkDir, m);
-    return FinishRewrite(outPath, tempPath, &tempSerial) ? AddResult::Rewritten : AddResult::WriteFailed;
+    const bool changed = RewritePage(linkDir, m);
+    if (!FinishRewrite(outPath, tempPath, &tempSerial)) return AddResult::WriteFailed;
+    return changed ? AddResult::Rewritten : AddResult::Unchanged;
 }
 
 void ResetInsertState() { tempSerial = 0; }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codepage.h"
 #include "collect.h"
 #include "console.h"
 #include "driver.h"
@@ -81,6 +82,19 @@ AddResult NotFound(const char* link) {
     return answer == IDCANCEL ? AddResult::Cancelled : AddResult::NoNextPage;
 }
 
+// The file that a link names: the link up to its first "#" or "?", outside a
+// double-byte pair.
+void LinkFile(char* out, const char* link) {
+    PairToggle pairs;
+    int i = 0;
+    for (; link[i] != 0; ++i) {
+        const char c = link[i];
+        if (!pairs.InPair(static_cast<unsigned char>(c)) && (c == '#' || c == '?')) break;
+        out[i] = c;
+    }
+    out[i] = 0;
+}
+
 void WriteImageCount(int m) {
     char text[32];
     std::snprintf(text, sizeof text, m >= 2 ? "(%d imgs) " : "(%d img) ", m);
@@ -98,7 +112,7 @@ AddResult ConvertPage(char* outPath, const char* page) {
     if (n < 0) return AddResult::CannotRead;
     if (n == 0) return AddResult::NoLinks;
     static char curDir[kPathSize], curName[kPathSize], linkDir[kPathSize];
-    static char nextPath[kPathSize], nextName[kPathSize];
+    static char nextFile[kPathSize], nextPath[kPathSize], nextName[kPathSize];
     if (std::strlen(page) >= sizeof curDir) return AddResult::CannotRead;
     DirPrefix(curDir, page, kLinkSeparators);
     FindRealName(curName, page);
@@ -106,11 +120,13 @@ AddResult ConvertPage(char* outPath, const char* page) {
     int lastOffered = 0;
     const int p = ChooseLink(n, curName, &lastOffered);
     const char* nextLink = LinkTable[p >= 0 ? p : lastOffered];
+    LinkFile(nextFile, nextLink);
     nextName[0] = 0;
-    if (p >= 0 && JoinPath(nextPath, kPathSize, curDir, nextLink)) FindRealName(nextName, nextPath);
+    if (p >= 0 && nextFile[0] != 0 && JoinPath(nextPath, kPathSize, curDir, nextFile))
+        FindRealName(nextName, nextPath);
     if (nextName[0] == 0) return NotFound(nextLink);
 
-    DirPrefix(linkDir, nextLink, kLinkSeparators);
+    DirPrefix(linkDir, nextFile, kLinkSeparators);
     const int m = CollectImages(nextPath, ImageTable);
     WriteImageCount(m);
     return InsertPreload(outPath, page, curDir, linkDir, m);

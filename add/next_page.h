@@ -12,6 +12,7 @@ void ResetLinkOrder();
 // What became of a page, by the numbers the conversion has always given.
 enum class AddResult {
     Rewritten = 0,
+    Unchanged = 1,        // rewritten byte for byte as it was: no body tag outside comments
     CannotRead = -1,      // the page cannot be opened
     NoLinks = -2,
     NoNextPage = -3,      // none accepted, or its file not found; the user chose OK

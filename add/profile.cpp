@@ -8,10 +8,12 @@ namespace {
 
 bool BodyCarriesOnload(const char* page) { return ProbeBodyOnload(page) == OnloadProbe::Found; }
 
-// Cancel in the not-found box, and a rewrite that failed, stop the batch.
+// Cancel in the not-found box, and a rewrite that failed, stop the batch; a page
+// that the rewrite left as it was does not.
 PageOutcome Convert(char* outPath, const char* page) {
     switch (ConvertPage(outPath, page)) {
         case AddResult::Rewritten: return PageOutcome::Converted;
+        case AddResult::Unchanged:
         case AddResult::CannotRead:
         case AddResult::NoLinks:
         case AddResult::NoNextPage: return PageOutcome::NotConverted;

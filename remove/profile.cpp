@@ -9,6 +9,7 @@ namespace {
 // opened included: the removal then reports its own failure.
 bool NothingToRemove(const char* page) { return ProbeInstalledPreload(page) == PreloadProbe::None; }
 
+// A page left as it was (nothing of ours in it) is no conversion either.
 PageOutcome Remove(char* outPath, const char* page) {
     return RemovePreload(outPath, page) == RemoveResult::Rewritten ? PageOutcome::Converted
                                                                    : PageOutcome::NotConverted;

@@ -13,6 +13,13 @@ namespace {
 
 int tempSerial = 0;
 
+// What one rewrite has met so far on its page.
+struct PageState {
+    const char* copy;       // the temporary copy, read again where a construct never closes
+    bool oursSeen = false;  // a preload block or a marker-word applet was dropped
+    bool changed = false;   // something was dropped
+};
+
 // Where a construct began: the "<" at byte `start` of the temporary copy `copy`.
 struct Origin {
     const char* copy;
@@ -24,6 +31,7 @@ struct Taken {
     char bytes[20];
     int count = 0;
     void Add(int c) { bytes[count++] = static_cast<char>(c); }
+    int Last() const { return static_cast<unsigned char>(bytes[count - 1]); }
     void PutBack() const {
         for (int i = 0; i < count; ++i) WrFile.Put(static_cast<unsigned char>(bytes[i]));
     }
@@ -52,18 +60,24 @@ void TakeIfNext(int c) {
 
 void Put(const unsigned char* bytes, int n) { WrFile.PutBytes(bytes, n); }
 
+// Reads the copy again from byte `start` on; false when it cannot. A failed read is
+// no end: it stays failed, so that the page is put back.
+bool ReadAgainFrom(const char* copy, std::int64_t start) {
+    if (RdFile.Failed() || RdFile.Open(copy) != 0) return false;
+    while (RdFile.Position() < start && RdFile.Peek() != -1) RdFile.Advance();
+    return true;
+}
+
 // A block or element that never closes is not dropped: the page is copied
-// unchanged from its "<" to its end, read again from the copy. A failed read is no
-// end: it stays failed, so that the page is put back.
+// unchanged from its "<" to its end, read again from the copy.
 void CopyRestFrom(const Origin& origin) {
-    if (RdFile.Failed() || RdFile.Open(origin.copy) != 0) return;
-    while (RdFile.Position() < origin.start && RdFile.Peek() != -1) RdFile.Advance();
+    if (!ReadAgainFrom(origin.copy, origin.start)) return;
     while (RdFile.Peek() != -1) WrFile.Put(RdFile.Advance());
 }
 
 // Drops the rest of a preload block after its marker comment's opening, through the
 // first P, T, ">" and up to two line breaks after it.
-void DropPreloadBlock(const Origin& origin, const CommentOpening& opening) {
+void DropPreloadBlock(const Origin& origin, const CommentOpening& opening, PageState& page) {
     MarkedWindow<3> window;
     for (int c : {opening.c1, opening.c2, opening.c3}) window.Push(c);
     if (!TakeThrough(RdFile, window, "PT>", Drop)) return CopyRestFrom(origin);
@@ -71,20 +85,21 @@ void DropPreloadBlock(const Origin& origin, const CommentOpening& opening) {
         TakeIfNext('\r');
         TakeIfNext('\n');
     }
+    page.oursSeen = page.changed = true;
 }
 
 // After "<" with "!" peeked.
-void CommentConstruct(const Origin& origin) {
+void CommentConstruct(const Origin& origin, PageState& page) {
     const int taken = TakeCommentStart(RdFile);
     if (taken < 3) return WrFile.PutString(taken == 1 ? "<!" : "<!-");
     const CommentOpening opening = TakeCommentOpening(RdFile);
-    if (opening.IsMarker()) return DropPreloadBlock(origin, opening);
+    if (opening.IsMarker()) return DropPreloadBlock(origin, opening, page);
     WrFile.PutString("<!--");
     TakeCommentRest(RdFile, opening, Put);
 }
 
 // After "<" with "a" peeked: drops <APPLET CODE="Tov...">...</APPLET> and one line break.
-void AppletConstruct(const Origin& origin) {
+void AppletConstruct(const Origin& origin, PageState& page) {
     Taken taken;
     taken.Add('<');
     taken.Add(RdFile.Advance());
@@ -105,14 +120,101 @@ void AppletConstruct(const Origin& origin) {
     }
     TakeIfNext('\r');
     TakeIfNext('\n');
+    page.oursSeen = page.changed = true;
 }
 
 bool HoldsOnload(const MarkedWindow<7>& window) {
     return IsBlank(window[0]) && window.EndsWith("ONLOAD");
 }
 
-// After "<" with "b" peeked: the tag comes out without its first onload attribute.
-void BodyConstruct() {
+void PutWindow(const MarkedWindow<7>& window) {
+    for (int k = 0; k < 7; ++k)
+        if (window[k] != -1) WrFile.Put(window[k] & 0xFF);
+}
+
+// Where an attribute's removal stops, unless its value is quoted.
+bool EndsAttribute(int c) { return c == '>' || IsBlank(c); }
+
+void SkipToAttributeEnd() { SkipUntilAny('>', ' ', '\r', '\n', '\t', 0x1A); }
+
+// How far what follows an onload name went as the value the add tool writes.
+struct OwnValue {
+    bool ours = false;       // "=", then preloadNext() (letters in any case), bare or
+                             // in a pair of like quotes, and nothing more
+    bool valueBegun = false; // "=" came right after the name and was taken
+    int quote = 0;           // the quote taken after "=" that has not closed yet
+};
+
+OwnValue TakeOwnValue(Taken& taken) {
+    OwnValue value;
+    if (!TakeByte(taken, '=')) return value;
+    value.valueBegun = true;
+    if (TakeIf(taken, [](int c) { return c == '"' || c == '\''; })) value.quote = taken.Last();
+    for (const char* p = "PRELOADNEXT()"; *p != 0; ++p)
+        if (!(*p >= 'A' && *p <= 'Z' ? TakeLetter(taken, *p) : TakeByte(taken, *p))) return value;
+    if (value.quote == 0) {
+        value.ours = RdFile.Peek() == -1 || EndsAttribute(RdFile.Peek());
+    } else if (TakeByte(taken, value.quote)) {
+        value.quote = 0;
+        value.ours = true;
+    }
+    return value;
+}
+
+// Drops a quoted value through its closing quote. When that never comes, the value
+// goes only up to the next blank or ">", read again from just after the quote.
+void DropQuoted(int quote, const char* copy) {
+    const std::int64_t start = RdFile.Position();
+    PairToggle pairs;
+    for (int c = RdFile.Advance(); c != -1; c = RdFile.Advance())
+        if (!pairs.InPair(c) && c == quote) return;
+    if (ReadAgainFrom(copy, start)) SkipToAttributeEnd();
+}
+
+// Drops what is left of an onload attribute after what TakeOwnValue took: the rest
+// of its name, "=" and its value, up to the next blank or ">", a value in quotes
+// through its closing quote.
+void DropAttributeRest(OwnValue value, const char* copy) {
+    if (!value.valueBegun) {
+        PairToggle pairs;
+        for (int c = RdFile.Peek(); c != -1 && (pairs.InPair(c) || (c != '=' && !EndsAttribute(c)));
+             c = RdFile.Peek())
+            RdFile.Advance();
+        if (RdFile.Peek() == '=') {
+            RdFile.Advance();
+            const int c = RdFile.Peek();
+            if (c == '"' || c == '\'') value.quote = RdFile.Advance();
+        }
+    }
+    if (value.quote != 0)
+        DropQuoted(value.quote, copy);
+    else
+        SkipToAttributeEnd();
+}
+
+// With blank and ONLOAD in the window, nothing of them written yet. The attribute
+// goes when it is ours: its value is the add tool's, or a preload block or applet of
+// ours came earlier in the page; then the rest of the tag is copied and true is
+// returned. Any other onload is written back as it stood, and false is returned.
+bool RemoveOnloadIfOurs(const MarkedWindow<7>& window, PageState& page) {
+    Taken taken;
+    const OwnValue value = TakeOwnValue(taken);
+    if (!value.ours && !page.oursSeen) {
+        PutWindow(window);
+        taken.PutBack();
+        return false;
+    }
+    if (!value.ours) DropAttributeRest(value, page.copy);
+    page.changed = true;
+    CopyUntil('>');
+    RdFile.Advance();
+    WrFile.Put('>');
+    return true;
+}
+
+// After "<" with "b" peeked: the tag comes out without its first onload attribute
+// that is ours.
+void BodyConstruct(PageState& page) {
     Taken taken;
     taken.Add('<');
     taken.Add(RdFile.Advance());
@@ -122,34 +224,33 @@ void BodyConstruct() {
     // The window delays the output by seven characters. A byte is marked only when
     // the byte before it leads a pair, so a pair's second byte never hides a name.
     MarkedWindow<7> window;
-    while (!HoldsOnload(window)) {
+    for (;;) {
+        if (HoldsOnload(window)) {
+            if (RemoveOnloadIfOurs(window, page)) return;
+            window = MarkedWindow<7>();  // written back: the scan goes on behind it
+        }
         if (window[0] != -1) WrFile.Put(window[0] & 0xFF);
         window.PushPaired(RdFile.Advance());
-        if (window[6] == -1 || window[6] == '>') {
-            for (int k = 0; k < 7; ++k)
-                if (window[k] != -1) WrFile.Put(window[k] & 0xFF);
-            return;
-        }
+        if (window[6] == -1 || window[6] == '>') return PutWindow(window);
     }
-    SkipUntilAny('>', ' ', '\r', '\n', '\t', 0x1A);
-    CopyUntil('>');
-    RdFile.Advance();
-    WrFile.Put('>');
 }
 
-void RemoveFromPage(const char* copy) {
-    ScanTopLevel(RdFile, MessagePacer(RdFile), Put, [copy](int ch) {
-        const Origin origin{copy, RdFile.Position() - 1};  // where the "<" stood
+// Copies the page without what is ours; true when something was dropped.
+bool RemoveFromPage(const char* copy) {
+    PageState page{copy};
+    ScanTopLevel(RdFile, MessagePacer(RdFile), Put, [&page](int ch) {
+        const Origin origin{page.copy, RdFile.Position() - 1};  // where the "<" stood
         if (ch == '!')
-            CommentConstruct(origin);
+            CommentConstruct(origin, page);
         else if (ch >= 0 && IsLetter(ch, 'A'))
-            AppletConstruct(origin);
+            AppletConstruct(origin, page);
         else if (ch >= 0 && IsLetter(ch, 'B'))
-            BodyConstruct();
+            BodyConstruct(page);
         else
             WrFile.Put('<');
         return false;
     });
+    return page.changed;
 }
 
 }  // namespace
@@ -185,9 +286,9 @@ RemoveResult RemovePreload(char* outPath, const char* page) {
         case RewriteStart::CannotReadCopy: return RemoveResult::CannotReadCopy;
         case RewriteStart::CannotWrite: return RemoveResult::CannotWrite;
     }
-    RemoveFromPage(tempPath);
-    return FinishRewrite(outPath, tempPath, &tempSerial) ? RemoveResult::Rewritten
-                                                         : RemoveResult::WriteFailed;
+    const bool changed = RemoveFromPage(tempPath);
+    if (!FinishRewrite(outPath, tempPath, &tempSerial)) return RemoveResult::WriteFailed;
+    return changed ? RemoveResult::Rewritten : RemoveResult::Unchanged;
 }
 
 void ResetRemovalState() { tempSerial = 0; }

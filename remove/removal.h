@@ -1,5 +1,6 @@
 // The remove tool's probe and its rewrite that takes the preload block, applet
-// elements named after the marker word and the body tags' onload attribute out.
+// elements named after the marker word and the onload attribute that the add tool
+// put on body tags out.
 #pragma once
 
 // What the probe answers, by the numbers it has always given.
@@ -14,6 +15,7 @@ PreloadProbe ProbeInstalledPreload(const char* path);
 // What became of a page, by the numbers the removal has always given.
 enum class RemoveResult {
     Rewritten = 0,
+    Unchanged = 1,        // rewritten byte for byte as it was: nothing of ours in it
     CannotCopy = -1,      // no temporary copy; the page is unchanged
     CannotReadCopy = -5,  // the copy cannot be read; the page is unchanged
     CannotWrite = -6,     // the page cannot be opened for writing

@@ -63,8 +63,10 @@ Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir)
         ConsoleWrite(" : \r\n", 5);
     }
     FindRealName(storedName, arg);
+    // A page that is not there keeps the name it was given, so the log says which.
+    const char* shownName = storedName[0] != 0 ? storedName : arg + std::strlen(prefix);
     ConsoleWrite("  ", 2);
-    ConsoleWrite(storedName, kPathSize);
+    ConsoleWrite(shownName, kPathSize);
 
     PageOutcome outcome = PageOutcome::NotConverted;
     if (!prefixFits || !JoinPath(outPath, kPathSize, prefix, storedName)) {

@@ -44,7 +44,9 @@ RewriteStart BeginRewrite(char* outPath, const char* page, const char* dir, cons
     std::strcpy(outPath, page);
     if (RdFile.Open(tempPath) != 0) return RewriteStart::CannotReadCopy;
     if (WrFile.Open(outPath) != 0) {
+        // The page was not opened, so not emptied: its copy is of no use.
         RdFile.Close();
+        Sys().remove(tempPath);
         return RewriteStart::CannotWrite;
     }
     return RewriteStart::Ready;

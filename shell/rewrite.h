@@ -8,7 +8,8 @@ enum class RewriteStart {
     Ready,           // both streams are open
     CannotCopy,      // no copy is left; the page is unchanged
     CannotReadCopy,  // the copy stays; the page is unchanged
-    CannotWrite,     // the page is unchanged, or was emptied and then put back
+    CannotWrite,     // the page cannot be opened for writing: it is unchanged, and
+                     // the copy is deleted
 };
 
 // Makes the copy under the first name `pattern` (with one %d) numbered from *serial

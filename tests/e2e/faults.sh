@@ -81,18 +81,27 @@ fi
 # ---- a read-only page: the copy is made, the page cannot be written ----
 begin "read-only page" ropage
 site
-if [[ $(id -u) -eq 0 ]]; then
-  mount --bind "$dir/page.html" "$dir/page.html" && mounts+=("$dir/page.html") &&
-    mount -o remount,ro,bind "$dir/page.html"
-else
-  chmod a-w "$dir/page.html"
-fi
+printf '<body onLoad="preloadNext()">' >"$dir/ours.html"
+cp "$dir/ours.html" "$dir/ours.orig"
+for p in page.html ours.html; do
+  if [[ $(id -u) -eq 0 ]]; then
+    mount --bind "$dir/$p" "$dir/$p" && mounts+=("$dir/$p") && mount -o remount,ro,bind "$dir/$p"
+  else
+    chmod a-w "$dir/$p"
+  fi
+done
 run "$add" "" page.html next.html
 sees "  page.html -> next.html (1 img)  (no convert)"
 sees "canceled."
 printed "Cannot open WR file : page.html"
 same "$dir/page.html" "$dir/page.orig"
-same "$dir/addtov0.tmp" "$dir/page.orig"   # the whole page stays beside it
+absent "$dir/addtov0.tmp"   # the page was never emptied: its copy is deleted at once
+run "$del" "" ours.html
+sees "  ours.html (no convert)"
+sees "done."
+printed "Cannot open WR file : ours.html"
+same "$dir/ours.html" "$dir/ours.orig"
+absent "$dir/deltov0.tmp"
 
 # ---- a page in a read-only directory: not even the copy can be made ----
 begin "page in a read-only directory" rodir
@@ -123,7 +132,10 @@ run "$add" "" missing.html folder.html "" "$long1/page.html" "$long2/page.html" 
 sees "  page.html -> next.html (1 img)  : OK."
 sees "done."
 printed "Cannot open source file (RD) : missing.html"
-[[ $(grep -c "^   (no convert)" "$dir.log") -eq 3 ]] || fail "missing, directory and empty argument are not each '(no convert)'"
+# A page that is not there keeps its name in its line.
+sees "  missing.html (no convert)"
+sees "  folder.html (no convert)"
+[[ $(grep -c "^   (no convert)" "$dir.log") -eq 1 ]] || fail "the empty argument is not '(no convert)'"
 [[ $(grep -c "^  page.html (no convert)" "$dir.log") -eq 2 ]] || fail "the pages under long paths are not '(no convert)'"
 same "$long1/page.html" "$dir/page.orig"
 same "$long2/page.html" "$dir/page.orig"
@@ -132,7 +144,9 @@ same "$long2/page.html" "$dir/page.orig"
 printed "Cannot open RD file : folder.html"
 run "$del" "" missing.html folder.html "" "$long1/page.html" "$long2/page.html"
 printed "Cannot open RD file : folder.html"
-[[ $(grep -c "^   (no convert)" "$dir.log") -eq 3 ]] || fail "missing, directory and empty argument are not each '(no convert)'"
+sees "  missing.html (no convert)"
+sees "  folder.html (no convert)"
+[[ $(grep -c "^   (no convert)" "$dir.log") -eq 1 ]] || fail "the empty argument is not '(no convert)'"
 grep -qF "[delTovarine Lite]" "$dir.log" && fail "the remove tool asked about a name that is no page"
 sees "done."
 same "$long1/page.html" "$dir/page.orig"
@@ -156,13 +170,13 @@ same "$dir/other.html" "$dir/page.orig"
 # ---- 1100 arguments: the first 1023 pages are handled, the rest is not read ----
 begin "1100 arguments" many
 args=()
-for i in $(seq 1 1100); do printf '<body onload=x>' >"$dir/p$i.html"; args+=("p$i.html"); done
+for i in $(seq 1 1100); do printf '<body onLoad="preloadNext()">' >"$dir/p$i.html"; args+=("p$i.html"); done
 run "$del" "" "${args[@]}"
 [[ $(grep -c ": OK." "$dir.log") -eq 1023 ]] || fail "not 1023 pages converted"
 sees "  p1023.html : OK."
 grep -q "p1024.html" "$dir.log" && fail "page 1024 was handled"
 [[ $(cat "$dir/p1023.html") == "<body>" ]] || fail "page 1023 not rewritten"
-for i in $(seq 1024 1100); do [[ $(cat "$dir/p$i.html") == "<body onload=x>" ]] || fail "p$i.html changed"; done
+for i in $(seq 1024 1100); do [[ $(cat "$dir/p$i.html") == '<body onLoad="preloadNext()">' ]] || fail "p$i.html changed"; done
 
 # ---- an empty page and a page of random bytes ----
 begin "empty page and random bytes" odd

@@ -1,7 +1,7 @@
 // The add tool's rewrite against a simple model of what it must write: every byte of
 // the page copied, the block in front of each body tag outside comments and the
 // attribute before the tag's ">". Then the remove tool's rewrite must give every
-// qualifying page back.
+// qualifying page back, and leave a page with an onload of its own as it is.
 #include <cstring>
 #include <unistd.h>
 
@@ -17,7 +17,10 @@ const char kBlock[] =
     "function preloadNext()  {\r\n"
     "  nextImg1= new Image;  nextImg1.src=\"sub/a.gif\";\r\n"
     "  nextImg2= new Image;  nextImg2.src=\"http://x/b.gif\";\r\n"
+    "  nextImg3= new Image;  nextImg3.src=\"sub/q\\\"\\x3Cx\\x3E\\\\\\x3C/script\\x3Ept\\x3E\\r\\n.gif\";\r\n"
     "}\r\n// --></script>\r\n\r\n";
+// Every byte that is escaped in a source.
+const char kAwkwardSource[] = "q\"<x>\\</script>pt>\r\n.gif";
 const char kAttribute[] = " onLoad=\"preloadNext()\"";
 
 struct Expected {
@@ -105,17 +108,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = WriteScratch("page.html", page);
     std::strcpy(ImageTable[0], "a.gif");
     std::strcpy(ImageTable[1], "http://x/b.gif");
+    std::strcpy(ImageTable[2], kAwkwardSource);
     char out[kPathSize];
-    Require(InsertPreload(out, path.c_str(), ScratchFolder().c_str(), "sub/", 2) == AddResult::Rewritten,
-            "the add rewrite succeeds");
+    const AddResult addResult = InsertPreload(out, path.c_str(), ScratchFolder().c_str(), "sub/", 3);
     const std::string added = ReadScratch(path);
+    Require(addResult == (added == page ? AddResult::Unchanged : AddResult::Rewritten),
+            "the add rewrite succeeds, and says whether it changed the page");
     const Expected expected = Model(page);
     Require(added == expected.text, "the add rewrite writes the page with blocks and attributes");
     Require(access(ScratchPath("addtov0.tmp").c_str(), F_OK) != 0, "the temporary copy is gone");
 
-    WriteScratch("original.html", page);
-    if (!Qualifies(page, ScratchPath("original.html").c_str()) || expected.endsInHalfChar) return 0;
-    Require(RemovePreload(out, path.c_str()) == RemoveResult::Rewritten, "the remove rewrite succeeds");
-    Require(GivesPageBack(page, ReadScratch(path)), "removing gives the page back");
+    const std::string original = WriteScratch("original.html", page);
+    if (!Qualifies(page, original.c_str())) {
+        const bool ownHandler = page.find("<!-- Tov") == std::string::npos &&
+                                Lower(page).find("<applet code=") == std::string::npos &&
+                                Lower(page).find("preloadnext()") == std::string::npos;
+        if (ownHandler) {
+            Require(RemovePreload(out, original.c_str()) == RemoveResult::Unchanged &&
+                        ReadScratch(original) == page,
+                    "a page with an onload of its own is left as it is");
+        }
+        return 0;
+    }
+    if (expected.endsInHalfChar) return 0;
+    const RemoveResult removeResult = RemovePreload(out, path.c_str());
+    const std::string back = ReadScratch(path);
+    Require(removeResult == (back == added ? RemoveResult::Unchanged : RemoveResult::Rewritten),
+            "the remove rewrite succeeds, and says whether it changed the page");
+    Require(GivesPageBack(page, back), "removing gives the page back");
     return 0;
 }

@@ -1,6 +1,7 @@
 // The remove tool's rewrite: it only ever drops bytes of the page (a ">" may close a
-// page that ended inside a body tag), and a page holding neither the marker word's
-// first letters nor "onload", in any case, comes out unchanged.
+// page that ended inside a body tag); a page holding neither the marker word's first
+// letters nor the add tool's "preloadNext()", in any case, comes out unchanged; and
+// the result says whether the page changed.
 #include <unistd.h>
 
 #include "fuzz_support.h"
@@ -30,12 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
     char out[260];
-    Require(RemovePreload(out, path.c_str()) == RemoveResult::Rewritten, "the remove rewrite succeeds");
+    const RemoveResult result = RemovePreload(out, path.c_str());
     const std::string removed = ReadScratch(path);
+    Require(result == (removed == page ? RemoveResult::Unchanged : RemoveResult::Rewritten),
+            "the remove rewrite succeeds, and says whether it changed the page");
     Require(access(ScratchPath("deltov0.tmp").c_str(), F_OK) != 0, "the temporary copy is gone");
     Require(OnlyDropsBytes(page, removed), "the remove rewrite only drops bytes");
     const std::string lower = Lower(page);
-    if (lower.find("tov") == std::string::npos && lower.find("onload") == std::string::npos)
+    if (lower.find("tov") == std::string::npos && lower.find("preloadnext()") == std::string::npos)
         Require(removed == page, "a page with nothing to remove comes out unchanged");
     return 0;
 }

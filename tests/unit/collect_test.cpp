@@ -43,12 +43,8 @@ TEST_F(CollectTest, LinkTargets) {
         {R"(<a href="next.html">)", {"next.html"}},
         {R"(<A HREF = 'my page.html'>)", {"my page.html"}},
         {R"(<a title="x" href="y">)", {"y"}},
-        {"<a href=next.html>Next</a>\r\n", {"next.html>Next</a>"}},
-        {"<a href>x y", {">x"}},
         {R"(<a name="top"> <abbr title="x"> <a> <address>)", {}},
-        {"<a\nhref=n.html>", {"n.html>"}},
-        {R"(<a hreflang="en" href="x">)", {"lang=", "x"}},
-        {"<a hreflang=en href=z>", {"lang=en"}},  // the blank ends the value; "href=z" is skipped
+        {"<a\nhref=n.html >", {"n.html"}},
         {"<!-- <a href=x> --> <a href=y >", {"y"}},
         {"<!-- never ends <a href=x>", {}},
         {"<!---->\n<a href=y >", {"y"}},
@@ -56,13 +52,64 @@ TEST_F(CollectTest, LinkTargets) {
         {"<! <a href=y >", {"y"}},
         {"<<a href=x >", {"x"}},
         {R"(<a href="x")", {"x"}},
-        {"<a href=,:;=v;w>", {"v"}},
         {R"(<a href="it's">)", {"it's"}},
         {R"(<a href="'q"x'>)", {"q"}},  // both quotes noted: the double quote rules
         {R"(<a href='"q"'>)", {"\"q\""}},
         {"<a href=a\x1a" "b>", {"a"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Links(c.page), c.links) << c.page;
+}
+
+// ">" ends an unquoted value and the tag with it; inside quotes it is a byte like
+// any other.
+TEST_F(CollectTest, GreaterThanEndsAnUnquotedValue) {
+    struct Case {
+        std::string page;
+        Values links, images;
+    } cases[] = {
+        {"<a href=p2.html>next</a>\r\n", {"p2.html"}, {}},
+        {"<IMG SRC=plain.gif>", {}, {"plain.gif"}},
+        {"<a href=x>", {"x"}, {}},  // at the page's end
+        {"<a href=x", {"x"}, {}},
+        {"<a href=a.html>text href=b.html <a href=c.html>", {"a.html", "c.html"}, {}},
+        {"<img src=a.gif><img src=b.gif>", {}, {"a.gif", "b.gif"}},
+        {"<a href=>", {""}, {}},
+        {R"(<a href="a>b.html">)", {"a>b.html"}, {}},
+        {"<img src='a>b.gif'>", {}, {"a>b.gif"}},
+        {"<a href=x;y>", {"x"}, {}},  // the ends it always had stay
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Links(c.page), c.links) << c.page;
+        EXPECT_EQ(Images(c.page), c.images) << c.page;
+    }
+}
+
+// "href" and "src" count only as whole names: a blank or "=" follows them.
+TEST_F(CollectTest, WholeAttributeNames) {
+    struct Case {
+        std::string page;
+        Values links, images;
+    } cases[] = {
+        {R"(<img src="a.jpg" srcset="a-2x.jpg 2x">)", {}, {"a.jpg"}},
+        {R"(<img srcset="a-2x.jpg 2x">)", {}, {}},
+        {R"(<a hreflang="en" href="x">)", {"x"}, {}},
+        {R"(<a hreflang="en">)", {}, {}},
+        {"<a hreflang=en href=z>", {"z"}, {}},
+        {R"(<a href = "x" >)", {"x"}, {}},
+        {"<a href\t=y>", {"y"}, {}},
+        {"<img src\x1a=a.gif>", {}, {"a.gif"}},
+        {"<img src\r\n=a.gif>", {}, {"a.gif"}},
+        {"<a hrefx=y>", {}, {}},
+        {"<a href>x y", {}, {}},
+        {"<img src>", {}, {}},
+        {"<a href,x>", {}, {}},
+        {"<a href", {}, {}},
+        {"<a href=,:;=v;w>", {"v"}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Links(c.page), c.links) << c.page;
+        EXPECT_EQ(Images(c.page), c.images) << c.page;
+    }
 }
 
 TEST_F(CollectTest, ImageSources) {
@@ -86,7 +133,9 @@ TEST_F(CollectTest, DoubleByteValuesAndTags) {
     if (!UseAnsiCodePage(932)) GTEST_SKIP() << "needs code page 932";
     // 0x95 0x5C and 0x83 0x22: second bytes that look like a backslash and a quote.
     EXPECT_EQ(Links("<a href=\"\x95\\\x83\".html\">"), (Values{"\x95\\\x83\".html"}));
-    EXPECT_EQ(Links("<a href=\x83 x>"), (Values{"\x83 x>"}));
+    EXPECT_EQ(Links("<a href=\x83 x>"), (Values{"\x83 x"}));
+    // A ">" that is a second byte ends neither the value nor the tag.
+    EXPECT_EQ(Links("<a href=\x83>x>y"), (Values{"\x83>x"}));
     // A "<" that is a second byte opens nothing.
     EXPECT_EQ(Links("\x81<a href=x > <a href=y >"), (Values{"y"}));
     // A comment ends only at a "-->" whose bytes are no second bytes.

@@ -40,19 +40,20 @@ protected:
     void TearDown() override { UseAnsiCodePage(0); }
 
     // Rewrites `text` with the given image sources, found through the link directory.
+    // A page that comes out as it was must be reported so.
     std::string Rewrite(const std::string& text, const std::vector<std::string>& sources,
-                        const char* linkDir = "", int* result = nullptr) {
+                        const char* linkDir = "") {
         const std::string page = dir / "page.html";
         WriteFile(page, text);
         for (std::size_t i = 0; i < sources.size(); ++i) std::strcpy(ImageTable[i], sources[i].c_str());
         char out[260];
-        const int r = Number(InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), linkDir,
-                                    static_cast<int>(sources.size())));
-        if (result) *result = r;
-        EXPECT_EQ(r, 0);
+        const AddResult r = InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), linkDir,
+                                          static_cast<int>(sources.size()));
+        const std::string written = ReadFile(page);
+        EXPECT_EQ(r, written == text ? AddResult::Unchanged : AddResult::Rewritten) << text;
         EXPECT_STREQ(out, page.c_str());
         EXPECT_FALSE(FileExists(dir / "addtov0.tmp"));
-        return ReadFile(page);
+        return written;
     }
     ScriptedUi* ui;
     ScratchDir dir;
@@ -139,6 +140,51 @@ TEST_F(ConvertTest, SourcePrefixRule) {
                        Block({"sub/img/a.gif", "HTTP://x/a.gif", "http://y", "sub//img/a.gif",
                               "sub/https://z/a.gif", "sub/http:/"}) +
                        "<body" + kAttr + ">");
+}
+
+// Sources go into a JavaScript string: it must stay one string, and the block must
+// end only at its own "</script>", whatever the sources hold.
+TEST_F(ConvertTest, SourcesAreEscapedForTheScript) {
+    struct Case {
+        std::string source, written;
+    } cases[] = {
+        {"plain.gif", "plain.gif"},
+        {"img\\photo.gif", "img\\\\photo.gif"},
+        {"say \"hi\".gif", "say \\\"hi\\\".gif"},
+        {"it's.gif", "it's.gif"},
+        {"a<b>.gif", "a\\x3Cb\\x3E.gif"},
+        {"x</script>.gif", "x\\x3C/script\\x3E.gif"},
+        {"pt>.gif", "pt\\x3E.gif"},
+        {"cr\rlf\n.gif", "cr\\rlf\\n.gif"},
+        {"\x1a\t\x7f\xff.gif", "\x1a\t\x7f\xff.gif"},
+        // Without double-byte characters 0x95 0x5C is two bytes, the second a backslash.
+        {"zu/\x95\\1.gif", "zu/\x95\\\\1.gif"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Rewrite("<body>", {c.source}, "sub\\"),
+                  "\r\n" + Block({"sub\\\\" + c.written}) + "<body" + kAttr + ">")
+            << c.source;
+    EXPECT_EQ(Rewrite("<body>", {"http://x/say \"hi\".gif"}, "sub/"),
+              "\r\n" + Block({"http://x/say \\\"hi\\\".gif"}) + "<body" + kAttr + ">");
+}
+
+TEST_F(ConvertTest, DoubleByteSourcesKeepTheirSecondBytes) {
+    if (!UseAnsiCodePage(932)) GTEST_SKIP() << "needs code page 932";
+    struct Case {
+        std::string linkDir, source, written;
+    } cases[] = {
+        // "\x95\x5c" and "\x83\x5c" end in a byte that is no backslash here.
+        {"", "zu/\x95\\1.gif", "zu/\x95\\1.gif"},
+        {"\x95\\\x8e\x86/", "\x83\\.gif", "\x95\\\x8e\x86/\x83\\.gif"},
+        {"\x95\\\\", "a\\b.gif", "\x95\\\\\\a\\\\b.gif"},
+        // A backslash after a whole character is escaped as ever.
+        {"", "\x95\\\\.gif", "\x95\\\\\\.gif"},
+        {"", "\x81\x40\".gif", "\x81\x40\\\".gif"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Rewrite("<body>", {c.source}, c.linkDir.c_str()),
+                  "\r\n" + Block({c.written}) + "<body" + kAttr + ">")
+            << c.source;
 }
 
 TEST(ComparePrefix, AsciiLettersInAnyCase) {
@@ -246,6 +292,45 @@ TEST_F(SeriesTest, JapaneseBoxes) {
     EXPECT_EQ(ui->boxes[1].text.substr(0, 22), "\216\237\203y\201[\203W: index.html \202");
 }
 
+// The next page's file is the link up to its first "#" or "?"; the log and the
+// boxes show the link as written.
+TEST_F(ConvertTest, LinksWithFragmentsAndQueries) {
+    mkdir((dir / "sub").c_str(), 0755);
+    WriteFile(dir / "p2.html", "<img src=\"a.gif\">");
+    WriteFile(dir / "sub/p3.html", "<img src=\"b.gif\">");
+    struct Case {
+        std::string link;
+        AddResult result;
+        std::string source;  // the block's source, or the not-found box's text
+    } cases[] = {
+        {"p2.html#top", AddResult::Rewritten, "a.gif"},
+        {"p2.html?page=2", AddResult::Rewritten, "a.gif"},
+        {"p2.html#", AddResult::Rewritten, "a.gif"},
+        {"sub/p3.html#a/b", AddResult::Rewritten, "sub/b.gif"},
+        {"sub/p3.html?from=x/y#z", AddResult::Rewritten, "sub/b.gif"},
+        {"#top", AddResult::NoNextPage, "Not found: #top file."},
+        {"?q=1", AddResult::NoNextPage, "Not found: ?q=1 file."},
+        {"missing.html#top", AddResult::NoNextPage, "Not found: missing.html#top file."},
+        {"p2.htm#l", AddResult::NoNextPage, "Not found: p2.htm#l file."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ui->answers = {IDOK};
+        const std::string body = "<body><a href=\"" + c.link + "\">next</a></body>";
+        WriteFile(dir / "page.html", body);
+        char out[260];
+        EXPECT_EQ(ConvertPage(out, (dir / "page.html").c_str()), c.result) << c.link;
+        if (c.result == AddResult::Rewritten) {
+            EXPECT_EQ(ui->log, " -> " + c.link + " (1 img) ");
+            EXPECT_NE(ReadFile(dir / "page.html").find(Block({c.source})), std::string::npos) << c.link;
+        } else {
+            ASSERT_EQ(ui->boxes.size(), 1u) << c.link;
+            EXPECT_EQ(ui->boxes[0].text, c.source);
+            EXPECT_EQ(ReadFile(dir / "page.html"), body);
+        }
+    }
+}
+
 TEST_F(ConvertTest, PagesWithoutLinksOrImages) {
     WriteFile(dir / "a.html", "<body>no links</body>");
     WriteFile(dir / "b.html", "<body><a href=c.html >c</a></body>");
@@ -287,9 +372,9 @@ TEST_F(ConvertTest, RewriteThatCannotStart) {
     plan.Fail(SysCall::Open, 2);
     EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), AddResult::CannotReadCopy);
     EXPECT_EQ(ReadFile(dir / "addtov2.tmp"), "<body>");  // stays, the serial moved on
-    plan.Fail(SysCall::Open, 3);
+    plan.Fail(SysCall::Open, 3);  // as for a read-only page: it was not emptied
     EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), AddResult::CannotWrite);
-    EXPECT_EQ(ReadFile(dir / "addtov3.tmp"), "<body>");
+    EXPECT_FALSE(FileExists(dir / "addtov3.tmp"));  // the copy is of no use: gone at once
     EXPECT_EQ(ReadFile(page), "<body>");
     // A temporary path that does not fit is no copy.
     const std::string longDir(255, 'd');

@@ -79,11 +79,11 @@ TEST_F(DriverTest, DirectoryHeadersAndResultWords) {
     convertResults["C:\\a\\y.htm"] = PageOutcome::NotConverted;
     EXPECT_EQ(Run(R"(tool top.htm C:\a\x.htm C:\a\y.htm C:\b\z.htm C:\A\w.htm C:\a\v.htm)"), 0);
     EXPECT_EQ(ui->log, Banner() +
-                           "   : OK.\r\n"  // top.htm does not exist: its stored name is empty
-                           "\r\nC:\\a\\ : \r\n   : OK.\r\n   (no convert)\r\n"
-                           "\r\nC:\\b\\ : \r\n   : OK.\r\n"
-                           "\r\nC:\\A\\ : \r\n   : OK.\r\n"
-                           "\r\nC:\\a\\ : \r\n   : OK.\r\n"
+                           "  top.htm : OK.\r\n"
+                           "\r\nC:\\a\\ : \r\n  x.htm : OK.\r\n  y.htm (no convert)\r\n"
+                           "\r\nC:\\b\\ : \r\n  z.htm : OK.\r\n"
+                           "\r\nC:\\A\\ : \r\n  w.htm : OK.\r\n"
+                           "\r\nC:\\a\\ : \r\n  v.htm : OK.\r\n"
                            "\r\ndone.\r\n");
 }
 
@@ -99,7 +99,29 @@ TEST_F(DriverTest, StoredNamesAndOutputPath) {
 
 TEST_F(DriverTest, EmptyArgumentAfterADirectory) {
     EXPECT_EQ(Run("tool d/a.htm  x"), 0);
-    EXPECT_EQ(ui->log, Banner() + "\r\nd/ : \r\n   : OK.\r\n\r\n : \r\n   : OK.\r\n   : OK.\r\n\r\ndone.\r\n");
+    EXPECT_EQ(ui->log, Banner() + "\r\nd/ : \r\n  a.htm : OK.\r\n\r\n : \r\n   : OK.\r\n  x : OK.\r\n\r\ndone.\r\n");
+}
+
+// A page that is not there shows the last part of its argument: in a batch the
+// user can tell which one was missing. A page that is there shows its stored name.
+TEST_F(DriverTest, NamesOfPagesThatAreNotThere) {
+    ScratchDir dir;
+    WriteFile(dir / "index.htm", "x");
+    struct Case {
+        std::string arg, line;
+    } cases[] = {
+        {"missing.htm", "  missing.htm (no convert)\r\n"},
+        {"d/sub/gone.htm", "  gone.htm (no convert)\r\n"},
+        {"C:\\web\\Gone.HTM", "  Gone.HTM (no convert)\r\n"},
+        {"d/", "   (no convert)\r\n"},
+        {dir / "INDEX.HTM", "  index.htm (no convert)\r\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        convertResults[c.arg] = PageOutcome::NotConverted;
+        EXPECT_EQ(Run("tool " + c.arg), 0);
+        EXPECT_NE(ui->log.find("\r\n" + c.line), std::string::npos) << ui->log;
+    }
 }
 
 TEST_F(DriverTest, StopRule) {
@@ -116,7 +138,7 @@ TEST_F(DriverTest, StopRule) {
         convertResults["b"] = c.second;
         EXPECT_EQ(Run("tool a b c"), 0);
         EXPECT_EQ(converted, c.converted) << c.closing;
-        EXPECT_NE(ui->log.find("   : OK.\r\n   (no convert)\r\n"), std::string::npos);
+        EXPECT_NE(ui->log.find("  a : OK.\r\n  b (no convert)\r\n"), std::string::npos);
         const std::string tail = std::string("\r\n\r\n") + c.closing;
         EXPECT_EQ(ui->log.substr(ui->log.size() - tail.size()), tail) << c.closing;
     }
@@ -141,7 +163,7 @@ TEST_F(DriverTest, SkipBoxOkGoesOnCancelEndsWithOne) {
     ui->answers = {IDCANCEL};
     EXPECT_EQ(Run("tool a b"), 1);
     EXPECT_TRUE(converted.empty());
-    EXPECT_EQ(ui->log, Banner() + "  ");  // no result word, no closing
+    EXPECT_EQ(ui->log, Banner() + "  a");  // no result word, no closing
     EXPECT_TRUE(ui->sleeps.empty());
 }
 

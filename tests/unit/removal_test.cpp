@@ -28,13 +28,16 @@ protected:
         WriteFile(dir / "page.html", text);
         return dir / "page.html";
     }
+    // Removes; a page that comes out as it was must be reported so.
     std::string Remove(const std::string& text) {
         const std::string page = Page(text);
         char out[260];
-        EXPECT_EQ(Number(RemovePreload(out, page.c_str())), 0) << text;
+        const RemoveResult result = RemovePreload(out, page.c_str());
+        const std::string written = ReadFile(page);
+        EXPECT_EQ(result, written == text ? RemoveResult::Unchanged : RemoveResult::Rewritten) << text;
         EXPECT_STREQ(out, page.c_str());
         EXPECT_FALSE(FileExists(dir / "deltov0.tmp"));
-        return ReadFile(page);
+        return written;
     }
     ScratchDir dir;
 };
@@ -68,7 +71,8 @@ TEST_F(RemovalTest, ProbeAnswers) {
     EXPECT_EQ(Number(ProbeInstalledPreload((dir / "none.html").c_str())), -1);
 }
 
-TEST_F(RemovalTest, OnloadAttributes) {
+// After a preload block every body tag's first onload is ours and goes.
+TEST_F(RemovalTest, OnloadAttributesAfterABlock) {
     struct Case {
         std::string page, out;
     } cases[] = {
@@ -78,7 +82,7 @@ TEST_F(RemovalTest, OnloadAttributes) {
         {"<body bgcolor=white>", "<body bgcolor=white>"},
         {"<body\tonload=x>", "<body>"},
         {"<body\r\nonload=x>", "<body\r>"},
-        {"<body onload='a(); b()'>", "<body b()'>"},
+        {"<body onload='a(); b()'>", "<body>"},
         {"<body onload=x onload=y>", "<body onload=y>"},
         {"<body title='a>b' onload=x>", "<body title='a>b' onload=x>"},
         {"<bodyx onload=y>", "<bodyx>"},
@@ -93,7 +97,72 @@ TEST_F(RemovalTest, OnloadAttributes) {
         {"<body", "<body"},
         {"<body a", "<body a"},
     };
+    for (const Case& c : cases) EXPECT_EQ(Remove(kBlock + c.page), c.out) << c.page;
+}
+
+// Without a block or applet of ours earlier in the page, an onload goes only when
+// its value is the add tool's; a page's own handler stays byte for byte.
+TEST_F(RemovalTest, OwnOnloadHandlersStay) {
+    struct Case {
+        std::string page, out;
+    } cases[] = {
+        {"<body onload=\"init()\">", "<body onload=\"init()\">"},
+        {"<BODY bgcolor=white onload=init()>", "<BODY bgcolor=white onload=init()>"},
+        {"<body class=\"onload\">", "<body class=\"onload\">"},
+        {"<body onLoad=\"preloadNext()\">", "<body>"},
+        {"<body onload='preloadNext()'>", "<body>"},
+        {"<body onload=preloadNext()>", "<body>"},
+        {"<body ONLOAD=PRELOADNEXT() text=black>", "<body text=black>"},
+        {"<body\tonload=\"preloadnext()\"\ttext=black>", "<body\ttext=black>"},
+        {"<body onload=preloadNext()", "<body>"},
+        {"<body onload=\"preloadNext()\"x>", "<bodyx>"},
+        // Near misses: not the add tool's value.
+        {"<body onload=\"preloadNext()'>", "<body onload=\"preloadNext()'>"},
+        {"<body onload=\"preloadNext();\">", "<body onload=\"preloadNext();\">"},
+        {"<body onload=\"preloadNext() \">", "<body onload=\"preloadNext() \">"},
+        {"<body onload=preloadNext()x>", "<body onload=preloadNext()x>"},
+        {"<body onload = \"preloadNext()\">", "<body onload = \"preloadNext()\">"},
+        {"<body onloadx=\"preloadNext()\">", "<body onloadx=\"preloadNext()\">"},
+        {"<body onload=\"preloadNext()", "<body onload=\"preloadNext()"},
+        {"<body onload=\"preloadNext(", "<body onload=\"preloadNext("},
+        {"<body onload", "<body onload"},
+        // The page's own handler stays; the add tool's later in the tag goes.
+        {"<body onload=\"init()\" onLoad=\"preloadNext()\">", "<body onload=\"init()\">"},
+        {"<body onload=init()>\r\n<body onload=preloadNext()>", "<body onload=init()>\r\n<body>"},
+        // A block or an applet of ours earlier in the page makes any onload ours.
+        {kBlock + "<body onload=\"init()\">", "<body>"},
+        {"<body onload=\"init()\">" + kBlock + "<body onload=\"go()\">",
+         "<body onload=\"init()\"><body>"},
+        {"<applet code=\"Tov.class\"></applet><body onload=init()>", "<body>"},
+        {"<applet code=\"Toy.class\"></applet><body onload=init()>",
+         "<applet code=\"Toy.class\"></applet><body onload=init()>"},
+        {"<!-- Tovarine never closed <body onload=x>", "<!-- Tovarine never closed <body onload=x>"},
+        {"<!--Tovarine--><body onload=x>", "<!--Tovarine--><body onload=x>"},
+    };
     for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
+}
+
+// A value in quotes goes through its closing quote, blanks and ">" inside it
+// included; only when that never comes does the value end at a blank or ">".
+TEST_F(RemovalTest, QuotedValuesGoWhole) {
+    struct Case {
+        std::string page, out;
+    } cases[] = {
+        {"<body onload=\"startSlideshow(); trackVisit()\" class=\"x\">", "<body class=\"x\">"},
+        {"<body bgcolor=white onload=\"if (x>1) go()\">", "<body bgcolor=white>"},
+        {"<body onload='a(\"b c\")' text=black>", "<body text=black>"},
+        {"<body onload=\"a\r\nb\">x", "<body>x"},
+        {"<body onload=\"a\"b c>", "<bodyb c>"},
+        {"<body onloadx=\"a b\" c>", "<body c>"},
+        {"<body onload=a\"b c\">", "<body c\">"},
+        {"<body onload=\"\">", "<body>"},
+        // The closing quote never comes.
+        {"<body onload=\"a b>text", "<body b>text"},
+        {"<body onload=\"a>b c", "<body>b c"},
+        {"<body onload='a", "<body>"},
+        {"<body onload=\"preloadNext() x>y", "<body x>y"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Remove(kBlock + c.page), c.out) << c.page;
 }
 
 TEST_F(RemovalTest, CommentsAndBlocks) {
@@ -155,7 +224,10 @@ TEST_F(RemovalTest, DoubleByteText) {
         // A comment does not end at a "-->" whose "-" is a second byte.
         {"<!-- \x81--><body onload=x> -->", "<!-- \x81--><body onload=x> -->"},
         // The value runs on past a blank that is a second byte.
-        {"<body onload=\x81 x>", "<body>"},
+        {kBlock + "<body onload=\x81 x>", "<body>"},
+        // A quote that is a second byte does not close the value.
+        {kBlock + "<body onload=\"a \x81\" b\" c>", "<body c>"},
+        {"<body title=\x93\xfa onload=\"init()\">", "<body title=\x93\xfa onload=\"init()\">"},
     };
     for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
 }
@@ -171,8 +243,9 @@ TEST_F(RemovalTest, FailuresKeepThePage) {
     plan.Fail(SysCall::Open, 2);
     EXPECT_EQ(RemovePreload(out, page.c_str()), RemoveResult::CannotReadCopy);
     EXPECT_EQ(ReadFile(dir / "deltov1.tmp"), "<body onload=x>");
-    plan.Fail(SysCall::Open, 3);
+    plan.Fail(SysCall::Open, 3);  // as for a read-only page: it was not emptied
     EXPECT_EQ(RemovePreload(out, page.c_str()), RemoveResult::CannotWrite);
+    EXPECT_FALSE(FileExists(dir / "deltov2.tmp"));  // the copy is of no use: gone at once
     plan.Fail(SysCall::Write, 1);
     EXPECT_EQ(RemovePreload(out, page.c_str()), RemoveResult::WriteFailed);
     EXPECT_EQ(ReadFile(page), "<body onload=x>");

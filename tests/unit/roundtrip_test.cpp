@@ -22,12 +22,11 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// Pages the removal changes beyond the block: they hold a marker comment or an
-// applet, or a body tag with onload of their own (the add tool leaves those alone).
-bool Qualifies(const std::string& path, const std::string& text) {
-    const std::string lower = Lower(text);
-    return text.find("<!-- Tov") == std::string::npos &&
-           lower.find("<applet code=") == std::string::npos && Number(ProbeBodyOnload(path.c_str())) != 123;
+// Pages that hold a marker comment or an applet: the removal changes them beyond
+// the block.
+bool HoldsOurs(const std::string& text) {
+    return text.find("<!-- Tov") != std::string::npos ||
+           Lower(text).find("<applet code=") != std::string::npos;
 }
 
 bool StartsBodyTag(const std::string& s, std::size_t at) {
@@ -61,20 +60,33 @@ protected:
         ResetRemovalState();
         std::strcpy(ImageTable[0], "a.gif");
         std::strcpy(ImageTable[1], "img/b.gif");
+        std::strcpy(ImageTable[2], "q\"<x>\\</script>pt>\r\n.gif");  // every byte that is escaped
     }
     void TearDown() override { UseAnsiCodePage(0); }
 
-    // Adds, then removes; false when the page does not qualify.
+    // Adds, then removes; false when the add tool would not convert the page. A page
+    // whose body tag has an onload of its own is left alone by the add tool, and by
+    // the remove tool too.
     bool Check(const std::string& text, const std::string& name) {
         const std::string page = dir / "page.html";
         WriteFile(page, text);
-        if (!Qualifies(page, text)) return false;
+        if (HoldsOurs(text)) return false;
         char out[260];
-        EXPECT_EQ(Number(InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), "sub/", 2)), 0) << name;
+        if (Number(ProbeBodyOnload(page.c_str())) == 123) {
+            if (Lower(text).find("preloadnext()") == std::string::npos) {
+                EXPECT_EQ(RemovePreload(out, page.c_str()), RemoveResult::Unchanged) << name;
+                EXPECT_EQ(ReadFile(page), text) << name;
+            }
+            return false;
+        }
+        const AddResult addResult = InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), "sub/", 3);
         const std::string added = ReadFile(page);
+        EXPECT_EQ(addResult, added == text ? AddResult::Unchanged : AddResult::Rewritten) << name;
         if (Lower(text).find("<body") == std::string::npos) { EXPECT_EQ(added, text) << name; }
-        EXPECT_EQ(Number(RemovePreload(out, page.c_str())), 0) << name;
-        EXPECT_TRUE(GivesPageBack(text, ReadFile(page))) << name;
+        const RemoveResult removeResult = RemovePreload(out, page.c_str());
+        const std::string back = ReadFile(page);
+        EXPECT_EQ(removeResult, back == added ? RemoveResult::Unchanged : RemoveResult::Rewritten) << name;
+        EXPECT_TRUE(GivesPageBack(text, back)) << name;
         return true;
     }
     ScratchDir dir;

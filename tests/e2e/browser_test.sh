@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Converts small series with the add tool, serves them over HTTP on this machine and
+# loads pages in headless Chromium: the next page's images must be requested, and
+# no script error may show on the console. One series is the sample site; the other
+# has sources holding every byte that the preload block escapes.
+# Usage: browser_test.sh ADD_PROGRAM REPOSITORY
+# Exit code 77 (skipped) when Chromium cannot run, unless CI is set: then it fails.
+set -uo pipefail
+add=$1 top=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/tovarine-browser-XXXXXX")
+server=
+cleanup() {
+  [[ -n $server ]] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+
+cannot_run() {
+  echo "browser_test.sh: $*" >&2
+  [[ -n ${CI:-} ]] && exit 1
+  exit 77
+}
+chromium=$(command -v chromium || command -v chromium-browser) || cannot_run "no chromium installed"
+command -v python3 >/dev/null || cannot_run "no python3 installed"
+
+# The sites: the sample photos and the series with awkward sources. The awkward
+# files are made here: such names do not belong in the repository.
+mkdir -p "$work/site"
+cp -r "$top/examples/photos" "$work/site/photos"
+cp -r "$top/tests/fixtures/browser/series" "$work/site/series"
+mkdir -p "$work/site/series/img/lt<"
+for name in plain1.gif plain2.gif 'say "hi".gif' back.gif 'a<b>.gif' 'lt</script>.gif' 'pt>.gif' crlf.gif; do
+  printf 'GIF89a\1\0\1\0\0\0\0;' >"$work/site/series/img/$name"
+done
+
+cd "$work/site"
+export TOVARINE_UI=tty LANG=C.UTF-8 LC_ALL=
+unset LC_MESSAGES
+# photos/p1.html offers index.html first: "n", then "y" to p2.html; p2.html offers p3.html first.
+"$add" photos/index.html photos/p1.html photos/p2.html photos/p3.html series/p1.html series/p2.html \
+  series/p3.html <<<$'n\ny\ny\n' >"$work/add.out" 2>"$work/add.log" || fail "add tool exit code $?"
+[[ $(grep -c ": OK\." "$work/add.log") -eq 7 ]] || { cat "$work/add.log" >&2; fail "not every page converted"; }
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -u -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
+server=$!
+for _ in $(seq 50); do
+  python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null && break
+  sleep 0.1
+done
+
+# load PAGE: loads the page until the browser's virtual time has run out.
+load() {
+  local profile
+  profile=$(mktemp -d "$work/profile-XXXXXX")
+  timeout 60 "$chromium" --headless=new --no-sandbox --disable-gpu --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --user-data-dir="$profile" --enable-logging=stderr --v=0 --virtual-time-budget=5000 \
+    --dump-dom "http://127.0.0.1:$port/$1" >"$work/dom.out" 2>"$work/browser.log"
+  local code=$?
+  if ! grep -q "</html>" "$work/dom.out"; then
+    cat "$work/browser.log" >&2
+    cannot_run "chromium did not load the page (exit code $code)"
+  fi
+  if grep -a ":CONSOLE" "$work/browser.log" >&2; then fail "$1: the console shows the lines above"; fi
+}
+
+# requested PATH...: each path (as the browser asks for it) was served.
+requested() {
+  local path
+  for path in "$@"; do
+    grep -qF "\"GET $path HTTP/1.1\" 200" "$work/server.log" || fail "$page: $path was not requested"
+  done
+}
+
+page=photos/p1.html
+load "$page"
+requested /photos/img/harbour2.gif /photos/img/harbour2b.gif
+
+page=series/p1.html
+load "$page"
+requested /series/img/plain1.gif /series/img/plain2.gif
+
+page=series/p2.html
+load "$page"
+requested '/series/img/say%20%22hi%22.gif' /series/img/back.gif /series/img/a%3Cb%3E.gif \
+  /series/img/lt%3C/script%3E.gif /series/img/pt%3E.gif /series/img/crlf.gif
+
+if ((failures > 0)); then
+  echo "the server's log:" >&2
+  cat "$work/server.log" >&2
+  exit 1
+fi
+echo "browser: all passed"

@@ -1,0 +1,78 @@
+// Whole batches of both tools over small sites: the line that each page gets, and
+// that a page the rewrite left as it was is no conversion, while the batch goes on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver.h"
+#include "files.h"
+#include "insert.h"
+#include "posix.h"
+#include "removal.h"
+#include "scripted_ui.h"
+
+// Both tools' profiles have a header of the same name.
+extern const ToolProfile kAddTool;
+extern const ToolProfile kRemoveTool;
+
+namespace {
+
+const std::string kBlock =
+    "<!-- Tovarine insert -->\r\n<script language=\"Javascript\">\r\n<!-- \r\n"
+    "function preloadNext()  {\r\n}\r\n// --></script>\r\n\r\n";
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetUserLangID(0x0409);
+        ui = &ScriptedUi::Install();
+        ResetInsertState();
+        ResetRemovalState();
+        WriteFile(dir / "next.html", "<img src=\"a.gif\">");
+    }
+    // Runs the tool over page.html and then other.html.
+    void Run(const ToolProfile& tool, const std::string& page, const std::string& other) {
+        WriteFile(dir / "page.html", page);
+        WriteFile(dir / "other.html", other);
+        SetCommandLine("tool " + (dir / "page.html") + " " + (dir / "other.html"));
+        EXPECT_EQ(RunBatch(tool, nullptr, nullptr, SW_SHOWDEFAULT), 0);
+    }
+    ScratchDir dir;
+    ScriptedUi* ui = nullptr;
+};
+
+TEST_F(BatchTest, PagesLeftAsTheyWereAreNoConversion) {
+    const std::string linked = "<body><a href=\"next.html\">n</a></body>";
+    const std::string converted = kBlock + "<body onLoad=\"preloadNext()\">";
+    struct Case {
+        const ToolProfile* tool;
+        std::string page, other;
+        std::string lines;  // of page.html and other.html
+        bool pageChanges;
+    } cases[] = {
+        {&kAddTool, "<p><a href=\"next.html\">n</a></p>", linked,
+         "  page.html -> next.html (1 img)  (no convert)\r\n  other.html -> next.html (1 img)  : OK.\r\n",
+         false},
+        {&kAddTool, "<!-- <body> --><a href=next.html>n</a>", linked,
+         "  page.html -> next.html (1 img)  (no convert)\r\n  other.html -> next.html (1 img)  : OK.\r\n",
+         false},
+        {&kAddTool, linked, linked,
+         "  page.html -> next.html (1 img)  : OK.\r\n  other.html -> next.html (1 img)  : OK.\r\n", true},
+        {&kRemoveTool, "<body class=\"onload\">", converted,
+         "  page.html (no convert)\r\n  other.html : OK.\r\n", false},
+        {&kRemoveTool, "<body onload=\"init()\">", converted,
+         "  page.html (no convert)\r\n  other.html : OK.\r\n", false},
+        {&kRemoveTool, "<body onLoad=\"preloadNext()\">", converted,
+         "  page.html : OK.\r\n  other.html : OK.\r\n", true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Run(*c.tool, c.page, c.other);
+        EXPECT_NE(ui->log.find(c.lines), std::string::npos) << ui->log;
+        EXPECT_TRUE(ui->log.ends_with("\r\ndone.\r\n")) << ui->log;
+        EXPECT_EQ(ReadFile(dir / "page.html") != c.page, c.pageChanges) << c.page;
+        EXPECT_FALSE(FileExists(dir / "addtov0.tmp") || FileExists(dir / "deltov0.tmp"));
+    }
+}
+
+}  // namespace
