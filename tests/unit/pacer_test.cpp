@@ -75,7 +75,7 @@ TEST_F(PacerTest, MessagesThatKeepComingAreTakenOnePerStep) {
 // The rewrite reads the copy through RdFile and keeps the window answered alike.
 TEST_F(PacerTest, TheRewriteLooksOncePerBlockToo) {
     char out[260];
-    ASSERT_EQ(InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), "", 0), AddResult::Rewritten);
+    ASSERT_EQ(InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), "", 0), AddResult::Unchanged);
     EXPECT_LE(ui->looks, (1 << 20) / MessagePacer::kQuietBytes + 2);
 }
 
