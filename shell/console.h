@@ -31,6 +31,8 @@ int ConsoleInvalidate();
 int PumpOneMessage();
 int TakeTypedChar();
 int PaintConsole(HWND window);
+// The fixed-pitch font of the log, 13 pixels high; the caller releases it.
+HFONT CreateConsoleFont();
 LRESULT CALLBACK ConsoleWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // The logo that PaintConsole draws over the text (none until set).
