@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build needs are installed: installs what is
 # missing when run as root, and otherwise names it in one line and fails.
-# Usage: setup.sh GROUP...   (groups: build window windows fuzz)
+# Usage: setup.sh GROUP...   (groups: build window windows fuzz dist)
 set -euo pipefail
 
 declare -A groups=(
   [build]="cmake make g++ libgtest-dev locales"
   [window]="libfltk1.3-dev libx11-dev fonts-ipafont-gothic libbenchmark-dev xvfb xdotool imagemagick"
   [fuzz]="clang libclang-rt-14-dev"
+  [dist]="dpkg-dev file"
   [windows]="g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xdotool locales fonts-ipafont-gothic imagemagick"
 )
 
