@@ -20,9 +20,16 @@ listing=$(cd "$work" && cmake -E tar tf "$zip" | sort | tr '\n' ' ')
 [[ $listing == "LICENSE.txt README-ja.txt README.txt addTovarineLite.exe delTovarineLite.exe " ]] ||
   fail "the zip holds: $listing"
 mkdir "$work/zip" && (cd "$work/zip" && cmake -E tar xf "$zip")
+# Stripped for the zip, each program keeps its version resource (texts in UTF-16).
+holds_utf16() {
+  perl -0777 -e 'my $want = join("", map { "$_\0" } split //, shift); exit(index(<STDIN>, $want) < 0)' \
+    "$2" <"$1"
+}
 for exe in addTovarineLite.exe delTovarineLite.exe; do
   [[ $(head -c 2 "$work/zip/$exe") == MZ ]] || fail "$exe is no Windows program"
   (( $(stat -c %s "$work/zip/$exe") < 2 * 1024 * 1024 )) || fail "$exe is 2 MB or more"
+  holds_utf16 "$work/zip/$exe" "$exe" && holds_utf16 "$work/zip/$exe" 1.07e ||
+    fail "$exe has lost its version resource"
 done
 for text in README.txt README-ja.txt LICENSE.txt; do
   lines=$(wc -l <"$work/zip/$text") crlf=$(grep -c $'\r$' "$work/zip/$text" || true)
