@@ -52,7 +52,6 @@ protected:
         std::string line = "tool";
         for (const std::string& page : pages) line += " " + (dir / page);
         SetCommandLine(line);
-        StdoutCapture quiet;
         RunBatch(tool, nullptr, nullptr, SW_SHOWDEFAULT);
         boxes.insert(boxes.end(), ui.boxes.begin(), ui.boxes.end());
     }
