@@ -35,6 +35,7 @@ localedef -i ja_JP -f UTF-8 "$work/ja_JP.UTF-8" >/dev/null 2>&1 || [[ -d $work/j
 }
 
 failures=0
+declare -A logs_seen=()  # languages whose log was photographed and checked
 fail() {
   echo "FAILED: $*" >&2
   failures=$((failures + 1))
@@ -227,6 +228,7 @@ run_step() {
   local log_shot=$artifacts/$scenario-$step-$tool-log.png
   if [[ -f $log_shot ]]; then
     banner_shows_text "$log_shot" || fail "$where: the banner in $log_shot shows no letters"
+    logs_seen[$lang]=1
   fi
   [[ $linux_code -eq $wine_code ]] || fail "$where: exit code $wine_code under Wine, $linux_code on Linux"
   linux_boxes "$work/linux.err" >"$work/linux.boxes"
@@ -257,5 +259,8 @@ while read -r first rest; do
   fi
 done <"$top/tests/windows/scenarios.txt"
 
+for lang in en ja; do
+  [[ -n ${logs_seen[$lang]:-} ]] || fail "no photograph of the log in language $lang"
+done
 ((failures == 0)) || { echo "$failures failures" >&2; exit 1; }
 echo "Wine end-to-end: all passed"
