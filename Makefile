@@ -4,13 +4,14 @@
 # make fuzz   run each fuzz target of the sanitizer build for FUZZ_SECONDS
 # make windows  cross-build addTovarineLite.exe and delTovarineLite.exe into build-windows/
 # make bench  time the tools on generated pages against their yardsticks (not a test)
+# make dist   the packages for users in dist/: the zip for Windows and the Debian package
 BUILD ?= build
 SANITIZE_BUILD ?= build-asan
 FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 WINBUILD ?= build-windows
 
-.PHONY: all build test demo install setup sanitize-build test-sanitized fuzz windows bench
+.PHONY: all build test demo install setup sanitize-build test-sanitized fuzz windows bench dist
 
 all: build
 
@@ -21,7 +22,7 @@ build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build windows
+test: build windows dist
 	@scripts/setup.sh browser
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@scripts/wine-session.sh $(WINBUILD) ctest --test-dir $(WINBUILD) --output-on-failure
@@ -55,6 +56,14 @@ demo: build
 
 install: build
 	@cmake --install $(BUILD)
+
+# CPack makes each package from its build: the zip from the cross build, the .deb from
+# the Linux one (dpkg-shlibdeps names the libraries the programs need).
+dist: build windows
+	@scripts/setup.sh dist
+	@cd $(WINBUILD) && cpack -G ZIP >/dev/null
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@echo "Packages in dist/:" && ls -l dist/
 
 # picture_tool runs on the build machine; the cross build calls it for logos and icons.
 windows:

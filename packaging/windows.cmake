@@ -1,12 +1,15 @@
 # Windows build: each program carries its icon as resource 128, from the .ico file
-# that tovarine_icons makes.
+# that tovarine_icons makes, and the version resource and manifest of
+# packaging/windows/program.rc.
 enable_language(RC)
 
-# tovarine_windows_icon(PROGRAM RC): RC names PROGRAM.ico, found next to it in the build.
-function(tovarine_windows_icon program rc)
+# tovarine_windows_resources(PROGRAM RC): RC names PROGRAM.ico, found next to it in the build.
+function(tovarine_windows_resources program rc)
   set(ico ${CMAKE_CURRENT_BINARY_DIR}/${program}.ico)
-  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${ico})
-  set_property(SOURCE ${rc} APPEND PROPERTY INCLUDE_DIRECTORIES ${CMAKE_CURRENT_BINARY_DIR})
+  set(shared ${PROJECT_SOURCE_DIR}/packaging/windows)
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS
+    ${ico} ${shared}/program.rc ${shared}/tovarine.manifest)
+  set_property(SOURCE ${rc} APPEND PROPERTY INCLUDE_DIRECTORIES ${CMAKE_CURRENT_BINARY_DIR} ${shared})
   target_sources(${program} PRIVATE ${rc})
   add_dependencies(${program} ${program}_icons)
 endfunction()

@@ -116,6 +116,7 @@ struct WIN32_FIND_DATAA {
 #define SW_SHOWDEFAULT 10
 
 #define WHITE_BRUSH 0
+#define DEFAULT_CHARSET 1
 #define SHIFTJIS_CHARSET 128
 
 #define MAKEINTRESOURCEA(i) ((LPCSTR)(std::uintptr_t)(WORD)(i))
@@ -137,6 +138,7 @@ struct WIN32_FIND_DATAA {
 // ---- Process, code page, language, time ----
 LPSTR GetCommandLineA();
 HMODULE GetModuleHandleA(LPCSTR name);
+UINT GetACP();
 BOOL IsDBCSLeadByte(BYTE b);
 LANGID GetUserDefaultLangID();
 void Sleep(DWORD ms);

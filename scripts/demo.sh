@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Runs both tools on a copy of examples/ and shows what they did.
+# Runs both tools on a copy of examples/ and shows what they did; the copy is removed
+# at the end.
 # With a display the tools open their window and ask in real boxes; without one
 # they run in the terminal and the answers below are given for you.
 set -euo pipefail
-build=${1:-build}
 top=$(cd "$(dirname "$0")/.." && pwd)
-add="$top/$build/addTovarineLite"
-del="$top/$build/delTovarineLite"
-work=$(mktemp -d /tmp/tovarine-demo-XXXXXX)
+build=$(cd "$top" && realpath "${1:-build}")
+add="$build/addTovarineLite"
+del="$build/delTovarineLite"
+# The copies live in a scratch folder that goes when the demo ends.
+work=$(mktemp -d "${TMPDIR:-/tmp}/tovarine-demo-XXXXXX")
+trap 'rm -rf "$work"' EXIT
 cp -r "$top/examples" "$work/original"
 cp -r "$top/examples" "$work/site"
 cd "$work/site"
@@ -46,3 +49,5 @@ for p in "${pages[@]}"; do
     echo "  $p: DIFFERS"; diff "$work/original/$p" "$p"
   fi
 done
+echo
+echo "The copies in $work are removed now; examples/ itself was never touched."

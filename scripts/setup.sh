@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build needs are installed: installs what is
 # missing when run as root, and otherwise names it in one line and fails.
-# Usage: setup.sh GROUP...   (groups: build window windows fuzz browser bench)
+# Usage: setup.sh GROUP...   (groups: build window windows fuzz browser bench dist)
 set -euo pipefail
 
 declare -A groups=(
@@ -10,6 +10,7 @@ declare -A groups=(
   [fuzz]="clang libclang-rt-14-dev"
   [browser]="chromium python3"
   [bench]="libbenchmark-dev xvfb eatmydata"
+  [dist]="dpkg-dev file"
   [windows]="g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xdotool locales fonts-ipafont-gothic imagemagick"
 )
 

@@ -108,11 +108,16 @@ int TakeTypedChar() {
     return c;
 }
 
+// The log's bytes are in the ANSI code page: a font of that character set shows them.
+HFONT CreateConsoleFont() {
+    const DWORD charSet = GetACP() == 932 ? SHIFTJIS_CHARSET : DEFAULT_CHARSET;
+    return CreateFontA(kLineHeight, 0, 0, 0, 400, FALSE, FALSE, FALSE, charSet, 0, 0, 0, 1, nullptr);
+}
+
 int PaintConsole(HWND window) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window, &ps);
-    HFONT font = CreateFontA(kLineHeight, 0, 0, 0, 400, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, 0,
-                             0, 0, 1, nullptr);
+    HFONT font = CreateConsoleFont();
     HGDIOBJ previous = SelectObject(dc, font);
     for (int i = 0; i < kVisibleRows; ++i)
         TextOutA(dc, 0, kLineHeight * i, RingRow(g_console.top + i), kDrawnBytes);

@@ -36,6 +36,8 @@ int PumpOneMessage();
 bool HandleOneMessage();
 int TakeTypedChar();
 int PaintConsole(HWND window);
+// The fixed-pitch font of the log, 13 pixels high; the caller releases it.
+HFONT CreateConsoleFont();
 LRESULT CALLBACK ConsoleWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Keeps the window answering while a page is read, without asking the system for a

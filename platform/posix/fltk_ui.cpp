@@ -294,8 +294,7 @@ public:
     }
 
     int MessageBox(HWND, const char* text, const char* caption, UINT type) override {
-        MessageBoxWindow box(window_.get(), ToUtf8Text(text, static_cast<int>(std::strlen(text))),
-                             ToUtf8Text(caption, static_cast<int>(std::strlen(caption))), type);
+        MessageBoxWindow box(window_.get(), ToToolkitBoxText(text), ToToolkitBoxText(caption), type);
         return box.Run();
     }
 

@@ -1,4 +1,6 @@
 // Process entry on Linux: set up the layer, choose the user interface, run the tool.
+// The build names the program, its version and what it does (TOVARINE_PROGRAM,
+// TOVARINE_VERSION, TOVARINE_SUMMARY).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,36 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
 namespace {
+
+constexpr char kUsage[] =
+    "Usage: " TOVARINE_PROGRAM " PAGE...\n"
+    TOVARINE_SUMMARY "\n"
+    "\n"
+    "Give the HTML pages of a series as arguments, in the order of the series.\n"
+    "With a display the tool opens its window and asks in message boxes; without one,\n"
+    "or with TOVARINE_UI=tty, it runs in the terminal: its log goes to standard error\n"
+    "and each question is answered with one line on standard input.\n"
+    "\n"
+    "  -h, --help     show this text and exit\n"
+    "      --version  show the version and exit\n";
+
+constexpr char kNoPages[] =
+    "No pages given: name the HTML pages as arguments, in the order of the series,\n"
+    "for example: " TOVARINE_PROGRAM " index.html p1.html p2.html (--help tells more)\n";
+
+// --help, -h and --version count only as the one argument; anything else is a page.
+bool AnswersOption(int argc, char** argv) {
+    if (argc != 2) return false;
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        std::fputs(kUsage, stdout);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::puts(TOVARINE_PROGRAM " " TOVARINE_VERSION);
+        return true;
+    }
+    return false;
+}
 
 // TOVARINE_UI=tty: the terminal; =gui: the window or nothing; unset: the window
 // when a display can be opened, else the terminal.
@@ -27,9 +59,11 @@ UiBackend* ChooseBackend() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AnswersOption(argc, argv)) return 0;
     PosixStart(argc, argv);
     UiBackend* ui = ChooseBackend();
     if (ui == nullptr) return 2;
+    if (ui == TerminalBackend() && argc < 2) std::fputs(kNoPages, stderr);
     SetUiBackend(ui);
     return WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWDEFAULT);
 }

@@ -47,6 +47,9 @@ void SetUserLangID(LANGID lang);
 // the terminal, or as UTF-8 for a window toolkit.
 std::string ToTerminalText(const char* text, int count);
 std::string ToUtf8Text(const char* text, int count);
+// A message box's text or caption for the window toolkit: UTF-8, its lines broken by
+// LF alone (the tools break them with CR LF, which the toolkit would draw as "^M").
+std::string ToToolkitBoxText(const char* text);
 
 // The backends this layer brings.
 UiBackend* TerminalBackend();

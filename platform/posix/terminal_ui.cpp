@@ -33,6 +33,57 @@ std::string Lower(std::string s) {
     return s;
 }
 
+struct Answer {
+    int id;
+    const char* name;
+    const char* letter;
+    const char* word;
+};
+
+// How a box is asked in the terminal. The first answer is the one Enter takes, the
+// last the one the end of input takes.
+struct Prompt {
+    const char* question;
+    const char* accepted;
+    Answer answers[2];
+    int count;
+};
+
+constexpr Answer kYes{IDYES, "Yes", "y", "yes"};
+constexpr Answer kNo{IDNO, "No", "n", "no"};
+constexpr Answer kOk{IDOK, "OK", "o", "ok"};
+constexpr Answer kCancel{IDCANCEL, "Cancel", "c", "cancel"};
+
+constexpr char kYesNoAccepted[] = "Please answer y (Yes) or n (No); an empty line takes Yes.";
+constexpr char kOkCancelAccepted[] = "Please answer o (OK) or c (Cancel); an empty line takes OK.";
+
+// The tools' OK/Cancel boxes are told apart by their icon: the information box turns
+// away a page that is done already, the warning box says the next page was not found.
+const char* OkCancelQuestion(UINT type) {
+    switch (type & 0xF0) {
+        case MB_ICONINFORMATION: return "[O/c] (OK: skip this page; Cancel: end the tool) ";
+        case MB_ICONWARNING: return "[O/c] (OK: skip this page; Cancel: stop the batch) ";
+        default: return "[O/c] ";
+    }
+}
+
+Prompt PromptFor(UINT type) {
+    switch (type & 0x0F) {
+        case MB_YESNO: return {"[Y/n] ", kYesNoAccepted, {kYes, kNo}, 2};
+        case MB_OKCANCEL: return {OkCancelQuestion(type), kOkCancelAccepted, {kOk, kCancel}, 2};
+        default: return {"[O] ", "Please answer o (OK), or give an empty line.", {kOk, kOk}, 1};
+    }
+}
+
+// The answer a line names, or null.
+const Answer* Understood(const Prompt& prompt, const std::string& line) {
+    const std::string a = Lower(line);
+    if (a.empty()) return &prompt.answers[0];
+    for (int i = 0; i < prompt.count; ++i)
+        if (a == prompt.answers[i].letter || a == prompt.answers[i].word) return &prompt.answers[i];
+    return nullptr;
+}
+
 class TerminalUi final : public UiBackend {
 public:
     bool CreateMainWindow(HWND, const char*, DWORD, int, int) override { return true; }
@@ -41,24 +92,20 @@ public:
     void SetPixel(HDC, int, int, COLORREF) override {}
 
     int MessageBox(HWND, const char* text, const char* caption, UINT type) override {
-        const bool yesNo = (type & 0x0F) == MB_YESNO;
-        const bool okOnly = (type & 0x0F) == MB_OK;
-        const int first = yesNo ? IDYES : IDOK;
-        const int second = yesNo ? IDNO : (okOnly ? IDOK : IDCANCEL);
+        const Prompt prompt = PromptFor(type);
         WriteErr("\r\n[" + ToTerminalText(caption, static_cast<int>(std::strlen(caption))) + "]\r\n");
         WriteErr(ToTerminalText(text, static_cast<int>(std::strlen(text))) + "\r\n");
         for (;;) {
-            WriteErr(yesNo ? "[y/n] " : "[o/c] ");
+            WriteErr(prompt.question);
             std::string line;
-            const bool answered = ReadAnswerLine(&line);
+            if (!ReadAnswerLine(&line)) {
+                const Answer& last = prompt.answers[1];
+                WriteErr(std::string("(end of input: ") + last.name + ")\r\n");
+                return last.id;
+            }
             if (!isatty(STDIN_FILENO)) WriteErr(line + "\r\n");  // a piped answer is not echoed
-            if (!answered) return second;  // end of input: No or Cancel
-            const std::string a = Lower(line);
-            if (a.empty()) return first;
-            if (yesNo && (a == "y" || a == "yes")) return IDYES;
-            if (yesNo && (a == "n" || a == "no")) return IDNO;
-            if (!yesNo && (a == "o" || a == "ok")) return IDOK;
-            if (!yesNo && (a == "c" || a == "cancel")) return second;
+            if (const Answer* answer = Understood(prompt, line)) return answer->id;
+            WriteErr(std::string(prompt.accepted) + "\r\n");
         }
     }
 

@@ -74,3 +74,15 @@ std::string ToTerminalText(const char* text, int count) {
     if (AnsiCodePage() == 932 || !LocaleIsUtf8()) return std::string(text, count);
     return MixedToUtf8(text, count);
 }
+
+std::string ToToolkitBoxText(const char* text) {
+    const std::string utf8 = ToUtf8Text(text, static_cast<int>(std::strlen(text)));
+    std::string lines;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] != '\r')
+            lines += utf8[i];
+        else if (i + 1 == utf8.size() || utf8[i + 1] != '\n')
+            lines += '\n';  // a CR alone breaks the line as well
+    }
+    return lines;
+}

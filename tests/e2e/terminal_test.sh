@@ -43,9 +43,34 @@ sed -i 's/p2.html/nothing.html/' fresh.html
 "$add" fresh.html photos/p1.html 2>"$work/log" >/dev/null </dev/null || fail "add on fresh exit code $?"
 same "add-stop.stderr" "add tool stopped by Cancel"
 
+# An answer that is not understood is asked again; answers take any case, and an empty
+# line takes Yes.
+"$add" photos/p1.html 2>"$work/log" >/dev/null <<<$'maybe\nN\n\n' || fail "add with retries exit code $?"
+same "add-retry.stderr" "add tool asking again"
+
+# No pages at all: the terminal says how to give them, then the run ends as ever.
+"$add" 2>"$work/log" >"$work/out" </dev/null || fail "add without pages exit code $?"
+[[ ! -s $work/out ]] || fail "add without pages wrote on standard output"
+same "no-pages.stderr" "add tool without pages"
+
+# --help, -h and --version alone print on standard output and end with 0; the version
+# is the one in the banner.
+for tool in "$add" "$del"; do
+  name=$(basename "$tool")
+  for option in --help -h --version; do
+    out=$("$tool" "$option" 2>"$work/err" </dev/null) || fail "$name $option exit code $?"
+    [[ ! -s $work/err ]] || fail "$name $option wrote on standard error: $(cat "$work/err")"
+    case $option in
+      --version) [[ $out =~ ^$name\ ([0-9.]+[a-z]?)$ ]] && grep -q "V${BASH_REMATCH[1]}  " "$expected/add.stderr" ;;
+      *) [[ $out == "Usage: $name PAGE..."* && $out == *--version* ]] ;;
+    esac || fail "$name $option printed: $out"
+  done
+done
+
 # Under a Shift-JIS locale: names and texts whose second byte is 0x5C ("\"), and the
 # Japanese box. The locale is built in the scratch folder.
-if localedef -c -i ja_JP -f SHIFT_JIS "$work/ja_JP.SJIS" >/dev/null 2>&1; then
+# localedef warns that Shift-JIS is not ASCII-compatible and says so in its exit code.
+if localedef -c -i ja_JP -f SHIFT_JIS "$work/ja_JP.SJIS" >/dev/null 2>&1 || [[ -d $work/ja_JP.SJIS ]]; then
   cp -r "$expected/sjis/site" "$work/sjis"
   cd "$work/sjis"
   dir=$'\x95\x5c\x8e\x86'

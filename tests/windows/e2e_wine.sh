@@ -3,7 +3,7 @@
 # against the Linux build run with the same answers in terminal mode: the pages
 # (byte for byte), the message boxes (caption and text, in order) and the exit code.
 # Under Wine the boxes are answered by xdotool. While a tool runs, its window is
-# photographed into the artifacts folder.
+# photographed into the artifacts folder, and the log's banner must show letters there.
 #
 # Usage: e2e_wine.sh TOP ARTIFACTS LINUX_ADD LINUX_DEL WIN_ADD WIN_DEL
 # Runs inside scripts/wine-session.sh (display, prefix and wineserver).
@@ -35,6 +35,7 @@ localedef -i ja_JP -f UTF-8 "$work/ja_JP.UTF-8" >/dev/null 2>&1 || [[ -d $work/j
 }
 
 failures=0
+declare -A logs_seen=()  # languages whose log was photographed and checked
 fail() {
   echo "FAILED: $*" >&2
   failures=$((failures + 1))
@@ -72,7 +73,7 @@ copy_with_utf8_names() {
 # line holding only "--".
 linux_boxes() {
   from_ansi <"$1" | perl -0777 -ne \
-    'while (/\r\n\[([^\r\n]*)\]\r\n(.*?)\r\n\[(?:y\/n|o\/c)\] /sg) { print "[$1]\n$2\n--\n" }'
+    'while (/\r\n\[([^\r\n]*)\]\r\n(.*?)\r\n\[(?:Y\/n|O\/c)\] /sg) { print "[$1]\n$2\n--\n" }'
 }
 
 # The boxes of a Wine run, from the captions xdotool read and the texts that Wine's
@@ -118,8 +119,28 @@ find_box() {
     return
   done
 }
-main_window_up() {
-  xdotool search --onlyvisible --name "^${window_title[$tool]} " >/dev/null 2>&1
+main_window() {
+  xdotool search --onlyvisible --name "^${window_title[$tool]} " 2>/dev/null | head -1
+}
+main_window_up() { [[ -n $(main_window) ]]; }
+
+# The banner row of the log (y 65 to 77 of the window's inside) shows letters: its
+# columns of ink take many different shapes. A font without the letters draws every
+# character as the same empty box, which gives two or three shapes.
+banner_shows_text() {
+  local shapes
+  shapes=$(convert "$1" -crop 376x13+0+65 +repage -colorspace Gray txt:- | perl -ne '
+    next unless /^(\d+),(\d+): \((\d+)/;
+    $column{$1}[$2] = $3 < 160 ? 1 : 0;
+    END {
+      my %shape;
+      for my $x (keys %column) {
+        my $s = join "", map { $_ // 0 } @{$column{$x}};
+        $shape{$s} = 1 if $s =~ /1/;
+      }
+      print scalar keys %shape;
+    }')
+  ((shapes >= 10))
 }
 # The X server takes a moment to drop the windows of a program that has ended.
 wait_for_empty_screen() {
@@ -134,6 +155,7 @@ gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
 run_wine() {
   local dir=$1 shot=$2 answers=("${step_answers[@]}") pages=() p caption
   for p in "${step_pages[@]}"; do pages+=("${p//\//\\}"); done
+  rm -f "$shot"-*.png  # shots of an earlier run of the suite
   wait_for_empty_screen
   (cd "$dir" && exec env $(wine_env "$lang") WINEDEBUG=-all,+msgbox \
     wine "${wine_tool[$tool]}" "${pages[@]}") >"$work/wine.out" 2>"$work/wine.trace" &
@@ -156,6 +178,7 @@ run_wine() {
     fi
     caption=$(xdotool getwindowname "$box" 2>/dev/null) || continue
     [[ -f $shot-box.png ]] || import -window root "$shot-box.png" 2>/dev/null || true
+    [[ -f $shot-log.png ]] || import -window "$(main_window)" "$shot-log.png" 2>/dev/null || true
     echo "$caption" >>"$work/captions"
     if ((${#answers[@]} == 0)); then
       fail "$where: a box beyond the scenario's answers: $caption"
@@ -202,6 +225,11 @@ run_step() {
   step_pages=("$@")
   run_linux "$work/linux"
   run_wine "$work/wine" "$artifacts/$scenario-$step-$tool"
+  local log_shot=$artifacts/$scenario-$step-$tool-log.png
+  if [[ -f $log_shot ]]; then
+    banner_shows_text "$log_shot" || fail "$where: the banner in $log_shot shows no letters"
+    logs_seen[$lang]=1
+  fi
   [[ $linux_code -eq $wine_code ]] || fail "$where: exit code $wine_code under Wine, $linux_code on Linux"
   linux_boxes "$work/linux.err" >"$work/linux.boxes"
   wine_boxes "$work/captions" "$work/wine.trace" >"$work/wine.boxes"
@@ -231,5 +259,8 @@ while read -r first rest; do
   fi
 done <"$top/tests/windows/scenarios.txt"
 
+for lang in en ja; do
+  [[ -n ${logs_seen[$lang]:-} ]] || fail "no photograph of the log in language $lang"
+done
 ((failures == 0)) || { echo "$failures failures" >&2; exit 1; }
 echo "Wine end-to-end: all passed"

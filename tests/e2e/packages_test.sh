@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The packages of make dist: the zip for Windows holds the two programs, the texts for
+# Windows users and the licence; the Debian package declares the libraries its
+# programs need, and its add tool, unpacked, converts a page in the terminal.
+# Usage: packages_test.sh DIST_DIR VERSION SOURCE_DIR
+set -euo pipefail
+dist=$(realpath "$1") version=$2 top=$(realpath "$3")
+work=$(mktemp -d /tmp/tovarine-packages-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+
+zip=$dist/tovarine-lite-$version-windows-x64.zip
+debs=("$dist"/tovarine-lite_"$version"_*.deb)
+[[ -f $zip && -f ${debs[0]} ]] || { echo "FAILED: no packages in $dist: make dist makes them" >&2; exit 1; }
+deb=${debs[0]}
+
+# --- The zip ---
+listing=$(cd "$work" && cmake -E tar tf "$zip" | sort | tr '\n' ' ')
+[[ $listing == "LICENSE.txt README-ja.txt README.txt addTovarineLite.exe delTovarineLite.exe " ]] ||
+  fail "the zip holds: $listing"
+mkdir "$work/zip" && (cd "$work/zip" && cmake -E tar xf "$zip")
+# Stripped for the zip, each program keeps its version resource (texts in UTF-16).
+holds_utf16() {
+  perl -0777 -e 'my $want = join("", map { "$_\0" } split //, shift); exit(index(<STDIN>, $want) < 0)' \
+    "$2" <"$1"
+}
+for exe in addTovarineLite.exe delTovarineLite.exe; do
+  [[ $(head -c 2 "$work/zip/$exe") == MZ ]] || fail "$exe is no Windows program"
+  (( $(stat -c %s "$work/zip/$exe") < 2 * 1024 * 1024 )) || fail "$exe is 2 MB or more"
+  holds_utf16 "$work/zip/$exe" "$exe" && holds_utf16 "$work/zip/$exe" 1.07e ||
+    fail "$exe has lost its version resource"
+done
+for text in README.txt README-ja.txt LICENSE.txt; do
+  lines=$(wc -l <"$work/zip/$text") crlf=$(grep -c $'\r$' "$work/zip/$text" || true)
+  [[ $lines -gt 0 && $crlf -eq $lines ]] || fail "$text: $crlf of $lines lines end in CR LF"
+done
+grep -q "Tovarine Lite 1.07e for Windows" "$work/zip/README.txt" || fail "README.txt names no version"
+iconv -f UTF-8 -t UTF-8 "$work/zip/README-ja.txt" | grep -q '使い方' || fail "README-ja.txt is no Japanese UTF-8 text"
+grep -q "MIT License" "$work/zip/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
+
+# --- The Debian package ---
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == tovarine-lite && $(field Version) == "$version" ]] ||
+  fail "package $(field Package) version $(field Version)"
+depends=$(field Depends)
+# Whether Depends names a package (its entries are "name" or "name (>= version)").
+declared() {
+  local entry
+  while IFS= read -r entry; do
+    [[ ${entry%% *} == "$1" ]] && return 0
+  done < <(sed 's/, */\n/g' <<<"$depends")
+  return 1
+}
+declared fonts-ipafont-gothic || fail "the window's font is not declared: $depends"
+
+dpkg-deb -x "$deb" "$work/root"
+for path in usr/bin/addTovarineLite usr/bin/delTovarineLite usr/share/applications/addTovarineLite.desktop \
+  usr/share/applications/delTovarineLite.desktop usr/share/pixmaps/addTovarineLite.xpm \
+  usr/share/pixmaps/delTovarineLite.xpm usr/share/doc/tovarine-lite/copyright; do
+  [[ -f $work/root/$path ]] || fail "the package lacks /$path"
+done
+
+# The package that holds a library ldd found (Debian registers it under /lib or /usr/lib).
+owner() {
+  local path
+  for path in "$1" "/usr$1" "$(realpath "$1")"; do
+    dpkg-query -S "$path" 2>/dev/null | head -1 | cut -d: -f1 && return
+  done
+}
+# Every library a program needs itself, as ldd resolves it, belongs to a declared package.
+for program in addTovarineLite delTovarineLite; do
+  binary=$work/root/usr/bin/$program
+  ldd "$binary" >"$work/ldd" || fail "ldd cannot read $program"
+  grep -q 'not found' "$work/ldd" && fail "$program: $(grep 'not found' "$work/ldd")"
+  while read -r soname; do
+    path=$(awk -v so="$soname" '$1 == so && $2 == "=>" { print $3 }' "$work/ldd")
+    package=$(owner "$path")
+    [[ -n $package ]] || { fail "$program: no package holds $soname ($path)"; continue; }
+    declared "$package" || fail "$program needs $soname from $package, which Depends lacks: $depends"
+  done < <(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+done
+
+# The unpacked add tool converts a page in the terminal.
+cp -r "$top/examples/photos" "$work/site"
+(cd "$work/site" && TOVARINE_UI=tty "$work/root/usr/bin/addTovarineLite" index.html </dev/null \
+  >"$work/out" 2>"$work/log") || fail "the unpacked add tool ended with $?"
+grep -qF "index.html -> p1.html (2 imgs)  : OK." "$work/log" || fail "the unpacked add tool said: $(cat "$work/log")"
+grep -q 'preloadNext' "$work/site/index.html" || fail "the unpacked add tool wrote no preload block"
+
+((failures == 0)) || { echo "$failures failures" >&2; exit 1; }
+echo "packages: all passed"
