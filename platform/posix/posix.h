@@ -46,6 +46,8 @@ void SetUserLangID(LANGID lang);
 // A text in the ANSI code page (Japanese messages in code page 932) made fit for
 // the terminal, or as UTF-8 for a window toolkit.
 std::string ToTerminalText(const char* text, int count);
+// Shift-JIS lead bytes: 0x81-0x9F and 0xE0-0xFC.
+bool IsCp932LeadByte(unsigned char b);
 std::string ToUtf8Text(const char* text, int count);
 // A message box's text or caption for the window toolkit: UTF-8, its lines broken by
 // LF alone (the tools break them with CR LF, which the toolkit would draw as "^M").

@@ -66,8 +66,6 @@ HMODULE GetModuleHandleA(LPCSTR) {
 // Outside Shift-JIS no byte is a lead byte, as in UTF-8, the encoding of today's locales.
 UINT GetACP() { return g_codePage == 932 ? 932 : 65001; }
 
-BOOL IsDBCSLeadByte(BYTE b) {
-    return g_codePage == 932 && ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC));
-}
+BOOL IsDBCSLeadByte(BYTE b) { return g_codePage == 932 && IsCp932LeadByte(b); }
 
 LANGID GetUserDefaultLangID() { return g_lang; }

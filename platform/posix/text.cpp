@@ -26,8 +26,6 @@ int Utf8SequenceAt(const unsigned char* s, int left) {
     return n;
 }
 
-bool IsCp932Lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-
 std::string Convert(iconv_t cd, const char* text, std::size_t count) {
     std::string out(count * 4 + 4, '\0');
     char* in = const_cast<char*>(text);
@@ -46,7 +44,7 @@ std::string MixedToUtf8(const char* text, int count) {
         if (int n = Utf8SequenceAt(s + i, count - i)) {
             out.append(text + i, n);
             i += n;
-        } else if (IsCp932Lead(s[i]) && i + 1 < count && cd != reinterpret_cast<iconv_t>(-1)) {
+        } else if (IsCp932LeadByte(s[i]) && i + 1 < count && cd != reinterpret_cast<iconv_t>(-1)) {
             out += Convert(cd, text + i, 2);
             i += 2;
         } else if (s[i] >= 0xA1 && s[i] <= 0xDF && cd != reinterpret_cast<iconv_t>(-1)) {
@@ -86,3 +84,5 @@ std::string ToToolkitBoxText(const char* text) {
     }
     return lines;
 }
+
+bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
