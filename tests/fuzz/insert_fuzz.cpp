@@ -9,6 +9,7 @@
 #include "fuzz_support.h"
 #include "insert.h"
 #include "removal.h"
+#include "streams.h"
 
 namespace {
 
@@ -44,10 +45,20 @@ bool EndsInBlankLine(const std::string& s) {
     return s.size() >= 4 && s.compare(s.size() - 4, 4, "\r\n\r\n") == 0;
 }
 
-// What the rewrite must write for `page` when nothing was written before it.
-Expected Model(const std::string& page) {
+// The last bytes the writer wrote before this page (it keeps them from page to
+// page): they decide whether a body tag at the very start gets the separator.
+std::string WrittenBefore() {
+    std::string before;
+    for (int n = 4; n >= 1; --n)
+        if (WrFile.Last(n) != -1) before += static_cast<char>(WrFile.Last(n));
+    return before;
+}
+
+// What the rewrite must write for `page` after `before` was written.
+Expected Model(const std::string& page, const std::string& before) {
     Expected e;
     std::string& out = e.text;
+    out = before;
     bool second = false;
     for (std::size_t i = 0; i < page.size();) {
         const bool isSecond = second;
@@ -74,6 +85,7 @@ Expected Model(const std::string& page) {
             out += page[i++];
         }
     }
+    out.erase(0, before.size());
     return e;
 }
 
@@ -110,11 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::strcpy(ImageTable[1], "http://x/b.gif");
     std::strcpy(ImageTable[2], kAwkwardSource);
     char out[kPathSize];
+    const std::string before = WrittenBefore();
     const AddResult addResult = InsertPreload(out, path.c_str(), ScratchFolder().c_str(), "sub/", 3);
     const std::string added = ReadScratch(path);
     Require(addResult == (added == page ? AddResult::Unchanged : AddResult::Rewritten),
             "the add rewrite succeeds, and says whether it changed the page");
-    const Expected expected = Model(page);
+    const Expected expected = Model(page, before);
     Require(added == expected.text, "the add rewrite writes the page with blocks and attributes");
     Require(access(ScratchPath("addtov0.tmp").c_str(), F_OK) != 0, "the temporary copy is gone");
 
