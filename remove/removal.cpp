@@ -20,12 +20,6 @@ struct PageState {
     bool changed = false;   // something was dropped
 };
 
-// Where a construct began: the "<" at byte `start` of the temporary copy `copy`.
-struct Origin {
-    const char* copy;
-    std::int64_t start;
-};
-
 // What a construct has taken since its "<", for writing it back unchanged.
 struct Taken {
     char bytes[20];
@@ -69,18 +63,18 @@ bool ReadAgainFrom(const char* copy, std::int64_t start) {
 }
 
 // A block or element that never closes is not dropped: the page is copied
-// unchanged from its "<" to its end, read again from the copy.
-void CopyRestFrom(const Origin& origin) {
-    if (!ReadAgainFrom(origin.copy, origin.start)) return;
+// unchanged from its "<" (at byte `start` of the copy) to its end, read again.
+void CopyRestFrom(const PageState& page, std::int64_t start) {
+    if (!ReadAgainFrom(page.copy, start)) return;
     while (RdFile.Peek() != -1) WrFile.Put(RdFile.Advance());
 }
 
 // Drops the rest of a preload block after its marker comment's opening, through the
 // first P, T, ">" and up to two line breaks after it.
-void DropPreloadBlock(const Origin& origin, const CommentOpening& opening, PageState& page) {
+void DropPreloadBlock(std::int64_t start, const CommentOpening& opening, PageState& page) {
     MarkedWindow<3> window;
     for (int c : {opening.c1, opening.c2, opening.c3}) window.Push(c);
-    if (!TakeThrough(RdFile, window, "PT>", Drop)) return CopyRestFrom(origin);
+    if (!TakeThrough(RdFile, window, "PT>", Drop)) return CopyRestFrom(page, start);
     for (int lineBreaks = 0; lineBreaks < 2; ++lineBreaks) {
         TakeIfNext('\r');
         TakeIfNext('\n');
@@ -88,18 +82,18 @@ void DropPreloadBlock(const Origin& origin, const CommentOpening& opening, PageS
     page.oursSeen = page.changed = true;
 }
 
-// After "<" with "!" peeked.
-void CommentConstruct(const Origin& origin, PageState& page) {
+// After "<" (at byte `start` of the copy) with "!" peeked.
+void CommentConstruct(std::int64_t start, PageState& page) {
     const int taken = TakeCommentStart(RdFile);
     if (taken < 3) return WrFile.PutString(taken == 1 ? "<!" : "<!-");
     const CommentOpening opening = TakeCommentOpening(RdFile);
-    if (opening.IsMarker()) return DropPreloadBlock(origin, opening, page);
+    if (opening.IsMarker()) return DropPreloadBlock(start, opening, page);
     WrFile.PutString("<!--");
     TakeCommentRest(RdFile, opening, Put);
 }
 
 // After "<" with "a" peeked: drops <APPLET CODE="Tov...">...</APPLET> and one line break.
-void AppletConstruct(const Origin& origin, PageState& page) {
+void AppletConstruct(std::int64_t start, PageState& page) {
     Taken taken;
     taken.Add('<');
     taken.Add(RdFile.Advance());
@@ -115,7 +109,7 @@ void AppletConstruct(const Origin& origin, PageState& page) {
     MarkedWindow<9> window;
     while (!window.EndsWith("</APPLET>")) {
         const int c = RdFile.Advance();
-        if (c == -1) return CopyRestFrom(origin);
+        if (c == -1) return CopyRestFrom(page, start);
         window.Push(c);
     }
     TakeIfNext('\r');
@@ -239,11 +233,11 @@ void BodyConstruct(PageState& page) {
 bool RemoveFromPage(const char* copy) {
     PageState page{copy};
     ScanTopLevel(RdFile, MessagePacer(RdFile), Put, [&page](int ch) {
-        const Origin origin{page.copy, RdFile.Position() - 1};  // where the "<" stood
+        const std::int64_t start = RdFile.Position() - 1;  // where the "<" stood
         if (ch == '!')
-            CommentConstruct(origin, page);
+            CommentConstruct(start, page);
         else if (ch >= 0 && IsLetter(ch, 'A'))
-            AppletConstruct(origin, page);
+            AppletConstruct(start, page);
         else if (ch >= 0 && IsLetter(ch, 'B'))
             BodyConstruct(page);
         else

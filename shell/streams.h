@@ -42,7 +42,7 @@ public:
     }
     // Closes the file if one is open; may be called any number of times.
     void Close();
-    // How many bytes Advance has returned since Open.
+    // How many bytes Advance and Skip have taken since Open.
     std::int64_t Position() const { return taken_; }
     // True when the last Open failed, or reading its file failed (the failure showed
     // as the end of the file).
