@@ -4,12 +4,15 @@
 //   picture_tool record IN OUT NAME   C++ source of a LogoBitmap named NAME
 //   picture_tool xpm IN OUT NAME      an XPM image for the desktop
 //   picture_tool ico IN OUT           a Windows icon, 256 colours (32 x 32 sources)
+//   picture_tool png IN OUT SIZE      a SIZE x SIZE PNG image for the desktop's icon theme
+//                                     (square sources)
 //
 // Lines starting with '#' are comments. The source reads:
 //   palette
 //   R G B          (16 lines, 0..255 each)
 //   picture W H
 //   H rows of W hex digits
+#include <algorithm>
 #include <cstdint>
 #include <cctype>
 #include <cstdio>
@@ -19,6 +22,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -158,6 +163,74 @@ void WriteIco(const Picture& p, const char* path) {
     for (std::uint32_t i = 0; i < 32 * maskRow; ++i) out.put(0);
 }
 
+// The picture scaled to size x size: each pixel of the result is the mean of the
+// source pixels it covers, weighted by how much of each it covers. Counted in units
+// of 1/size of a source pixel, source pixel x spans [x * size, (x + 1) * size) and
+// result pixel X spans [X * width, (X + 1) * width).
+std::vector<unsigned char> ScaledRgb(const Picture& p, int size) {
+    const auto overlap = [size](int source, int result, int sourceCount) {
+        const long lo = std::max(long{source} * size, long{result} * sourceCount);
+        const long hi = std::min(long{source + 1} * size, long{result + 1} * sourceCount);
+        return std::max(0L, hi - lo);
+    };
+    std::vector<unsigned char> rgb;
+    for (int Y = 0; Y < size; ++Y)
+        for (int X = 0; X < size; ++X) {
+            long sum[3] = {}, total = 0;
+            for (int y = Y * p.height / size; y < p.height && y * size < (Y + 1) * p.height; ++y)
+                for (int x = X * p.width / size; x < p.width && x * size < (X + 1) * p.width; ++x) {
+                    const long weight = overlap(x, X, p.width) * overlap(y, Y, p.height);
+                    for (int c = 0; c < 3; ++c) sum[c] += weight * p.palette[p.At(x, y)][c];
+                    total += weight;
+                }
+            for (long s : sum) rgb.push_back(static_cast<unsigned char>((s + total / 2) / total));
+        }
+    return rgb;
+}
+
+void PutBig32(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(v >> shift & 0xFF);
+}
+
+// A PNG chunk: length, type, data and the CRC of type and data.
+void PutChunk(std::ostream& out, const char* type, const std::string& data) {
+    std::string chunk;
+    PutBig32(chunk, static_cast<std::uint32_t>(data.size()));
+    chunk += std::string(type, 4) + data;
+    const auto* typed = reinterpret_cast<const Bytef*>(chunk.data() + 4);
+    PutBig32(chunk, static_cast<std::uint32_t>(crc32(0, typed, static_cast<uInt>(chunk.size() - 4))));
+    out << chunk;
+}
+
+// An 8-bit RGB image without transparency, as the Windows icon is; each row starts
+// with filter type 0 (none).
+void WritePng(const Picture& p, const char* path, int size) {
+    if (p.width != p.height) Fail("an icon source must be square");
+    if (size < 1 || size > 1024) Fail("the PNG size must be 1 to 1024");
+    const std::vector<unsigned char> rgb = ScaledRgb(p, size);
+    std::string rows;
+    for (int y = 0; y < size; ++y) {
+        rows += '\0';
+        rows.append(reinterpret_cast<const char*>(rgb.data()) + y * size * 3, size * 3);
+    }
+    std::string packed(compressBound(static_cast<uLong>(rows.size())), '\0');
+    uLongf packedSize = static_cast<uLongf>(packed.size());
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+        Fail("cannot compress the image");
+    packed.resize(packedSize);
+    std::string header;
+    PutBig32(header, static_cast<std::uint32_t>(size));
+    PutBig32(header, static_cast<std::uint32_t>(size));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, no interlace
+    std::ofstream out = Create(path);
+    out << "\x89PNG\r\n\x1a\n";
+    PutChunk(out, "IHDR", header);
+    PutChunk(out, "IDAT", packed);
+    PutChunk(out, "IEND", "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,9 +241,12 @@ int main(int argc, char** argv) {
         WriteXpm(Read(argv[2]), argv[3], argv[4]);
     } else if (mode == "ico" && argc == 4) {
         WriteIco(Read(argv[2]), argv[3]);
+    } else if (mode == "png" && argc == 5) {
+        WritePng(Read(argv[2]), argv[3], std::atoi(argv[4]));
     } else {
         std::cerr << "usage: picture_tool record|xpm IN OUT NAME\n"
-                     "       picture_tool ico IN OUT\n";
+                     "       picture_tool ico IN OUT\n"
+                     "       picture_tool png IN OUT SIZE\n";
         return 2;
     }
     return 0;

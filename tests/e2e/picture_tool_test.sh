@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # picture_tool: a malformed picture source is refused, and a good one gives a Windows
-# icon laid out as Windows reads it and a record with the pixels bottom row first.
+# icon laid out as Windows reads it, a record with the pixels bottom row first, and
+# PNG icons of any size scaled from it.
 # Usage: picture_tool_test.sh PICTURE_TOOL
 set -euo pipefail
 tool=$1
@@ -46,6 +47,19 @@ size=$(stat -c %s "$work/icon.ico")
 # the last pixel of the bottom row (stored first) is entry 0, the others entry 15
 [[ $(od -An -tu1 -j $((6 + 16 + 40 + 1024 + 30)) -N2 "$work/icon.ico" | tr -s ' ') == " 15 0" ]] ||
   fail "icon pixels"
+
+# PNG icons: each pixel the mean of the source pixels it covers. Halved, the last
+# column mixes entries 15 (240 15 7) and 0 (0 255 7); doubled, each pixel is a source pixel.
+pixel() { convert "$1" -format "%[fx:round(255*p{$2}.r)] %[fx:round(255*p{$2}.g)] %[fx:round(255*p{$2}.b)]" info:; }
+"$tool" png "$work/icon.txt" "$work/16.png" 16 || fail "a 16 x 16 PNG was refused"
+"$tool" png "$work/icon.txt" "$work/64.png" 64 || fail "a 64 x 64 PNG was refused"
+[[ $(identify -format '%m %wx%h' "$work/16.png") == "PNG 16x16" ]] || fail "16.png: $(identify "$work/16.png")"
+[[ $(identify -format '%m %wx%h' "$work/64.png") == "PNG 64x64" ]] || fail "64.png: $(identify "$work/64.png")"
+[[ $(pixel "$work/16.png" 15,7) == "120 135 7" && $(pixel "$work/16.png" 14,7) == "240 15 7" ]] ||
+  fail "16.png's pixels: $(pixel "$work/16.png" 14,7) and $(pixel "$work/16.png" 15,7)"
+[[ $(pixel "$work/64.png" 62,63) == "0 255 7" && $(pixel "$work/64.png" 61,0) == "240 15 7" ]] ||
+  fail "64.png's pixels: $(pixel "$work/64.png" 61,0) and $(pixel "$work/64.png" 62,63)"
+"$tool" png "$work/good.txt" "$work/good.png" 8 2>/dev/null && fail "a PNG of a 4 x 2 picture was accepted"
 
 (( failures == 0 )) || exit 1
 echo "picture_tool tests passed"
