@@ -1,6 +1,6 @@
 // Process entry on Linux: set up the layer, choose the user interface, run the tool.
-// The build names the program, its version and what it does (TOVARINE_PROGRAM,
-// TOVARINE_VERSION, TOVARINE_SUMMARY).
+// The build names the program, its version and what it does in English and in
+// Japanese (TOVARINE_PROGRAM, TOVARINE_VERSION, TOVARINE_SUMMARY, TOVARINE_SUMMARY_JA).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +12,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr Wording kUsage{
     "Usage: " TOVARINE_PROGRAM " PAGE...\n"
     TOVARINE_SUMMARY "\n"
     "\n"
@@ -22,17 +22,29 @@ constexpr char kUsage[] =
     "and each question is answered with one line on standard input.\n"
     "\n"
     "  -h, --help     show this text and exit\n"
-    "      --version  show the version and exit\n";
+    "      --version  show the version and exit\n",
+    "使い方: " TOVARINE_PROGRAM " ページ...\n"
+    TOVARINE_SUMMARY_JA "\n"
+    "\n"
+    "シリーズの HTML ページを、シリーズの順に引数で指定してください。\n"
+    "ディスプレイがあればウィンドウを開き、メッセージボックスで尋ねます。ないとき、\n"
+    "または TOVARINE_UI=tty のときは端末で動きます: ログは標準エラー出力に出て、\n"
+    "質問には標準入力の 1 行で答えます。\n"
+    "\n"
+    "  -h, --help     この説明を表示して終了\n"
+    "      --version  バージョンを表示して終了\n"};
 
-constexpr char kNoPages[] =
+constexpr Wording kNoPages{
     "No pages given: name the HTML pages as arguments, in the order of the series,\n"
-    "for example: " TOVARINE_PROGRAM " index.html p1.html p2.html (--help tells more)\n";
+    "for example: " TOVARINE_PROGRAM " index.html p1.html p2.html (--help tells more)\n",
+    "ページが指定されていません: HTML ページをシリーズの順に引数で指定してください。\n"
+    "例: " TOVARINE_PROGRAM " index.html p1.html p2.html (詳しくは --help)\n"};
 
 // --help, -h and --version count only as the one argument; anything else is a page.
 bool AnswersOption(int argc, char** argv) {
     if (argc != 2) return false;
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        std::fputs(kUsage, stdout);
+        std::fputs(InUserLanguage(kUsage).c_str(), stdout);
         return true;
     }
     if (std::strcmp(argv[1], "--version") == 0) {
@@ -59,11 +71,11 @@ UiBackend* ChooseBackend() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PosixStart(argc, argv);  // the language and encoding of --help as well
     if (AnswersOption(argc, argv)) return 0;
-    PosixStart(argc, argv);
     UiBackend* ui = ChooseBackend();
     if (ui == nullptr) return 2;
-    if (ui == TerminalBackend() && argc < 2) std::fputs(kNoPages, stderr);
+    if (ui == TerminalBackend() && argc < 2) std::fputs(InUserLanguage(kNoPages).c_str(), stderr);
     SetUiBackend(ui);
     return WinMain(GetModuleHandleA(nullptr), nullptr, GetCommandLineA(), SW_SHOWDEFAULT);
 }

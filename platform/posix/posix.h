@@ -53,6 +53,15 @@ std::string ToUtf8Text(const char* text, int count);
 // LF alone (the tools break them with CR LF, which the toolkit would draw as "^M").
 std::string ToToolkitBoxText(const char* text);
 
+// A text of this layer's own, in English and in Japanese (UTF-8).
+struct Wording {
+    const char* en;
+    const char* ja;
+};
+// The wording in the language of the tools' messages, encoded for the terminal as
+// their Japanese messages are (UTF-8 on a UTF-8 terminal, else code page 932).
+std::string InUserLanguage(const Wording& wording);
+
 // The backends this layer brings.
 UiBackend* TerminalBackend();
 // The window backend, or null with the reason when no window can be opened.

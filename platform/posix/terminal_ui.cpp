@@ -35,44 +35,68 @@ std::string Lower(std::string s) {
 
 struct Answer {
     int id;
-    const char* name;
+    Wording name;  // as the box's button says it
     const char* letter;
     const char* word;
 };
 
-// How a box is asked in the terminal. The first answer is the one Enter takes, the
-// last the one the end of input takes.
+// How a box is asked in the terminal: "[Y/n] " or "[O/c] ", then what the answers do
+// in this box, when it says. The first answer is the one Enter takes, the last the one
+// the end of input takes.
 struct Prompt {
-    const char* question;
-    const char* accepted;
+    const char* choices;
+    const Wording* meaning;  // or null
+    const Wording* accepted;
     Answer answers[2];
     int count;
 };
 
-constexpr Answer kYes{IDYES, "Yes", "y", "yes"};
-constexpr Answer kNo{IDNO, "No", "n", "no"};
-constexpr Answer kOk{IDOK, "OK", "o", "ok"};
-constexpr Answer kCancel{IDCANCEL, "Cancel", "c", "cancel"};
+constexpr Answer kYes{IDYES, {"Yes", "はい"}, "y", "yes"};
+constexpr Answer kNo{IDNO, {"No", "いいえ"}, "n", "no"};
+constexpr Answer kOk{IDOK, {"OK", "OK"}, "o", "ok"};
+constexpr Answer kCancel{IDCANCEL, {"Cancel", "キャンセル"}, "c", "cancel"};
 
-constexpr char kYesNoAccepted[] = "Please answer y (Yes) or n (No); an empty line takes Yes.";
-constexpr char kOkCancelAccepted[] = "Please answer o (OK) or c (Cancel); an empty line takes OK.";
+// The terminal's own words; the letters of the answers are the same in both languages.
+constexpr Wording kSkipOrEnd{"(OK: skip this page; Cancel: end the tool)",
+                             "(OK: このページを飛ばす、キャンセル: ツールを終了)"};
+constexpr Wording kSkipOrStop{"(OK: skip this page; Cancel: stop the batch)",
+                              "(OK: このページを飛ばす、キャンセル: 一括処理を中止)"};
+constexpr Wording kYesNoAccepted{"Please answer y (Yes) or n (No); an empty line takes Yes.",
+                                 "y (はい) か n (いいえ) で答えてください。空の行は「はい」です。"};
+constexpr Wording kOkCancelAccepted{
+    "Please answer o (OK) or c (Cancel); an empty line takes OK.",
+    "o (OK) か c (キャンセル) で答えてください。空の行は「OK」です。"};
+constexpr Wording kOkAccepted{"Please answer o (OK), or give an empty line.",
+                              "o (OK) で答えるか、空の行を入力してください。"};
+constexpr Wording kEndOfInput{"end of input", "入力の終わり"};
 
 // The tools' OK/Cancel boxes are told apart by their icon: the information box turns
 // away a page that is done already, the warning box says the next page was not found.
-const char* OkCancelQuestion(UINT type) {
+const Wording* OkCancelMeaning(UINT type) {
     switch (type & 0xF0) {
-        case MB_ICONINFORMATION: return "[O/c] (OK: skip this page; Cancel: end the tool) ";
-        case MB_ICONWARNING: return "[O/c] (OK: skip this page; Cancel: stop the batch) ";
-        default: return "[O/c] ";
+        case MB_ICONINFORMATION: return &kSkipOrEnd;
+        case MB_ICONWARNING: return &kSkipOrStop;
+        default: return nullptr;
     }
 }
 
 Prompt PromptFor(UINT type) {
     switch (type & 0x0F) {
-        case MB_YESNO: return {"[Y/n] ", kYesNoAccepted, {kYes, kNo}, 2};
-        case MB_OKCANCEL: return {OkCancelQuestion(type), kOkCancelAccepted, {kOk, kCancel}, 2};
-        default: return {"[O] ", "Please answer o (OK), or give an empty line.", {kOk, kOk}, 1};
+        case MB_YESNO: return {"[Y/n] ", nullptr, &kYesNoAccepted, {kYes, kNo}, 2};
+        case MB_OKCANCEL:
+            return {"[O/c] ", OkCancelMeaning(type), &kOkCancelAccepted, {kOk, kCancel}, 2};
+        default: return {"[O] ", nullptr, &kOkAccepted, {kOk, kOk}, 1};
     }
+}
+
+std::string Question(const Prompt& prompt) {
+    if (prompt.meaning == nullptr) return prompt.choices;
+    return prompt.choices + InUserLanguage(*prompt.meaning) + " ";
+}
+
+// "(end of input: No)": why the prompt took an answer of its own, and which.
+std::string TakenLine(const Wording& why, const Answer& answer) {
+    return "(" + InUserLanguage(why) + ": " + InUserLanguage(answer.name) + ")\r\n";
 }
 
 // The answer a line names, or null.
@@ -96,16 +120,16 @@ public:
         WriteErr("\r\n[" + ToTerminalText(caption, static_cast<int>(std::strlen(caption))) + "]\r\n");
         WriteErr(ToTerminalText(text, static_cast<int>(std::strlen(text))) + "\r\n");
         for (;;) {
-            WriteErr(prompt.question);
+            WriteErr(Question(prompt));
             std::string line;
             if (!ReadAnswerLine(&line)) {
                 const Answer& last = prompt.answers[1];
-                WriteErr(std::string("(end of input: ") + last.name + ")\r\n");
+                WriteErr(TakenLine(kEndOfInput, last));
                 return last.id;
             }
             if (!isatty(STDIN_FILENO)) WriteErr(line + "\r\n");  // a piped answer is not echoed
             if (const Answer* answer = Understood(prompt, line)) return answer->id;
-            WriteErr(std::string(prompt.accepted) + "\r\n");
+            WriteErr(InUserLanguage(*prompt.accepted) + "\r\n");
         }
     }
 

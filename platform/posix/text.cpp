@@ -3,6 +3,7 @@
 // File names come in the locale's encoding, while the Japanese messages are held in
 // code page 932 whatever the locale. On a UTF-8 display a text may hold both, so it is
 // converted piece by piece: valid UTF-8 stays, code page 932 characters are converted.
+// This layer's own texts are held in UTF-8 and shown as the Japanese messages are.
 #include <clocale>
 #include <cstring>
 #include <iconv.h>
@@ -71,6 +72,14 @@ std::string ToUtf8Text(const char* text, int count) {
 std::string ToTerminalText(const char* text, int count) {
     if (AnsiCodePage() == 932 || !LocaleIsUtf8()) return std::string(text, count);
     return MixedToUtf8(text, count);
+}
+
+std::string InUserLanguage(const Wording& wording) {
+    if (GetUserDefaultLangID() != 0x0411) return wording.en;
+    if (LocaleIsUtf8()) return wording.ja;
+    static iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return wording.en;
+    return Convert(cd, wording.ja, std::strlen(wording.ja));
 }
 
 std::string ToToolkitBoxText(const char* text) {

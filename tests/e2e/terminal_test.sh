@@ -81,4 +81,34 @@ if localedef -c -i ja_JP -f SHIFT_JIS "$work/ja_JP.SJIS" >/dev/null 2>&1 || [[ -
 else
   echo "no Shift-JIS locale could be built: that part is skipped"
 fi
+# Under a Japanese locale the terminal's own words are Japanese as the boxes are, and
+# in the locale's encoding as the boxes are: Shift-JIS under ja_JP.SJIS, UTF-8 under
+# ja_JP.UTF-8. The answers and the letters in [Y/n] and [O/c] stay.
+# Usage: in_japanese LOCALE ENCODING (the encoding iconv reads the output in)
+in_japanese() {
+  local locale=$1 encoding=$2 code=0
+  rm -rf "$work/ja" && cp -r "$top/examples" "$work/ja" && cd "$work/ja"
+  cp photos/p1.html fresh.html
+  sed -i 's/p2.html/nothing.html/' fresh.html
+  export LOCPATH=$work LANG=$locale
+  # Asked again, then No and Yes; the end of input; asked again, then OK; no pages.
+  "$add" photos/p1.html <<<$'maybe\nN\n\n' 2>"$work/raw" >/dev/null || code=$?
+  "$add" fresh.html photos/p1.html </dev/null 2>>"$work/raw" >/dev/null || code=$?
+  "$add" photos/p1.html <<<$'yes\nO\n' 2>>"$work/raw" >/dev/null || code=$?
+  "$add" </dev/null 2>>"$work/raw" >/dev/null || code=$?
+  [[ $code -eq 0 ]] || fail "$locale: add exit code $code"
+  iconv -f "$encoding" -t UTF-8 <"$work/raw" >"$work/log" || fail "$locale: the terminal's text is not $encoding"
+  same ja/terminal.stderr "the terminal under $locale"
+  "$del" --help >"$work/raw" 2>&1 || fail "$locale: --help exit code $?"
+  help=$(iconv -f "$encoding" -t UTF-8 <"$work/raw") || fail "$locale: --help is not $encoding"
+  [[ $help == "使い方: delTovarineLite ページ..."$'\n'"各 HTML ページから Tovarine のプリロードスクリプトを取り除きます。"* &&
+     $help == *"--version  バージョンを表示して終了" ]] || fail "$locale: --help printed: $help"
+  cd "$work" && unset LOCPATH && export LANG=C.UTF-8
+}
+if localedef -c -i ja_JP -f UTF-8 "$work/ja_JP.UTF-8" >/dev/null 2>&1 && [[ -d $work/ja_JP.SJIS ]]; then
+  in_japanese ja_JP.SJIS CP932
+  in_japanese ja_JP.UTF-8 UTF-8
+else
+  echo "no Japanese locales could be built: the Japanese terminal is not tested"
+fi
 echo "end-to-end: all passed"
