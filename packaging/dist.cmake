@@ -5,10 +5,15 @@ set(TOVARINE_DIST_DIR ${PROJECT_SOURCE_DIR}/dist CACHE PATH "Where make dist put
 
 set(CPACK_PACKAGE_NAME tovarine-lite)
 set(CPACK_PACKAGE_VENDOR "The Tovarine Lite authors")
-set(CPACK_PACKAGE_CONTACT "The Tovarine Lite authors")
+# The address is the one of packaging/changelog's entries.
+set(CPACK_PACKAGE_CONTACT "The Tovarine Lite authors <tovarine-lite@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "puts next-page image preloading into static HTML pages")
-set(CPACK_PACKAGE_DESCRIPTION
-  "addTovarineLite puts a short script into each HTML page it is given: while a visitor reads the page, the browser fetches the images of the page that follows. delTovarineLite takes it out again, byte for byte. Both work in a small window or in the terminal, and honour Shift-JIS pages.")
+# Lines of the package description are kept within 80 columns, as Debian's tools show them.
+set(CPACK_PACKAGE_DESCRIPTION [[
+addTovarineLite puts a short script into each HTML page it is given: while
+a visitor reads the page, the browser fetches the images of the page that
+follows. delTovarineLite takes it out again, byte for byte. Both work in a
+small window or in the terminal, and honour Shift-JIS pages.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_OUTPUT_FILE_PREFIX ${TOVARINE_DIST_DIR})
 set(CPACK_STRIP_FILES TRUE)

@@ -5,12 +5,12 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="cmake make g++ libgtest-dev locales"
+  [build]="cmake make g++ libgtest-dev locales zlib1g-dev"
   [window]="libfltk1.3-dev libx11-dev fonts-ipafont-gothic libbenchmark-dev xvfb xdotool imagemagick"
   [fuzz]="clang libclang-rt-14-dev"
   [browser]="chromium python3"
   [bench]="libbenchmark-dev xvfb eatmydata"
-  [dist]="dpkg-dev file"
+  [dist]="dpkg-dev file lintian desktop-file-utils imagemagick man-db"
   [windows]="g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xdotool locales fonts-ipafont-gothic imagemagick"
 )
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The packages of make dist: the zip for Windows holds the two programs, the texts for
-# Windows users and the licence; the Debian package declares the libraries its
-# programs need, and its add tool, unpacked, converts a page in the terminal.
+# Windows users and the licence; the Debian package passes lintian, holds manual
+# pages, a changelog, valid desktop entries and theme icons, declares the libraries
+# its programs need, and its add tool, unpacked, converts a page in the terminal.
 # Usage: packages_test.sh DIST_DIR VERSION SOURCE_DIR
 set -euo pipefail
 dist=$(realpath "$1") version=$2 top=$(realpath "$3")
@@ -55,11 +56,42 @@ declared() {
 declared fonts-ipafont-gothic || fail "the window's font is not declared: $depends"
 
 dpkg-deb -x "$deb" "$work/root"
-for path in usr/bin/addTovarineLite usr/bin/delTovarineLite usr/share/applications/addTovarineLite.desktop \
-  usr/share/applications/delTovarineLite.desktop usr/share/pixmaps/addTovarineLite.xpm \
-  usr/share/pixmaps/delTovarineLite.xpm usr/share/doc/tovarine-lite/copyright; do
+for path in usr/share/doc/tovarine-lite/copyright usr/share/doc/tovarine-lite/changelog.gz; do
   [[ -f $work/root/$path ]] || fail "the package lacks /$path"
 done
+for program in addTovarineLite delTovarineLite; do
+  for path in usr/bin/$program usr/share/applications/$program.desktop usr/share/pixmaps/$program.xpm \
+    usr/share/man/man1/$program.1.gz; do
+    [[ -f $work/root/$path ]] || fail "the package lacks /$path"
+  done
+  # Icons in the theme desktops look in, each of the size its folder names.
+  for size in 16 32 48 64 128 256; do
+    png=$work/root/usr/share/icons/hicolor/${size}x$size/apps/$program.png
+    [[ $(identify -format '%m %wx%h' "$png" 2>&1) == "PNG ${size}x$size" ]] ||
+      fail "$program's ${size}x$size icon: $(identify "$png" 2>&1)"
+  done
+  # A file manager offers the tools for pages, not for every text file.
+  entry=$work/root/usr/share/applications/$program.desktop
+  validation=$(desktop-file-validate "$entry" 2>&1) || fail "$program.desktop: $validation"
+  grep -q '^MimeType=.*text/html' "$entry" && ! grep -q '^MimeType=.*text/plain' "$entry" ||
+    fail "$program.desktop: $(grep MimeType "$entry")"
+  # The manual page names the program, its environment and its exit codes.
+  page=$(MANWIDTH=80 man -l "$work/root/usr/share/man/man1/$program.1.gz" 2>&1)
+  for heading in NAME SYNOPSIS DESCRIPTION ENVIRONMENT "EXIT STATUS" FILES EXAMPLES; do
+    grep -q "^$heading" <<<"$page" || fail "$program's manual page has no $heading"
+  done
+  for variable in TOVARINE_UI TOVARINE_LOG LANG; do
+    grep -q "$variable" <<<"$page" || fail "$program's manual page does not name $variable"
+  done
+done
+# A native package's changelog: its newest entry is the package's version.
+newest=$(zcat "$work/root/usr/share/doc/tovarine-lite/changelog.gz" | head -1)
+[[ $newest == "tovarine-lite ($version) "* ]] || fail "the changelog's newest entry is: $newest"
+
+# Debian's own checker finds nothing to object to: no error, no warning.
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup.sh dist installs it)"
+lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
+if grep -E '^[EW]: ' "$work/lintian" >&2; then fail "lintian objects to $(basename "$deb")"; fi
 
 # The package that holds a library ldd found (Debian registers it under /lib or /usr/lib).
 owner() {
