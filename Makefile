@@ -1,6 +1,6 @@
 # make        build the Linux programs
 # make test   set up, build, run every test
-# make demo   set up, build, run the tools on a copy of examples/
+# make demo   set up, build the two programs, run them on a copy of examples/
 # make fuzz   run each fuzz target of the sanitizer build for FUZZ_SECONDS
 # make windows  cross-build addTovarineLite.exe and delTovarineLite.exe into build-windows/
 # make bench  time the tools on generated pages against their yardsticks (not a test)
@@ -11,15 +11,17 @@ FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 WINBUILD ?= build-windows
 
-.PHONY: all build test demo install setup sanitize-build test-sanitized fuzz windows bench dist
+.PHONY: all configure build test demo install setup sanitize-build test-sanitized fuzz windows bench dist
 
 all: build
 
 setup:
 	@scripts/setup.sh build window
 
-build: setup
+configure: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build windows dist
@@ -51,7 +53,9 @@ bench: build windows
 	@scripts/bench.sh $(BUILD) $(WINBUILD)
 	@TMPDIR=$$( [ -w /dev/shm ] && echo /dev/shm || echo $${TMPDIR:-/tmp} ) $(BUILD)/tests/scan_bench
 
-demo: build
+# The demo runs the two programs only: the tests and benchmarks are not built for it.
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target addTovarineLite delTovarineLite
 	@scripts/demo.sh $(BUILD)
 
 install: build
