@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "collect.h"
+#include "encoding.h"
 #include "fuzz_support.h"
 #include "insert.h"
 #include "removal.h"
@@ -127,6 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string added = ReadScratch(path);
     Require(addResult == (added == page ? AddResult::Unchanged : AddResult::Rewritten),
             "the add rewrite succeeds, and says whether it changed the page");
+    // The page is read with the lead bytes of its own encoding.
+    const LeadBytesInForce pageLeadBytes(LeadBytesOf(
+        DetectEncoding(reinterpret_cast<const unsigned char*>(page.data()), static_cast<int>(page.size()))));
     const Expected expected = Model(page, before);
     Require(added == expected.text, "the add rewrite writes the page with blocks and attributes");
     Require(access(ScratchPath("addtov0.tmp").c_str(), F_OK) != 0, "the temporary copy is gone");
