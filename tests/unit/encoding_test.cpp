@@ -146,7 +146,10 @@ TEST_F(EncodingTest, Characters) {
         {"utf-8", "\xFF\xFF\xFF\xFF", 0, {}},
         {"euc-jp", "\xC9\xBD", 2, {0x8868}},
         {"gbk", "\xB1\xED", 2, {0x8868}},
+#ifndef _WIN32  // Wine, where the Windows tests run, has no code page 54936
+        {"gb18030", "\xB1\xED", 2, {0x8868}},
         {"gb18030", "\x81\x30\x81\x30", 4, {0x0080}},
+#endif
         {"big5", "\xAA\xED", 2, {0x8868}},
         {"euc-kr", "\xC7\xA5", 2, {0xD45C}},
         {"windows-1252", "\x80", 1, {0x20AC}},
