@@ -134,14 +134,19 @@ bool RewriteBodyTag(const char* linkDir, int m) {
     return true;
 }
 
-// Copies the page with the block at each body tag outside comments; true when
-// there was one, so that the page changed.
+// True when the "<" just taken comes before the end of the page's encoding
+// declaration: a block written there would push the declaration along, out of the
+// bytes where browsers look for it. Such a tag is copied as it is.
+bool BeforeDeclaration() { return RdFile.Position() - 1 < blockEncodings.page.declarationEnd; }
+
+// Copies the page with the block at each body tag outside comments (but those before
+// its encoding declaration); true when there was one, so that the page changed.
 bool RewritePage(const char* linkDir, int m) {
     bool changed = false;
     ScanTopLevel(RdFile, MessagePacer(RdFile), Put, [&](int ch) {
         if (ch == '!')
             CopyComment();
-        else if (ch >= 0 && IsLetter(ch, 'B'))
+        else if (ch >= 0 && IsLetter(ch, 'B') && !BeforeDeclaration())
             changed = RewriteBodyTag(linkDir, m) || changed;
         else
             WrFile.Put('<');

@@ -94,10 +94,10 @@ const KnownEncoding& Known(UINT codePage) {
     return kEncodings[0];
 }
 
-PageEncoding Declared(const KnownEncoding& known) {
+PageEncoding Declared(const KnownEncoding& known, int declarationEnd) {
     // Both byte orders of UTF-16 are one to the user.
     const bool utf16 = known.codePage == kUtf16Le || known.codePage == kUtf16Be;
-    return {utf16 ? "UTF-16" : known.name, known.codePage, true, known.readable};
+    return {utf16 ? "UTF-16" : known.name, known.codePage, true, known.readable, declarationEnd};
 }
 
 bool IsAsciiWhitespace(int c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
@@ -189,7 +189,7 @@ public:
                 if (!SkipPast("-->", pos_ + 2)) return nullptr;
             } else if (StartsWith("<meta") && IsTagNameEnd(At(pos_ + 5))) {
                 pos_ += 5;
-                if (const KnownEncoding* found = Meta()) return found;
+                if (const KnownEncoding* found = Meta()) return found;  // at the meta's ">"
             } else if (At(pos_) == '<' && IsAsciiLetter(At(pos_ + (At(pos_ + 1) == '/' ? 2 : 1)))) {
                 while (pos_ < n_ && !IsAsciiWhitespace(At(pos_)) && At(pos_) != '>') ++pos_;
                 Attribute attribute;
@@ -200,6 +200,9 @@ public:
         }
         return nullptr;
     }
+
+    // One past the ">" of the meta that Run found.
+    int DeclarationEnd() const { return pos_ + 1; }
 
 private:
     struct Attribute {
@@ -295,12 +298,14 @@ private:
 };
 
 // The encoding of an XML declaration at the very start: <?xml ... encoding="name" ...>.
-const KnownEncoding* XmlDeclaration(const unsigned char* bytes, int n) {
+// *end is one past its ">".
+const KnownEncoding* XmlDeclaration(const unsigned char* bytes, int n, int* end) {
     const Text page{bytes, n};
     if (n < 5 || std::memcmp(bytes, "<?xml", 5) != 0) return nullptr;
-    const int end = Find(page, '>', 5);
-    if (end < 0) return nullptr;
-    const Text declaration = page.Upto(end);
+    const int close = Find(page, '>', 5);
+    if (close < 0) return nullptr;
+    *end = close + 1;
+    const Text declaration = page.Upto(close);
     int k = 5;
     while (k + 8 <= declaration.size && std::memcmp(bytes + k, "encoding", 8) != 0) ++k;
     if (k + 8 > declaration.size) return nullptr;
@@ -310,9 +315,9 @@ const KnownEncoding* XmlDeclaration(const unsigned char* bytes, int n) {
     ++k;
     while (k < declaration.size && bytes[k] <= 0x20) ++k;
     if (k == declaration.size || (bytes[k] != '"' && bytes[k] != '\'')) return nullptr;
-    const int close = Find(declaration, static_cast<char>(bytes[k]), k + 1);
-    if (close < 0) return nullptr;
-    const Text name = declaration.From(k + 1).Upto(close - k - 1);
+    const int quote = Find(declaration, static_cast<char>(bytes[k]), k + 1);
+    if (quote < 0) return nullptr;
+    const Text name = declaration.From(k + 1).Upto(quote - k - 1);
     for (int i = 0; i < name.size; ++i)
         if (name.at[i] <= 0x20) return nullptr;
     return AsDeclared(EncodingNamed(name));
@@ -334,14 +339,16 @@ LeadBytes WideLeadBytes() { return LeadBytes{}.Add(0x81, 0xFE); }
 
 }  // namespace
 
-PageEncoding SystemEncoding() { return {"", GetACP(), false, true}; }
+PageEncoding SystemEncoding() { return {"", GetACP(), false, true, 0}; }
 
 PageEncoding DetectEncoding(const unsigned char* bytes, int n) {
     n = std::min(n, kPrescanBytes);
-    const KnownEncoding* found = ByteOrder(bytes, n);
-    if (found == nullptr) found = Prescan(bytes, n).Run();
-    if (found == nullptr) found = XmlDeclaration(bytes, n);
-    return found != nullptr ? Declared(*found) : SystemEncoding();
+    if (const KnownEncoding* found = ByteOrder(bytes, n)) return Declared(*found, 0);
+    Prescan prescan(bytes, n);
+    if (const KnownEncoding* found = prescan.Run()) return Declared(*found, prescan.DeclarationEnd());
+    int end = 0;
+    if (const KnownEncoding* found = XmlDeclaration(bytes, n, &end)) return Declared(*found, end);
+    return SystemEncoding();
 }
 
 PageEncoding ReadPageEncoding(const char* path) {

@@ -18,6 +18,8 @@ struct PageEncoding {
     bool declared;     // named by a byte order mark or a declaration
     bool readable;     // false for UTF-16, ISO-2022-JP and the encodings browsers refuse:
                        // their characters hold bytes that the scanners would take for markup
+    int declarationEnd;  // one past the meta or XML declaration that names it; 0 for none
+                         // or a byte order mark
 };
 
 // The encoding of a page that declares none.

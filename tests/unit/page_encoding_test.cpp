@@ -157,6 +157,24 @@ TEST_F(PageEncodingTest, EveryScannerUnderEveryCodePage) {
     }
 }
 
+// A block in front of a body tag that comes before the page's encoding declaration
+// would push the declaration along, out of the bytes where browsers look for it:
+// such a tag is left as it is.
+TEST_F(PageEncodingTest, NothingWrittenBeforeTheDeclaration) {
+    const std::string late = "<body class=early>\n<meta charset=\"utf-8\">\n";
+    struct Case {
+        std::string page, written;
+    } cases[] = {
+        {late, late},
+        {late + "<body>", late + "\r\n" + kBlock + "<body" + kAttr + ">"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><body>", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n" + kBlock +
+                                                             "<body" + kAttr + ">"},
+        {"<body>" + std::string(1100, ' ') + "<meta charset=utf-8>",
+         "\r\n" + kBlock + "<body" + kAttr + ">" + std::string(1100, ' ') + "<meta charset=utf-8>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Rewritten(Page(c.page), true), c.written) << c.page;
+}
+
 std::string ShiftJisToUtf8(const std::string& text) {
     const iconv_t cd = iconv_open("UTF-8", "CP932");
     std::string out(text.size() * 3 + 1, '\0');
