@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "console.h"
+#include "encoding.h"
 #include "scan.h"
 #include "streams.h"
 
@@ -58,6 +59,7 @@ void TagAt(const TagRule& rule, int* count) {
 
 int Collect(const char* path, const TagRule& rule) {
     if (SourceFile.Open(path) != 0) return -1;
+    const LeadBytesInForce pageLeadBytes(LeadBytesOf(EncodingOfOpenPage(SourceFile)));
     int count = 0;
     ScanTopLevel(SourceFile, MessagePacer(SourceFile), Drop, [&](int ch) {
         if (ch == '!')
@@ -76,6 +78,7 @@ int Collect(const char* path, const TagRule& rule) {
 
 OnloadProbe ProbeBodyOnload(const char* path) {
     if (RdFile.Open(path) != 0) return OnloadProbe::CannotOpen;
+    const LeadBytesInForce pageLeadBytes(LeadBytesOf(EncodingOfOpenPage(RdFile)));
     const ProbeFinding found = FindBodyOnload(RdFile, MessagePacer(RdFile));
     RdFile.Close();
     return found == ProbeFinding::NoBodyOnload ? OnloadProbe::None : OnloadProbe::Found;

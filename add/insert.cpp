@@ -1,10 +1,12 @@
 #include "insert.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "codepage.h"
 #include "collect.h"
 #include "console.h"
+#include "encoding.h"
 #include "rewrite.h"
 #include "scan.h"
 #include "streams.h"
@@ -13,31 +15,64 @@ namespace {
 
 int tempSerial = 0;
 
+// The encodings of the page being written and of the page its sources were read in.
+struct {
+    PageEncoding page, sources;
+} blockEncodings;
+
 bool OutputEndsInBlankLine() {
     return WrFile.Last(1) == '\n' && WrFile.Last(2) == '\r' && WrFile.Last(3) == '\n' &&
            WrFile.Last(4) == '\r';
 }
 
-// Writes text inside a JavaScript string in double quotes: the quote, the backslash
-// and line breaks escaped, "<" and ">" too, so that no "</script>" or other "pt>"
-// can end the block early. A pair's second byte is written as it is.
-void PutJsStringText(const char* text) {
-    PairToggle pairs;
-    for (; *text != 0; ++text) {
-        const int c = static_cast<unsigned char>(*text);
-        if (pairs.IsSecond(c)) {
-            WrFile.Put(c);
+void PutJsStringByte(int c) {
+    switch (c) {
+        case '\\': WrFile.PutString("\\\\"); break;
+        case '"': WrFile.PutString("\\\""); break;
+        case '<': WrFile.PutString("\\x3C"); break;
+        case '>': WrFile.PutString("\\x3E"); break;
+        case '\r': WrFile.PutString("\\r"); break;
+        case '\n': WrFile.PutString("\\n"); break;
+        default: WrFile.Put(c);
+    }
+}
+
+// Writes each UTF-16 unit of a character as \uXXXX.
+void PutUnicodeEscapes(const WCHAR* units, int count) {
+    for (int i = 0; i < count; ++i) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(units[i]));
+        WrFile.PutString(escape);
+    }
+}
+
+// Writes text, read in the encoding `readIn`, inside a JavaScript string in double
+// quotes: the quote, the backslash and line breaks escaped, "<" and ">" too, so that
+// no "</script>" or other "pt>" can end the block early. A pair's second byte is
+// written as it is. When the page is in another encoding, each character from U+0080
+// on goes as \uXXXX, so that the browser reads the same characters; a byte that does
+// not decode goes as it is.
+void PutJsStringText(const char* text, const PageEncoding& readIn) {
+    const bool recode = !SameEncoding(readIn, blockEncodings.page);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    const int n = static_cast<int>(std::strlen(text));
+    PairToggle pairs(LeadBytesOf(readIn));
+    for (int i = 0; i < n;) {
+        const int c = bytes[i];
+        WCHAR units[2];
+        int unitCount = 0, taken = 0;
+        if (recode && c >= 0x80 && !pairs.Pending() &&
+            (taken = DecodeCharacter(readIn, bytes + i, n - i, units, &unitCount)) > 0) {
+            PutUnicodeEscapes(units, unitCount);
+            i += taken;
             continue;
         }
-        switch (c) {
-            case '\\': WrFile.PutString("\\\\"); break;
-            case '"': WrFile.PutString("\\\""); break;
-            case '<': WrFile.PutString("\\x3C"); break;
-            case '>': WrFile.PutString("\\x3E"); break;
-            case '\r': WrFile.PutString("\\r"); break;
-            case '\n': WrFile.PutString("\\n"); break;
-            default: WrFile.Put(c);
+        if (pairs.IsSecond(c)) {
+            WrFile.Put(c);
+        } else {
+            PutJsStringByte(c);
         }
+        ++i;
     }
 }
 
@@ -49,8 +84,9 @@ void PutImageLine(int k, const char* linkDir, const char* source) {
     WrFile.PutString("= new Image;  ");
     WrFile.PutString(name);
     WrFile.PutString(".src=\"");
-    if (ComparePrefix(source, "http://") != 0) PutJsStringText(linkDir);
-    PutJsStringText(source);
+    // The link's folder was read in the page itself, the source in the next page.
+    if (ComparePrefix(source, "http://") != 0) PutJsStringText(linkDir, blockEncodings.page);
+    PutJsStringText(source, blockEncodings.sources);
     WrFile.PutString("\";\r\n");
 }
 
@@ -98,14 +134,19 @@ bool RewriteBodyTag(const char* linkDir, int m) {
     return true;
 }
 
-// Copies the page with the block at each body tag outside comments; true when
-// there was one, so that the page changed.
+// True when the "<" just taken comes before the end of the page's encoding
+// declaration: a block written there would push the declaration along, out of the
+// bytes where browsers look for it. Such a tag is copied as it is.
+bool BeforeDeclaration() { return RdFile.Position() - 1 < blockEncodings.page.declarationEnd; }
+
+// Copies the page with the block at each body tag outside comments (but those before
+// its encoding declaration); true when there was one, so that the page changed.
 bool RewritePage(const char* linkDir, int m) {
     bool changed = false;
     ScanTopLevel(RdFile, MessagePacer(RdFile), Put, [&](int ch) {
         if (ch == '!')
             CopyComment();
-        else if (ch >= 0 && IsLetter(ch, 'B'))
+        else if (ch >= 0 && IsLetter(ch, 'B') && !BeforeDeclaration())
             changed = RewriteBodyTag(linkDir, m) || changed;
         else
             WrFile.Put('<');
@@ -124,7 +165,7 @@ int ComparePrefix(const char* text, const char* prefix) {
 }
 
 AddResult InsertPreload(char* outPath, const char* page, const char* curDir, const char* linkDir,
-                        int m) {
+                        int m, const std::optional<PageEncoding>& sourcesReadIn) {
     char tempPath[kPathSize];
     switch (BeginRewrite(outPath, page, curDir, "addtov%d.tmp", &tempSerial, tempPath)) {
         case RewriteStart::Ready: break;
@@ -132,6 +173,9 @@ AddResult InsertPreload(char* outPath, const char* page, const char* curDir, con
         case RewriteStart::CannotReadCopy: return AddResult::CannotReadCopy;
         case RewriteStart::CannotWrite: return AddResult::CannotWrite;
     }
+    blockEncodings.page = EncodingOfOpenPage(RdFile);
+    blockEncodings.sources = sourcesReadIn.value_or(blockEncodings.page);
+    const LeadBytesInForce pageLeadBytes(LeadBytesOf(blockEncodings.page));
     const bool changed = RewritePage(linkDir, m);
     if (!FinishRewrite(outPath, tempPath, &tempSerial)) return AddResult::WriteFailed;
     return changed ? AddResult::Rewritten : AddResult::Unchanged;

@@ -5,11 +5,15 @@
 // 0 when the text begins with the prefix (ASCII letters in any case), else -1.
 int ComparePrefix(const char* text, const char* prefix);
 
+#include <optional>
+
+#include "encoding.h"
 #include "next_page.h"
 
-// The rewrite, with the next page's m image sources in ImageTable (m may be 0 or -1).
+// The rewrite, with the next page's m image sources in ImageTable (m may be 0 or -1),
+// read in the encoding sourcesReadIn (the page's own when none is given).
 AddResult InsertPreload(char* outPath, const char* page, const char* curDir, const char* linkDir,
-                        int m);
+                        int m, const std::optional<PageEncoding>& sourcesReadIn = std::nullopt);
 
 // Back to the state at program start (tests).
 void ResetInsertState();

@@ -7,6 +7,7 @@
 #include "collect.h"
 #include "console.h"
 #include "driver.h"
+#include "encoding.h"
 #include "insert.h"
 #include "paths.h"
 #include "win32.h"
@@ -120,14 +121,24 @@ AddResult ConvertPage(char* outPath, const char* page) {
     int lastOffered = 0;
     const int p = ChooseLink(n, curName, &lastOffered);
     const char* nextLink = LinkTable[p >= 0 ? p : lastOffered];
-    LinkFile(nextFile, nextLink);
+    {
+        // The link is text of the page.
+        const LeadBytesInForce pageLeadBytes(LeadBytesOf(ReadPageEncoding(page)));
+        LinkFile(nextFile, nextLink);
+        DirPrefix(linkDir, nextFile, kLinkSeparators);
+    }
     nextName[0] = 0;
     if (p >= 0 && nextFile[0] != 0 && JoinPath(nextPath, kPathSize, curDir, nextFile))
         FindRealName(nextName, nextPath);
     if (nextName[0] == 0) return NotFound(nextLink);
+    // A next page that the scanners cannot read is as good as missing.
+    const PageEncoding nextEncoding = ReadPageEncoding(nextPath);
+    if (!nextEncoding.readable) {
+        ReportUnreadable(nextPath, nextEncoding, "not read");
+        return NotFound(nextLink);
+    }
 
-    DirPrefix(linkDir, nextFile, kLinkSeparators);
     const int m = CollectImages(nextPath, ImageTable);
     WriteImageCount(m);
-    return InsertPreload(outPath, page, curDir, linkDir, m);
+    return InsertPreload(outPath, page, curDir, linkDir, m, nextEncoding);
 }

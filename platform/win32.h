@@ -34,6 +34,8 @@ typedef std::intptr_t LPARAM;
 typedef std::intptr_t LRESULT;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
+typedef char16_t WCHAR;
+typedef WCHAR* LPWSTR;
 typedef void* LPVOID;
 
 typedef void* HANDLE;
@@ -133,6 +135,8 @@ struct WIN32_FIND_DATAA {
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 #define INVALID_HANDLE_VALUE ((HANDLE)(std::intptr_t)-1)
 
+#define MB_ERR_INVALID_CHARS 0x00000008u
+
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
 
 // ---- Process, code page, language, time ----
@@ -140,6 +144,10 @@ LPSTR GetCommandLineA();
 HMODULE GetModuleHandleA(LPCSTR name);
 UINT GetACP();
 BOOL IsDBCSLeadByte(BYTE b);
+// Decodes count bytes of the code page into at most size UTF-16 units; their number,
+// or 0 when a byte does not decode (always so in our layer, whatever the flags) or
+// they do not fit.
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int count, LPWSTR units, int size);
 LANGID GetUserDefaultLangID();
 void Sleep(DWORD ms);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "encoding.h"
 #include "paths.h"
 #include "rewrite.h"
 #include "scan.h"
@@ -251,6 +252,7 @@ bool RemoveFromPage(const char* copy) {
 
 PreloadProbe ProbeInstalledPreload(const char* path) {
     if (RdFile.Open(path) != 0) return PreloadProbe::CannotOpen;
+    const LeadBytesInForce pageLeadBytes(LeadBytesOf(EncodingOfOpenPage(RdFile)));
     const ProbeFinding found = FindBodyOnload(RdFile, MessagePacer(RdFile));
     RdFile.Close();
     switch (found) {
@@ -280,6 +282,7 @@ RemoveResult RemovePreload(char* outPath, const char* page) {
         case RewriteStart::CannotReadCopy: return RemoveResult::CannotReadCopy;
         case RewriteStart::CannotWrite: return RemoveResult::CannotWrite;
     }
+    const LeadBytesInForce pageLeadBytes(LeadBytesOf(EncodingOfOpenPage(RdFile)));
     const bool changed = RemoveFromPage(tempPath);
     if (!FinishRewrite(outPath, tempPath, &tempSerial)) return RemoveResult::WriteFailed;
     return changed ? RemoveResult::Rewritten : RemoveResult::Unchanged;

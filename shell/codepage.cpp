@@ -3,15 +3,18 @@
 #include "win32.h"
 
 namespace codepage_detail {
-std::array<bool, 256> g_lead{};
-bool g_anyLead = false;
+LeadBytes g_inForce;
+}
+
+namespace {
+LeadBytes g_system;
 }
 
 void LoadLeadBytes() {
-    using namespace codepage_detail;
-    g_anyLead = false;
-    for (int b = 0; b < 256; ++b) {
-        g_lead[b] = IsDBCSLeadByte(static_cast<BYTE>(b)) != FALSE;
-        g_anyLead = g_anyLead || g_lead[b];
-    }
+    g_system = LeadBytes{};
+    for (int b = 0; b < 256; ++b)
+        if (IsDBCSLeadByte(static_cast<BYTE>(b))) g_system.Add(b, b);
+    codepage_detail::g_inForce = g_system;
 }
+
+const LeadBytes& SystemLeadBytes() { return g_system; }

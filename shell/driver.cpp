@@ -5,6 +5,7 @@
 
 #include "codepage.h"
 #include "console.h"
+#include "encoding.h"
 #include "paths.h"
 
 namespace {
@@ -49,6 +50,13 @@ bool ConfirmSkip(const ToolProfile& tool, const char* storedName) {
     return MessageBoxA(g_window, text, tool.caption, kChoiceStyle) != IDCANCEL;
 }
 
+// The log says why a page is left alone: " : UTF-16 page".
+void WriteUnreadable(const PageEncoding& encoding) {
+    ConsoleWrite(" : ", 3);
+    ConsoleWrite(encoding.name, kPathSize);
+    ConsoleWrite(" page", 5);
+}
+
 Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir) {
     static char prefix[kArgTextSize];
     static char storedName[kPathSize];
@@ -71,6 +79,9 @@ Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir)
     PageOutcome outcome = PageOutcome::NotConverted;
     if (!prefixFits || !JoinPath(outPath, kPathSize, prefix, storedName)) {
         // too long to handle safely: left alone
+    } else if (const PageEncoding encoding = ReadPageEncoding(arg); !encoding.readable) {
+        ReportUnreadable(arg, encoding, "not converted");
+        WriteUnreadable(encoding);
     } else if (tool.alreadyDone(arg)) {
         if (!ConfirmSkip(tool, storedName)) return Outcome::Cancelled;
     } else {

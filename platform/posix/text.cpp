@@ -95,3 +95,57 @@ std::string ToToolkitBoxText(const char* text) {
 }
 
 bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+namespace {
+
+// The iconv name of a code page, or null for one we do not decode.
+const char* IconvName(UINT codePage) {
+    static const struct {
+        UINT codePage;
+        const char* name;
+    } kNames[] = {
+        {65001, "UTF-8"}, {932, "CP932"}, {936, "GBK"}, {54936, "GB18030"}, {950, "BIG5"},
+        {949, "CP949"}, {20932, "EUC-JP"}, {866, "CP866"}, {874, "CP874"}, {1250, "CP1250"},
+        {1251, "CP1251"}, {1252, "CP1252"}, {1253, "CP1253"}, {1254, "CP1254"}, {1255, "CP1255"},
+        {1256, "CP1256"}, {1257, "CP1257"}, {1258, "CP1258"}, {28592, "ISO-8859-2"},
+        {28593, "ISO-8859-3"}, {28594, "ISO-8859-4"}, {28595, "ISO-8859-5"}, {28596, "ISO-8859-6"},
+        {28597, "ISO-8859-7"}, {28598, "ISO-8859-8"}, {38598, "ISO-8859-8"}, {28600, "ISO-8859-10"},
+        {28603, "ISO-8859-13"}, {28604, "ISO-8859-14"}, {28605, "ISO-8859-15"},
+        {28606, "ISO-8859-16"}, {20866, "KOI8-R"}, {21866, "KOI8-U"}, {10000, "MACINTOSH"},
+        {10007, "MAC-CYRILLIC"},
+    };
+    if (codePage == 0) codePage = GetACP();
+    for (const auto& entry : kNames)
+        if (entry.codePage == codePage) return entry.name;
+    return nullptr;
+}
+
+// One converter to UTF-16 at a time: a page's sources come in one code page.
+iconv_t ConverterFrom(UINT codePage) {
+    static UINT openFor = 0;
+    static iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    if (codePage == openFor && cd != reinterpret_cast<iconv_t>(-1)) return cd;
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    const char* name = IconvName(codePage);
+    cd = name != nullptr ? iconv_open("UTF-16LE", name) : reinterpret_cast<iconv_t>(-1);
+    openFor = codePage;
+    return cd;
+}
+
+}  // namespace
+
+int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR bytes, int count, LPWSTR units, int size) {
+    const iconv_t cd = ConverterFrom(codePage);
+    if (cd == reinterpret_cast<iconv_t>(-1) || count <= 0 || size <= 0) return 0;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size) * 2, '\0');
+    char* in = const_cast<char*>(bytes);
+    char* dst = out.data();
+    std::size_t inLeft = static_cast<std::size_t>(count), outLeft = out.size();
+    if (iconv(cd, &in, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) return 0;
+    const int got = static_cast<int>((out.size() - outLeft) / 2);
+    for (int i = 0; i < got; ++i)
+        units[i] = static_cast<WCHAR>(static_cast<unsigned char>(out[2 * i]) |
+                                      static_cast<unsigned char>(out[2 * i + 1]) << 8);
+    return got;
+}

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Converts small series with the add tool, serves them over HTTP on this machine and
 # loads pages in headless Chromium: the next page's images must be requested, and
-# no script error may show on the console. One series is the sample site; the other
-# has sources holding every byte that the preload block escapes.
+# no script error may show on the console. One series is the sample site; another
+# has sources holding every byte that the preload block escapes; two more are read in
+# their own encodings: a Shift-JIS series converted under C.UTF-8, and a UTF-8 series
+# converted under a Shift-JIS locale.
 # Usage: browser_test.sh ADD_PROGRAM REPOSITORY
 # Exit code 77 (skipped) when Chromium cannot run, unless CI is set: then it fails.
 set -uo pipefail
@@ -35,6 +37,13 @@ for name in plain1.gif plain2.gif 'say "hi".gif' back.gif 'a<b>.gif' 'lt</script
   printf 'GIF89a\1\0\1\0\0\0\0;' >"$work/site/series/img/$name"
 done
 
+# The images of the series in their own encodings, named as the browser asks for them.
+cp -r "$top/tests/fixtures/browser/sjis" "$top/tests/fixtures/browser/utf8" "$work/site/"
+mkdir -p "$work/site/sjis/zu"
+for name in sjis/zu/表1.gif sjis/一覧表.gif utf8/a.png utf8/b.png utf8/夏の写真あ.png; do
+  printf 'GIF89a\1\0\1\0\0\0\0;' >"$work/site/$name"
+done
+
 cd "$work/site"
 export TOVARINE_UI=tty LANG=C.UTF-8 LC_ALL=
 unset LC_MESSAGES
@@ -42,6 +51,22 @@ unset LC_MESSAGES
 "$add" photos/index.html photos/p1.html photos/p2.html photos/p3.html series/p1.html series/p2.html \
   series/p3.html <<<$'n\ny\ny\n' >"$work/add.out" 2>"$work/add.log" || fail "add tool exit code $?"
 [[ $(grep -c ": OK\." "$work/add.log") -eq 7 ]] || { cat "$work/add.log" >&2; fail "not every page converted"; }
+
+# The Shift-JIS pages under C.UTF-8; p0.html, in UTF-8, gets the Shift-JIS sources
+# as code points.
+"$add" sjis/p0.html sjis/p1.html </dev/null >"$work/add.out" 2>"$work/add.log" || fail "add tool exit code $?"
+[[ $(grep -c ": OK\." "$work/add.log") -eq 2 ]] || { cat "$work/add.log" >&2; fail "not every Shift-JIS page converted"; }
+# The UTF-8 pages under a Shift-JIS locale, built in the scratch folder (localedef warns
+# that Shift-JIS is not ASCII-compatible and says so in its exit code).
+shift_jis=
+if localedef -c -i ja_JP -f SHIFT_JIS "$work/ja_JP.SJIS" >/dev/null 2>&1 || [[ -d $work/ja_JP.SJIS ]]; then
+  shift_jis=yes
+  LOCPATH=$work LANG=ja_JP.SJIS "$add" utf8/q1.html </dev/null >"$work/add.out" 2>"$work/add.log" ||
+    fail "add tool exit code $?"
+  [[ $(grep -c ": OK\." "$work/add.log") -eq 1 ]] || { cat "$work/add.log" >&2; fail "the UTF-8 page not converted"; }
+else
+  echo "no Shift-JIS locale could be built: the UTF-8 series is skipped"
+fi
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -u -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
@@ -87,6 +112,17 @@ page=series/p2.html
 load "$page"
 requested '/series/img/say%20%22hi%22.gif' /series/img/back.gif /series/img/a%3Cb%3E.gif \
   /series/img/lt%3C/script%3E.gif /series/img/pt%3E.gif /series/img/crlf.gif
+
+for page in sjis/p0.html sjis/p1.html; do
+  load "$page"
+  requested /sjis/zu/%E8%A1%A81.gif /sjis/%E4%B8%80%E8%A6%A7%E8%A1%A8.gif
+done
+
+if [[ -n $shift_jis ]]; then
+  page=utf8/q1.html
+  load "$page"
+  requested /utf8/a.png /utf8/b.png /utf8/%E5%A4%8F%E3%81%AE%E5%86%99%E7%9C%9F%E3%81%82.png
+fi
 
 if ((failures > 0)); then
   echo "the server's log:" >&2

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "collect.h"
+#include "encoding.h"
 #include "fuzz_support.h"
 #include "insert.h"
 #include "removal.h"
@@ -54,8 +55,9 @@ std::string WrittenBefore() {
     return before;
 }
 
-// What the rewrite must write for `page` after `before` was written.
-Expected Model(const std::string& page, const std::string& before) {
+// What the rewrite must write for `page` after `before` was written. Body tags that
+// start before the end of the page's encoding declaration are left as they are.
+Expected Model(const std::string& page, const std::string& before, int declarationEnd) {
     Expected e;
     std::string& out = e.text;
     out = before;
@@ -69,7 +71,7 @@ Expected Model(const std::string& page, const std::string& before) {
             const std::size_t end = CommentEnd(page, i + 4);
             out.append(page, i, end - i);
             i = end;
-        } else if (BodyAt(page, i)) {
+        } else if (BodyAt(page, i) && static_cast<int>(i) >= declarationEnd) {
             if (!EndsInBlankLine(out)) out += "\r\n";
             out += kBlock;
             std::size_t k = i + 5;
@@ -127,7 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string added = ReadScratch(path);
     Require(addResult == (added == page ? AddResult::Unchanged : AddResult::Rewritten),
             "the add rewrite succeeds, and says whether it changed the page");
-    const Expected expected = Model(page, before);
+    // The page is read with the lead bytes of its own encoding.
+    const PageEncoding encoding =
+        DetectEncoding(reinterpret_cast<const unsigned char*>(page.data()), static_cast<int>(page.size()));
+    const LeadBytesInForce pageLeadBytes(LeadBytesOf(encoding));
+    const Expected expected = Model(page, before, encoding.declarationEnd);
     Require(added == expected.text, "the add rewrite writes the page with blocks and attributes");
     Require(access(ScratchPath("addtov0.tmp").c_str(), F_OK) != 0, "the temporary copy is gone");
 

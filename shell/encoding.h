@@ -1,0 +1,50 @@
+// A page's encoding, found as a browser finds it from the page's own bytes: a byte
+// order mark, else a declaration among its first 1,024 bytes (a meta charset, a
+// Content-Type meta, an XML declaration), else the system's code page. It decides
+// which bytes lead a double-byte pair while the page is read, and how a text read in
+// one page is written into another.
+#pragma once
+
+#include "codepage.h"
+#include "streams.h"
+#include "win32.h"
+
+// How many of a page's first bytes are looked at for its declaration.
+constexpr int kPrescanBytes = 1024;
+
+struct PageEncoding {
+    const char* name;  // as the page names it ("UTF-8", "Shift_JIS" ...); "" when it does not
+    UINT codePage;     // the code page that decodes it: the system's when the page names none
+    bool declared;     // named by a byte order mark or a declaration
+    bool readable;     // false for UTF-16, ISO-2022-JP and the encodings browsers refuse:
+                       // their characters hold bytes that the scanners would take for markup
+    int declarationEnd;  // one past the meta or XML declaration that names it; 0 for none
+                         // or a byte order mark
+};
+
+// The encoding of a page that declares none.
+PageEncoding SystemEncoding();
+// The encoding that the first n bytes of a page give it.
+PageEncoding DetectEncoding(const unsigned char* bytes, int n);
+// The encoding of the page at path, from its first bytes; the system's when it cannot
+// be read (whoever reads it next reports that).
+PageEncoding ReadPageEncoding(const char* path);
+// The encoding of the page just opened in `in`, from the block it has read ahead.
+PageEncoding EncodingOfOpenPage(const ByteReader& in);
+
+// The bytes that lead a pair in the encoding: the system's table for a page that
+// declares nothing; 0x81-0x9F and 0xE0-0xFC in Shift_JIS; 0x81-0xFE in GBK,
+// gb18030, Big5 and EUC-KR; none in any other.
+const LeadBytes& LeadBytesOf(const PageEncoding& encoding);
+// True when a text of one is read alike in the other. Two pages that declare nothing
+// always agree.
+bool SameEncoding(const PageEncoding& a, const PageEncoding& b);
+
+// Decodes the character at the start of bytes (n of them, n >= 1): its UTF-16 units go
+// to units and their number to *unitCount. Returns how many bytes it took, or 0 when
+// no character starts there.
+int DecodeCharacter(const PageEncoding& encoding, const unsigned char* bytes, int n, WCHAR (&units)[2],
+                    int* unitCount);
+
+// Prints on standard output why a page is not read: "<path> : UTF-16 page, <what>."
+void ReportUnreadable(const char* path, const PageEncoding& encoding, const char* what);

@@ -1,0 +1,301 @@
+// Every scanner of both tools reads a page in its own encoding, whatever the system's
+// code page: the small pages in tests/fixtures/encodings (each declares its encoding on
+// its first line), UTF-8 copies of real Shift-JIS pages, and whole batches with pages
+// that no byte scanner can read.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <iconv.h>
+#include <string>
+#include <vector>
+
+#include "collect.h"
+#include "driver.h"
+#include "files.h"
+#include "insert.h"
+#include "next_page.h"
+#include "posix.h"
+#include "removal.h"
+#include "scripted_ui.h"
+#include "test_system.h"
+
+// Both tools' profiles have a header of the same name.
+extern const ToolProfile kAddTool;
+extern const ToolProfile kRemoveTool;
+
+namespace {
+
+using Values = std::vector<std::string>;
+
+const std::string kBlock =
+    "<!-- Tovarine insert -->\r\n<script language=\"Javascript\">\r\n<!-- \r\n"
+    "function preloadNext()  {\r\n}\r\n// --></script>\r\n\r\n";
+const std::string kAttr = " onLoad=\"preloadNext()\"";
+
+std::string Fixture(const std::string& name) {
+    return ReadFile(std::string(TOVARINE_FIXTURES) + "/encodings/" + name);
+}
+
+// The page without its first line, which declares its encoding.
+std::string Undeclared(const std::string& page) { return page.substr(page.find('\n') + 1); }
+
+// The page as the add tool must write it without images: the block in front of its
+// first body tag, the attribute at that tag's end; unchanged without one.
+std::string Added(const std::string& page) {
+    const std::size_t body = page.find("<body");
+    if (body == std::string::npos) return page;
+    const std::size_t end = page.find('>', body);
+    return page.substr(0, body) + "\r\n" + kBlock + page.substr(body, end - body) + kAttr + page.substr(end);
+}
+
+// The page that the remove tool gives back from Added(page): the line break that the
+// add tool put in front of the block stays.
+std::string BackWithSeparator(std::string page) {
+    const std::size_t body = page.find("<body");
+    if (body != std::string::npos) page.insert(body, "\r\n");
+    return page;
+}
+
+// The page as the remove tool must write it: without the attribute of ours.
+std::string Removed(std::string page) {
+    const std::size_t at = page.find(kAttr);
+    if (at != std::string::npos) page.erase(at, kAttr.size());
+    return page;
+}
+
+class PageEncodingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui = &ScriptedUi::Install();
+        ResetInsertState();
+        ResetRemovalState();
+        ResetLinkOrder();
+        SetUserLangID(0x0409);
+    }
+    void TearDown() override { UseAnsiCodePage(0); }
+
+    std::string Page(const std::string& text) {
+        WriteFile(dir / "page.html", text);
+        return dir / "page.html";
+    }
+    Values Links(const std::string& page) {
+        const int n = CollectLinks(page.c_str(), LinkTable);
+        return Values(LinkTable, LinkTable + std::max(n, 0));
+    }
+    Values Images(const std::string& page) {
+        const int n = CollectImages(page.c_str(), ImageTable);
+        return Values(ImageTable, ImageTable + std::max(n, 0));
+    }
+    std::string Rewritten(const std::string& page, bool add) {
+        char out[260];
+        if (add)
+            InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), "", 0);
+        else
+            RemovePreload(out, page.c_str());
+        return ReadFile(page);
+    }
+
+    // Runs the tool with exit code 0; what it printed.
+    std::string Batch(const ToolProfile& tool) {
+        std::string printed;
+        {
+            StdoutCapture capture;
+            const int exitCode = RunBatch(tool, nullptr, nullptr, SW_SHOWDEFAULT);
+            printed = capture.Take();
+            EXPECT_EQ(exitCode, 0);
+        }
+        return printed;
+    }
+
+    ScriptedUi* ui = nullptr;
+    ScratchDir dir;
+};
+
+// Each small page, as it declares itself under both code pages, and without its
+// declaration under the code page of its own encoding: what every scanner finds.
+TEST_F(PageEncodingTest, EveryScannerUnderEveryCodePage) {
+    const std::string table = "\x95\\", list = "\x88\xEA\x97\x97";  // Shift-JIS "表", "一覧"
+    struct Case {
+        std::string fixture;
+        int ownCodePage;
+        Values links, images;
+        OnloadProbe addProbe;
+        PreloadProbe removeProbe;
+    } cases[] = {
+        {"utf8-comma-link.html", 0, {"p2.html"}, {}, OnloadProbe::None, PreloadProbe::None},
+        {"utf8-body-class.html", 0, {"p2.html"}, {}, OnloadProbe::None, PreloadProbe::None},
+        {"utf8-period-body.html", 0, {}, {}, OnloadProbe::None, PreloadProbe::None},
+        {"utf8-quote.html", 0, {}, {"夏の写真あ", "b.png"}, OnloadProbe::None, PreloadProbe::None},
+        {"utf8-comment.html", 0, {}, {"a.png"}, OnloadProbe::None, PreloadProbe::None},
+        {"utf8-period-img.html", 0, {}, {"a.png", "b.png"}, OnloadProbe::None, PreloadProbe::None},
+        {"utf8-added.html", 0, {}, {}, OnloadProbe::Found, PreloadProbe::Onload},
+        {"sjis-sources.html", 932, {}, {table + "1.gif", list + table + ".gif", table + "x.gif"},
+         OnloadProbe::None, PreloadProbe::None},
+    };
+    for (const Case& c : cases) {
+        for (bool declared : {true, false}) {
+            for (int codePage : {0, 932}) {
+                if (!declared && codePage != c.ownCodePage) continue;  // read as the system's: as ever
+                UseAnsiCodePage(codePage);
+                const std::string text = declared ? Fixture(c.fixture) : Undeclared(Fixture(c.fixture));
+                SCOPED_TRACE(c.fixture + (declared ? "" : " without its declaration") + " under " +
+                             std::to_string(codePage));
+                const std::string page = Page(text);
+                EXPECT_EQ(Links(page), c.links);
+                EXPECT_EQ(Images(page), c.images);
+                EXPECT_EQ(ProbeBodyOnload(page.c_str()), c.addProbe);
+                EXPECT_EQ(ProbeInstalledPreload(page.c_str()), c.removeProbe);
+                if (c.addProbe == OnloadProbe::None) {
+                    EXPECT_EQ(Rewritten(page, true), Added(text));
+                    EXPECT_EQ(Rewritten(page, false), BackWithSeparator(text));
+                } else {
+                    EXPECT_EQ(Rewritten(page, false), Removed(text));
+                }
+            }
+        }
+    }
+}
+
+// A block in front of a body tag that comes before the page's encoding declaration
+// would push the declaration along, out of the bytes where browsers look for it:
+// such a tag is left as it is.
+TEST_F(PageEncodingTest, NothingWrittenBeforeTheDeclaration) {
+    const std::string late = "<body class=early>\n<meta charset=\"utf-8\">\n";
+    struct Case {
+        std::string page, written;
+    } cases[] = {
+        {late, late},
+        {late + "<body>", late + "\r\n" + kBlock + "<body" + kAttr + ">"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?><body>", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n" + kBlock +
+                                                             "<body" + kAttr + ">"},
+        {"<body>" + std::string(1100, ' ') + "<meta charset=utf-8>",
+         "\r\n" + kBlock + "<body" + kAttr + ">" + std::string(1100, ' ') + "<meta charset=utf-8>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Rewritten(Page(c.page), true), c.written) << c.page;
+}
+
+std::string ShiftJisToUtf8(const std::string& text) {
+    const iconv_t cd = iconv_open("UTF-8", "CP932");
+    std::string out(text.size() * 3 + 1, '\0');
+    char* in = const_cast<char*>(text.data());
+    char* dst = out.data();
+    std::size_t inLeft = text.size(), outLeft = out.size();
+    const bool whole = iconv(cd, &in, &inLeft, &dst, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return whole ? out : "";
+}
+
+// UTF-8 copies of pages of a Japanese manual, their meta saying UTF-8, give the same
+// links, images and output on a Japanese system as on any other.
+TEST_F(PageEncodingTest, Utf8CopiesOfShiftJisPages) {
+    const std::filesystem::path manual = std::filesystem::path(TOVARINE_CORPUS) / "sjis/teraterm-ja";
+    if (!std::filesystem::exists(manual)) GTEST_SKIP() << "no corpus at " << manual;
+    int pages = 0, links = 0;
+    std::vector<std::filesystem::path> paths;
+    for (const char* part : {"about", "reference", "setup"})
+        for (const auto& entry : std::filesystem::directory_iterator(manual / part))
+            if (entry.path().extension() == ".html") paths.push_back(entry.path());
+    for (const std::filesystem::path& path : paths) {
+        std::string text = ShiftJisToUtf8(ReadFile(path.string()));
+        const std::size_t charset = text.find("charset=Shift_JIS");
+        if (text.empty() || charset == std::string::npos) continue;
+        text.replace(charset, 17, "charset=UTF-8");
+        SCOPED_TRACE(path.string());
+        const std::string page = Page(text);
+        struct Found {
+            Values links, images;
+            std::string output;
+        } found[2];
+        for (int i = 0; i < 2; ++i) {
+            UseAnsiCodePage(i == 0 ? 0 : 932);
+            found[i].links = Links(page);
+            found[i].images = Images(page);
+            found[i].output = Rewritten(page, true);
+            WriteFile(page, text);
+        }
+        EXPECT_EQ(found[1].links, found[0].links);
+        EXPECT_EQ(found[1].images, found[0].images);
+        EXPECT_EQ(found[1].output, found[0].output);
+        ++pages;
+        links += static_cast<int>(found[0].links.size());
+    }
+    EXPECT_GT(pages, 35);
+    EXPECT_GT(links, 500);
+}
+
+// Pages in UTF-16 or ISO-2022-JP are left alone by both tools with a word on standard
+// output, without a box; a next page in such an encoding is as good as missing.
+TEST_F(PageEncodingTest, PagesNoScannerCanRead) {
+    const std::string utf16(std::string("\xFF\xFE<\0b\0o\0d\0y\0 \0o\0n\0l\0o\0a\0d\0=\0x\0>\0", 30));
+    const std::string jis = "<meta charset=iso-2022-jp><body onLoad=\"preloadNext()\">\x1b$B$\"\x1b(B";
+    const std::string linked = "<body><a href=\"next.html\">n</a>";
+    const std::string added = kBlock + "<body onLoad=\"preloadNext()\">";
+    struct Case {
+        const ToolProfile* tool;
+        std::string page, why, other, otherLine;
+    } cases[] = {
+        {&kAddTool, utf16, "UTF-16", linked, "  other.html -> next.html (1 img)  : OK."},
+        {&kAddTool, jis, "ISO-2022-JP", linked, "  other.html -> next.html (1 img)  : OK."},
+        {&kRemoveTool, utf16, "UTF-16", added, "  other.html : OK."},
+        {&kRemoveTool, jis, "ISO-2022-JP", added, "  other.html : OK."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        WriteFile(dir / "page.html", c.page);
+        WriteFile(dir / "other.html", c.other);
+        WriteFile(dir / "next.html", "<img src=a.gif>");
+        SetCommandLine("tool " + (dir / "page.html") + " " + (dir / "other.html"));
+        EXPECT_EQ(Batch(*c.tool), dir / "page.html" + " : " + c.why + " page, not converted.\n");
+        EXPECT_NE(ui->log.find("  page.html : " + c.why + " page (no convert)\r\n" + c.otherLine),
+                  std::string::npos) << ui->log;
+        EXPECT_TRUE(ui->boxes.empty());
+        EXPECT_EQ(ReadFile(dir / "page.html"), c.page);
+    }
+
+    // The next page: the "Not found" box, its OK goes on with the batch.
+    for (const std::string& next : {utf16, jis}) {
+        SetUp();
+        WriteFile(dir / "page.html", linked);
+        WriteFile(dir / "next.html", next);
+        SetCommandLine("tool " + (dir / "page.html"));
+        ui->answers = {IDOK};
+        EXPECT_EQ(Batch(kAddTool), dir / "next.html" + " : " + (next == jis ? "ISO-2022-JP" : "UTF-16") +
+                                      " page, not read.\n");
+        ASSERT_EQ(ui->boxes.size(), 1u);
+        EXPECT_NE(ui->boxes[0].text.find("Not found: next.html file."), std::string::npos);
+        EXPECT_NE(ui->log.find("  page.html -> next.html  (no convert)\r\n\r\ndone."), std::string::npos)
+            << ui->log;
+        EXPECT_EQ(ReadFile(dir / "page.html"), linked);
+    }
+}
+
+// The batch hands the next page's encoding to the rewrite: sources of a Shift-JIS
+// page go as they are into a page of the same encoding, and by their code points into
+// a page of another.
+TEST_F(PageEncodingTest, NextPageEncodingReachesTheBlock) {
+    const std::string next = "<meta charset=shift_jis><img src=\"\x95\\1.gif\">";
+    struct Case {
+        std::string page;
+        int codePage;
+        std::string source;
+    } cases[] = {
+        {"<meta charset=Shift_JIS><body><a href=next.html>n</a>", 0, "\x95\\1.gif"},
+        {"<body><a href=next.html>n</a>", 932, "\x95\\1.gif"},
+        {"<body><a href=next.html>n</a>", 0, "\\u88681.gif"},
+        {"<meta charset=utf-8><body><a href=next.html>n</a>", 932, "\\u88681.gif"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        UseAnsiCodePage(c.codePage);
+        WriteFile(dir / "page.html", c.page);
+        WriteFile(dir / "next.html", next);
+        char out[260];
+        ASSERT_EQ(ConvertPage(out, (dir / "page.html").c_str()), AddResult::Rewritten) << c.page;
+        EXPECT_NE(ReadFile(dir / "page.html").find("nextImg1.src=\"" + c.source + "\";"), std::string::npos)
+            << c.page << " under " << c.codePage;
+    }
+}
+
+}  // namespace
