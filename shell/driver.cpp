@@ -5,6 +5,7 @@
 
 #include "codepage.h"
 #include "console.h"
+#include "page_lock.h"
 #include "paths.h"
 
 namespace {
@@ -68,9 +69,12 @@ Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir)
     ConsoleWrite("  ", 2);
     ConsoleWrite(shownName, kPathSize);
 
+    PageLock lock;  // from the probe to the end of the rewrite
     PageOutcome outcome = PageOutcome::NotConverted;
     if (!prefixFits || !JoinPath(outPath, kPathSize, prefix, storedName)) {
         // too long to handle safely: left alone
+    } else if (!LockPageForRun(lock, arg)) {
+        // another run has the page: left alone
     } else if (tool.alreadyDone(arg)) {
         if (!ConfirmSkip(tool, storedName)) return Outcome::Cancelled;
     } else {

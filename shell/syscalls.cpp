@@ -40,9 +40,30 @@ bool Remove(const char* path) { return DeleteFileA(path) != FALSE; }
 
 HANDLE Find(const char* pattern, WIN32_FIND_DATAA* found) { return FindFirstFileA(pattern, found); }
 
+// Windows locks are mandatory: the lock covers one byte far past the end of any page
+// (2^62), so that it stands in the way of no reader or writer of the page's bytes, the
+// tool's own included, while a second run cannot take it.
+OVERLAPPED LockPosition() {
+    OVERLAPPED at = {};
+    at.OffsetHigh = 0x40000000u;
+    return at;
+}
+
+LockResult Lock(HANDLE file) {
+    OVERLAPPED at = LockPosition();
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != FALSE)
+        return LockResult::Taken;
+    return GetLastError() == ERROR_LOCK_VIOLATION ? LockResult::InUse : LockResult::Failed;
+}
+
+bool Unlock(HANDLE file) {
+    OVERLAPPED at = LockPosition();
+    return UnlockFileEx(file, 0, 1, 0, &at) != FALSE;
+}
+
 }  // namespace
 
-const SystemCalls kRealSystemCalls = {Open, Read, Write, Close, Flush, Copy, Remove, Find};
+const SystemCalls kRealSystemCalls = {Open, Read, Write, Close, Flush, Copy, Remove, Find, Lock, Unlock};
 
 namespace syscalls_detail {
 const SystemCalls* g_calls = &kRealSystemCalls;

@@ -76,6 +76,12 @@ two_runs() {
       grep -q "done\." "$work/$run.log" || fail "the $run run did not end its batch"
     fi
   done
+  # Once the first run has made its copy, it holds the page until it is done with it:
+  # the second run finds it in use, or finds it done.
+  if [[ $moment != at-once ]]; then
+    grep -q "in use by another run\|Tovarine already" "$work/second.log" ||
+      fail "the second run took a page that the first was rewriting"
+  fi
 }
 
 for moment in at-once copied writing; do
