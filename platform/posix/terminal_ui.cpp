@@ -54,6 +54,13 @@ constexpr Answer kNo{IDNO, "No", "n", "no"};
 constexpr Answer kOk{IDOK, "OK", "o", "ok"};
 constexpr Answer kCancel{IDCANCEL, "Cancel", "c", "cancel"};
 
+// Said on the prompt's line when a piped answer is not understood; the Japanese text is
+// in code page 932, as the boxes' texts are.
+constexpr char kNotUnderstoodEn[] = " (not understood: taken as the end of input: ";
+constexpr char kNotUnderstoodJa[] =
+    " (\225\252\202\251\202\347\202\310\202\242\223\232\202\246: "
+    "\223\374\227\315\202\314\217I\202\355\202\350\202\306\202\265\202\334\202\267: ";
+
 constexpr char kYesNoAccepted[] = "Please answer y (Yes) or n (No); an empty line takes Yes.";
 constexpr char kOkCancelAccepted[] = "Please answer o (OK) or c (Cancel); an empty line takes OK.";
 
@@ -98,14 +105,19 @@ public:
         for (;;) {
             WriteErr(prompt.question);
             std::string line;
-            if (!ReadAnswerLine(&line)) {
-                const Answer& last = prompt.answers[1];
-                WriteErr(std::string("(end of input: ") + last.name + ")\r\n");
-                return last.id;
+            if (inputEnded_ || !ReadAnswerLine(&line)) return EndOfInput(prompt, "(end of input: ");
+            const Answer* answer = Understood(prompt, line);
+            if (isatty(STDIN_FILENO)) {
+                if (answer != nullptr) return answer->id;
+                WriteErr(std::string(prompt.accepted) + "\r\n");
+                continue;
             }
-            if (!isatty(STDIN_FILENO)) WriteErr(line + "\r\n");  // a piped answer is not echoed
-            if (const Answer* answer = Understood(prompt, line)) return answer->id;
-            WriteErr(std::string(prompt.accepted) + "\r\n");
+            // A piped answer is not echoed. One not understood cannot be asked again: a
+            // stream of wrong answers would be asked for ever.
+            WriteErr(line);
+            if (answer == nullptr) return EndOfInput(prompt, NotUnderstood());
+            WriteErr("\r\n");
+            return answer->id;
         }
     }
 
@@ -115,6 +127,21 @@ public:
     }
 
     void EchoLog(const char* text, int count) override { WriteErr(ToTerminalText(text, count)); }
+
+private:
+    static const char* NotUnderstood() {
+        return GetUserDefaultLangID() == 0x0411 ? kNotUnderstoodJa : kNotUnderstoodEn;
+    }
+
+    // Takes No or Cancel, and every later box too: the input has ended.
+    int EndOfInput(const Prompt& prompt, const char* words) {
+        inputEnded_ = true;
+        const Answer& last = prompt.answers[1];
+        WriteErr(ToTerminalText(words, static_cast<int>(std::strlen(words))) + last.name + ")\r\n");
+        return last.id;
+    }
+
+    bool inputEnded_ = false;
 };
 
 }  // namespace
