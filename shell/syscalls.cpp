@@ -6,6 +6,14 @@ namespace {
 // library's files.
 constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+// Windows flushes a file only through a handle that may write it. Linux flushes through
+// any handle, and the copy of a read-only page is read-only too: it is opened for reading.
+#ifdef _WIN32
+constexpr DWORD kFlushAccess = GENERIC_WRITE;
+#else
+constexpr DWORD kFlushAccess = GENERIC_READ;
+#endif
+
 HANDLE Open(const char* path, Access access) {
     switch (access) {
         case Access::Read:
@@ -15,7 +23,7 @@ HANDLE Open(const char* path, Access access) {
             return CreateFileA(path, GENERIC_WRITE, kShare, nullptr, CREATE_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         case Access::Sync:
-            return CreateFileA(path, GENERIC_WRITE, kShare, nullptr, OPEN_EXISTING,
+            return CreateFileA(path, kFlushAccess, kShare, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     return INVALID_HANDLE_VALUE;

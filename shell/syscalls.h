@@ -8,7 +8,8 @@
 enum class Access {
     Read,   // an existing file, for reading
     Write,  // created, or emptied when it exists, for writing
-    Sync,   // an existing file, opened only to flush it to disk
+    Sync,   // an existing file, opened only to flush it to disk (read-only files too,
+            // where the system can flush them through a handle for reading)
 };
 
 // The kinds of call, in the order of the table.
