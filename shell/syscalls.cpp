@@ -41,7 +41,15 @@ bool Close(HANDLE file) { return CloseHandle(file) != FALSE; }
 bool Flush(HANDLE file) { return FlushFileBuffers(file) != FALSE; }
 
 bool Copy(const char* from, const char* to, bool failIfExists) {
-    return CopyFileA(from, to, failIfExists ? TRUE : FALSE) != FALSE;
+    if (CopyFileA(from, to, failIfExists ? TRUE : FALSE) == FALSE) return false;
+#ifdef _WIN32
+    // Windows copies the read-only attribute with the bytes, and then neither flushes
+    // nor deletes the copy: the copy of a read-only page would stay behind.
+    const DWORD attributes = GetFileAttributesA(to);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        SetFileAttributesA(to, attributes & ~FILE_ATTRIBUTE_READONLY);
+#endif
+    return true;
 }
 
 bool Remove(const char* path) { return DeleteFileA(path) != FALSE; }
