@@ -167,8 +167,8 @@ BOOL FindClose(HANDLE search);
 DWORD GetFileAttributesA(LPCSTR path);
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
 BOOL DeleteFileA(LPCSTR path);
-// A lock on the whole file that other holders of the file cannot take as well; what
-// is read and written through any handle stays unlocked.
+// A lock that a second holder of the file cannot take as well. Ours locks the whole
+// file whatever the range, and binds only those who lock: reads and writes go on.
 BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh,
                 OVERLAPPED* at);
 BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, OVERLAPPED* at);

@@ -74,7 +74,7 @@ Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir)
     if (!prefixFits || !JoinPath(outPath, kPathSize, prefix, storedName)) {
         // too long to handle safely: left alone
     } else if (!LockPageForRun(lock, arg)) {
-        // another run has the page: left alone
+        // another run has the page, or it cannot be locked: left alone
     } else if (tool.alreadyDone(arg)) {
         if (!ConfirmSkip(tool, storedName)) return Outcome::Cancelled;
     } else {
