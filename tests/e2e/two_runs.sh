@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two runs of a tool on one big page at once, as when the same pages are dropped twice.
 # The second run starts at several moments of the first one's work: at once, when the
-# first has made its copy, and when it has begun to write the page anew. Whatever the
+# first has begun its copy, when the copy is whole (and being flushed), and when the
+# first has begun to write the page anew. Whatever the
 # moment, the page ends whole (as it was, or rewritten once), no copy is left, and a
 # run that found the page in use says so and leaves it alone.
 # Usage: two_runs.sh ADD_PROGRAM REMOVE_PROGRAM
@@ -25,7 +26,6 @@ fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
   printf '</body></html>\r\n'
 } >"$work/orig.html"
 printf '<html><body><img src="a.gif"><img src="b.gif"></body></html>\r\n' >"$work/n.html"
-size=$(stat -c %s "$work/orig.html")
 
 # What each tool makes of the page when it runs alone.
 cp "$work/orig.html" "$work/page.html"
@@ -35,15 +35,18 @@ cp "$work/page.html" "$work/added.html"
 cp "$work/page.html" "$work/removed.html"
 cmp -s "$work/orig.html" "$work/added.html" && { echo "FAIL: the add tool did not convert the page"; exit 1; }
 
-# Waits until the first run (pid $1) has reached the moment $2, or has ended.
+# Waits until the first run (pid $1) on a page of $3 bytes has reached the moment $2,
+# or has ended.
 wait_for() {
-  local pid=$1 moment=$2
+  local pid=$1 moment=$2 bytes=$3
   while kill -0 "$pid" 2>/dev/null; do
     case $moment in
       at-once) return ;;
-      copied) [[ -n $(compgen -G "$work/*.tmp") ]] && return ;;
+      copying) [[ -n $(compgen -G "$work/*.tmp") ]] && return ;;
+      copied) local copy=$(compgen -G "$work/*.tmp")
+        [[ -n $copy && $(stat -c %s "$copy" 2>/dev/null || echo 0) -eq $bytes ]] && return ;;
       writing)
-        [[ -n $(compgen -G "$work/*.tmp") && $(stat -c %s "$work/page.html" 2>/dev/null || echo "$size") -lt $size ]] && return ;;
+        [[ -n $(compgen -G "$work/*.tmp") && $(stat -c %s "$work/page.html" 2>/dev/null || echo "$bytes") -lt $bytes ]] && return ;;
     esac
   done
 }
@@ -54,7 +57,7 @@ two_runs() {
   cp "$work/$before" "$work/page.html"
   (cd "$work" && exec "$tool" page.html </dev/null >first.out 2>first.log) &
   local pid=$!
-  wait_for $pid "$moment"
+  wait_for $pid "$moment" "$(stat -c %s "$work/$before")"
   (cd "$work" && "$tool" page.html </dev/null >second.out 2>second.log)
   wait $pid
 
@@ -84,7 +87,7 @@ two_runs() {
   fi
 }
 
-for moment in at-once copied writing; do
+for moment in at-once copying copied writing; do
   for ((try = 1; try <= tries; try++)); do
     case_name="add tool, the second run $moment, try $try"
     echo "-- $case_name"
