@@ -40,7 +40,8 @@ for tool in add remove; do
     sleep 0.1
   done
   if grep -q '^held' hold.out; then
-    timeout 120 wine "${exe[$tool]}" page.html other.html >run.out 2>/dev/null || fail "exit code $?"
+    # Not handed the holder's input: a Wine service that the run starts would keep it open.
+    timeout 120 wine "${exe[$tool]}" page.html other.html >run.out 2>/dev/null 3>&- || fail "exit code $?"
     # Windows ends the printed lines with CR LF.
     tr -d '\r' <run.out | grep -qxF "Page in use by another run : page.html" || fail "it did not say the page is in use: $(cat run.out)"
     cmp -s page.html "${start[$tool]}" || fail "it wrote the page that another process held"
@@ -50,6 +51,12 @@ for tool in add remove; do
     fail "the holder could not lock the page: $(cat hold.out)"
   fi
   exec 3>&-
+  # The holder ends at the end of its input; a bound, so that the suite cannot hang.
+  for _ in $(seq 1 300); do
+    kill -0 $holder_pid 2>/dev/null || break
+    sleep 0.1
+  done
+  kill $holder_pid 2>/dev/null && fail "the holder did not end"
   wait $holder_pid || fail "the holder ended with $?"
 done
 [[ $failures -eq 0 ]] && echo "two runs under Wine: all passed"
