@@ -85,6 +85,13 @@ struct WNDCLASSA {
     LPCSTR lpszClassName;
 };
 
+// Only the file position of a lock is used.
+struct OVERLAPPED {
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
+
 struct WIN32_FIND_DATAA {
     DWORD dwFileAttributes;
     char cFileName[260];
@@ -134,6 +141,9 @@ struct WIN32_FIND_DATAA {
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 #define INVALID_HANDLE_VALUE ((HANDLE)(std::intptr_t)-1)
+#define LOCKFILE_FAIL_IMMEDIATELY 0x00000001u
+#define LOCKFILE_EXCLUSIVE_LOCK 0x00000002u
+#define ERROR_LOCK_VIOLATION 33u
 
 #define MB_ERR_INVALID_CHARS 0x00000008u
 
@@ -165,6 +175,13 @@ BOOL FindClose(HANDLE search);
 DWORD GetFileAttributesA(LPCSTR path);
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
 BOOL DeleteFileA(LPCSTR path);
+// A lock that a second holder of the file cannot take as well. Ours locks the whole
+// file whatever the range, and binds only those who lock: reads and writes go on.
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh,
+                OVERLAPPED* at);
+BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh, OVERLAPPED* at);
+// ERROR_LOCK_VIOLATION after a lock that someone else holds; otherwise the system's error.
+DWORD GetLastError();
 
 // ---- Windows and messages ----
 ATOM RegisterClassA(const WNDCLASSA* wc);

@@ -6,6 +6,7 @@
 #include "codepage.h"
 #include "console.h"
 #include "encoding.h"
+#include "page_lock.h"
 #include "paths.h"
 
 namespace {
@@ -76,9 +77,12 @@ Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir)
     ConsoleWrite("  ", 2);
     ConsoleWrite(shownName, kPathSize);
 
+    PageLock lock;  // from the probe to the end of the rewrite
     PageOutcome outcome = PageOutcome::NotConverted;
     if (!prefixFits || !JoinPath(outPath, kPathSize, prefix, storedName)) {
         // too long to handle safely: left alone
+    } else if (!LockPageForRun(lock, arg)) {
+        // another run has the page, or it cannot be locked: left alone
     } else if (const PageEncoding encoding = ReadPageEncoding(arg); !encoding.readable) {
         ReportUnreadable(arg, encoding, "not converted");
         WriteUnreadable(encoding);

@@ -8,12 +8,19 @@
 enum class Access {
     Read,   // an existing file, for reading
     Write,  // created, or emptied when it exists, for writing
-    Sync,   // an existing file, opened only to flush it to disk
+    Sync,   // an existing file, opened only to flush it to disk (read-only files too,
+            // where the system can flush them through a handle for reading)
 };
 
 // The kinds of call, in the order of the table.
-enum class SysCall { Open, Read, Write, Close, Flush, Copy, Delete, Find };
-constexpr int kSysCallKinds = 8;
+enum class SysCall { Open, Read, Write, Close, Flush, Copy, Delete, Find, Lock, Unlock };
+constexpr int kSysCallKinds = 10;
+
+enum class LockResult {
+    Taken,
+    InUse,   // someone else holds the lock
+    Failed,  // the lock could not be asked for
+};
 
 struct SystemCalls {
     HANDLE (*open)(const char* path, Access access);  // INVALID_HANDLE_VALUE on failure
@@ -24,6 +31,9 @@ struct SystemCalls {
     bool (*copy)(const char* from, const char* to, bool failIfExists);
     bool (*remove)(const char* path);
     HANDLE (*find)(const char* pattern, WIN32_FIND_DATAA* found);  // FindFirstFileA
+    // The one lock of a run on an open file, taken without waiting, and given back.
+    LockResult (*lock)(HANDLE file);
+    bool (*unlock)(HANDLE file);
 };
 
 extern const SystemCalls kRealSystemCalls;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -183,4 +184,24 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
 
 BOOL DeleteFileA(LPCSTR path) {
     return unlink(path) == 0 ? TRUE : FALSE;
+}
+
+// flock locks the whole file whatever the range, and binds only those who lock too.
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD, DWORD, DWORD, OVERLAPPED*) {
+    const int operation =
+        ((flags & LOCKFILE_EXCLUSIVE_LOCK) != 0 ? LOCK_EX : LOCK_SH) |
+        ((flags & LOCKFILE_FAIL_IMMEDIATELY) != 0 ? LOCK_NB : 0);
+    int result;
+    do {
+        result = flock(Descriptor(file), operation);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? TRUE : FALSE;
+}
+
+BOOL UnlockFileEx(HANDLE file, DWORD, DWORD, DWORD, OVERLAPPED*) {
+    return flock(Descriptor(file), LOCK_UN) == 0 ? TRUE : FALSE;
+}
+
+DWORD GetLastError() {
+    return errno == EWOULDBLOCK ? ERROR_LOCK_VIOLATION : static_cast<DWORD>(errno);
 }

@@ -69,6 +69,8 @@ constexpr Wording kOkCancelAccepted{
 constexpr Wording kOkAccepted{"Please answer o (OK), or give an empty line.",
                               "o (OK) で答えるか、空の行を入力してください。"};
 constexpr Wording kEndOfInput{"end of input", "入力の終わり"};
+constexpr Wording kNotUnderstood{"not understood: taken as the end of input",
+                                "分からない答え: 入力の終わりとします"};
 
 // The tools' OK/Cancel boxes are told apart by their icon: the information box turns
 // away a page that is done already, the warning box says the next page was not found.
@@ -122,14 +124,19 @@ public:
         for (;;) {
             WriteErr(Question(prompt));
             std::string line;
-            if (!ReadAnswerLine(&line)) {
-                const Answer& last = prompt.answers[1];
-                WriteErr(TakenLine(kEndOfInput, last));
-                return last.id;
+            if (inputEnded_ || !ReadAnswerLine(&line)) return EndOfInput(prompt, kEndOfInput, "");
+            const Answer* answer = Understood(prompt, line);
+            if (isatty(STDIN_FILENO)) {
+                if (answer != nullptr) return answer->id;
+                WriteErr(InUserLanguage(*prompt.accepted) + "\r\n");
+                continue;
             }
-            if (!isatty(STDIN_FILENO)) WriteErr(line + "\r\n");  // a piped answer is not echoed
-            if (const Answer* answer = Understood(prompt, line)) return answer->id;
-            WriteErr(InUserLanguage(*prompt.accepted) + "\r\n");
+            // A piped answer is not echoed. One not understood cannot be asked again: a
+            // stream of wrong answers would be asked for ever.
+            WriteErr(line);
+            if (answer == nullptr) return EndOfInput(prompt, kNotUnderstood, " ");
+            WriteErr("\r\n");
+            return answer->id;
         }
     }
 
@@ -139,6 +146,21 @@ public:
     }
 
     void EchoLog(const char* text, int count) override { WriteErr(ToTerminalText(text, count)); }
+
+private:
+    static const char* NotUnderstood() {
+        return GetUserDefaultLangID() == 0x0411 ? kNotUnderstoodJa : kNotUnderstoodEn;
+    }
+
+    // Takes No or Cancel, and every later box too: the input has ended.
+    int EndOfInput(const Prompt& prompt, const char* words) {
+        inputEnded_ = true;
+        const Answer& last = prompt.answers[1];
+        WriteErr(ToTerminalText(words, static_cast<int>(std::strlen(words))) + last.name + ")\r\n");
+        return last.id;
+    }
+
+    bool inputEnded_ = false;
 };
 
 }  // namespace

@@ -11,6 +11,14 @@ export TOVARINE_UI=tty LC_ALL=C LANG=C
 root=$(mktemp -d "${TMPDIR:-/tmp}/tovarine-faults-XXXXXX")
 mounts=()
 failures=0
+# The cases that depend on permissions run as whoever runs the tests and, when that is
+# root (who may write read-only files), once more as an ordinary user.
+users=(self)
+if [[ $(id -u) -eq 0 ]] && command -v setpriv >/dev/null; then
+  users+=(nobody)
+  chmod 755 "$root"
+fi
+as_user=()  # what the programs are run through: nothing, or setpriv for the ordinary user
 
 cleanup() {
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount "${mounts[i]}" 2>/dev/null; done
@@ -27,7 +35,7 @@ begin() { case_name=$1; echo "-- $1"; dir="$root/$2"; mkdir -p "$dir"; }
 run() {
   local tool=$1 answers=$2
   shift 2
-  (cd "$dir" && printf '%b' "$answers" | "$tool" "$@" 2>"$dir.log" >"$dir.out")
+  (cd "$dir" && printf '%b' "$answers" | "${as_user[@]}" "$tool" "$@" 2>"$dir.log" >"$dir.out")
   rc=$?
 }
 sees() { grep -qF -- "$1" "$dir.log" || fail "the log lacks «$1»"; }
@@ -78,46 +86,62 @@ if [[ $small_fs == yes ]]; then
   absent "$dir/addtov0.tmp"
 fi
 
-# ---- a read-only page: the copy is made, the page cannot be written ----
-begin "read-only page" ropage
-site
-printf '<body onLoad="preloadNext()">' >"$dir/ours.html"
-cp "$dir/ours.html" "$dir/ours.orig"
-for p in page.html ours.html; do
-  if [[ $(id -u) -eq 0 ]]; then
-    mount --bind "$dir/$p" "$dir/$p" && mounts+=("$dir/$p") && mount -o remount,ro,bind "$dir/$p"
+# begin_as USER NAME DIR: begins a case of a user in a folder of that user's own.
+begin_as() {
+  begin "$2 ($1)" "$3-$1"
+  if [[ $1 == nobody ]]; then
+    chown 65534:65534 "$dir"
+    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   else
-    chmod a-w "$dir/$p"
+    as_user=()
   fi
-done
-run "$add" "" page.html next.html
-sees "  page.html -> next.html (1 img)  (no convert)"
-sees "canceled."
-printed "Cannot open WR file : page.html"
-same "$dir/page.html" "$dir/page.orig"
-absent "$dir/addtov0.tmp"   # the page was never emptied: its copy is deleted at once
-run "$del" "" ours.html
-sees "  ours.html (no convert)"
-sees "done."
-printed "Cannot open WR file : ours.html"
-same "$dir/ours.html" "$dir/ours.orig"
-absent "$dir/deltov0.tmp"
+}
+# Hands the case's files to its user; root gets read-only bind mounts, since it may write
+# whatever the permissions say.
+own_files() { [[ ${as_user[*]} == "" ]] || chown -R 65534:65534 "$dir"; }
+read_only() {
+  if [[ $(id -u) -eq 0 && ${as_user[*]} == "" ]]; then
+    mount --bind "$1" "$1" && mounts+=("$1") && mount -o remount,ro,bind "$1"
+  else
+    chmod a-w "$1"
+  fi
+}
 
-# ---- a page in a read-only directory: not even the copy can be made ----
-begin "page in a read-only directory" rodir
-site
-if [[ $(id -u) -eq 0 ]]; then
-  mount --bind "$dir" "$dir" && mounts+=("$dir") && mount -o remount,ro,bind "$dir"
-else
-  chmod a-w "$dir"
-fi
-run "$add" "" page.html
-sees "  page.html -> next.html (1 img)  (no convert)"
-sees "canceled."
-same "$dir/page.html" "$dir/page.orig"
-run "$del" "" page.html
-sees "  page.html"
-sees "Tovarine already removed."
+for user in "${users[@]}"; do
+  # ---- a read-only page: the copy is made, the page cannot be written ----
+  begin_as "$user" "read-only page" ropage
+  site
+  printf '<body onLoad="preloadNext()">' >"$dir/ours.html"
+  cp "$dir/ours.html" "$dir/ours.orig"
+  own_files
+  for p in page.html ours.html; do read_only "$dir/$p"; done
+  run "$add" "" page.html next.html
+  sees "  page.html -> next.html (1 img)  (no convert)"
+  sees "canceled."
+  printed "Cannot open WR file : page.html"
+  same "$dir/page.html" "$dir/page.orig"
+  absent "$dir/addtov0.tmp"   # the page was never emptied: its copy is deleted at once
+  run "$del" "" ours.html
+  sees "  ours.html (no convert)"
+  sees "done."
+  printed "Cannot open WR file : ours.html"
+  same "$dir/ours.html" "$dir/ours.orig"
+  absent "$dir/deltov0.tmp"
+
+  # ---- a page in a read-only directory: not even the copy can be made ----
+  begin_as "$user" "page in a read-only directory" rodir
+  site
+  own_files
+  read_only "$dir"
+  run "$add" "" page.html
+  sees "  page.html -> next.html (1 img)  (no convert)"
+  sees "canceled."
+  same "$dir/page.html" "$dir/page.orig"
+  run "$del" "" page.html
+  sees "  page.html"
+  sees "Tovarine already removed."
+done
+as_user=()
 
 # ---- names that are no pages: missing, a directory, empty, too long ----
 begin "missing page, directory, empty argument, long path" names

@@ -43,10 +43,27 @@ sed -i 's/p2.html/nothing.html/' fresh.html
 "$add" fresh.html photos/p1.html 2>"$work/log" >/dev/null </dev/null || fail "add on fresh exit code $?"
 same "add-stop.stderr" "add tool stopped by Cancel"
 
-# An answer that is not understood is asked again; answers take any case, and an empty
-# line takes Yes.
-"$add" photos/p1.html 2>"$work/log" >/dev/null <<<$'maybe\nN\n\n' || fail "add with retries exit code $?"
-same "add-retry.stderr" "add tool asking again"
+# On a pipe an answer that is not understood is the end of input: No, and No or Cancel
+# to every later box, whatever follows.
+"$add" photos/p1.html 2>"$work/log" >/dev/null <<<$'maybe\nN\n\n' || fail "add with a wrong answer exit code $?"
+same "add-not-understood.stderr" "add tool given an answer it does not understand"
+# A stream of answers that are no answer to a box ends too (the tool once asked for
+# ever): "y" to the "already set" box is Cancel, which ends the tool.
+printf '<body onLoad="preloadNext()">' >set.html
+size=$(set +o pipefail; yes y | "$add" set.html 2>&1 >/dev/null | head -c 100000 | wc -c)
+{ yes y | "$add" set.html >/dev/null 2>&1; code=${PIPESTATUS[1]}; } || true
+[[ $size -lt 100000 && $code -eq 1 ]] || fail "yes y | add: $size bytes of prompts, exit code $code"
+
+# At a terminal it is asked again; answers take any case, and an empty line takes Yes.
+if script -qec true /dev/null >/dev/null 2>&1; then
+  printf 'maybe\nN\n\n' | script -qec "$(printf '%q ' "$add" photos/p1.html)" /dev/null >"$work/log" 2>&1 ||
+    fail "add at a terminal exit code $?"
+  grep -q "Please answer y (Yes) or n (No); an empty line takes Yes." "$work/log" &&
+    grep -q " -> p2.html" "$work/log" && grep -q "(2 imgs)  : OK." "$work/log" ||
+    fail "add tool at a terminal did not ask again: $(cat "$work/log")"
+else
+  echo "no terminal could be made: asking again at a terminal is not tried"
+fi
 
 # No pages at all: the terminal says how to give them, then the run ends as ever.
 "$add" 2>"$work/log" >"$work/out" </dev/null || fail "add without pages exit code $?"

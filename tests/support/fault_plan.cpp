@@ -46,7 +46,13 @@ HANDLE Find(const char* pattern, WIN32_FIND_DATAA* found) {
     return Fails(SysCall::Find) ? INVALID_HANDLE_VALUE : Real().find(pattern, found);
 }
 
-const SystemCalls kPlanned = {Open, Read, Write, Close, Flush, Copy, Remove, Find};
+LockResult Lock(HANDLE file) { return Fails(SysCall::Lock) ? LockResult::Failed : Real().lock(file); }
+bool Unlock(HANDLE file) {
+    const bool fails = Fails(SysCall::Unlock);
+    return Real().unlock(file) && !fails;
+}
+
+const SystemCalls kPlanned = {Open, Read, Write, Close, Flush, Copy, Remove, Find, Lock, Unlock};
 
 }  // namespace
 
@@ -71,6 +77,7 @@ bool FaultPlan::Fired() const { return g_plan.fired; }
 
 const char* SysCallName(SysCall kind) {
     static const char* const kNames[kSysCallKinds] = {"open", "read", "write", "close",
-                                                      "flush", "copy", "delete", "find"};
+                                                      "flush", "copy", "delete", "find",
+                                                      "lock", "unlock"};
     return kNames[static_cast<int>(kind)];
 }

@@ -14,7 +14,8 @@ public:
     FaultPlan& operator=(const FaultPlan&) = delete;
 
     // The nth call of `kind` from now on fails (1 = the next), and with FromThenOn
-    // every later one as well. A failed close still closes the file.
+    // every later one as well. A failed close still closes the file, a failed unlock
+    // still unlocks it.
     void Fail(SysCall kind, int nth, Repeat repeat = Once);
     // No call fails any more.
     void Clear();

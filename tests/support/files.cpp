@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -67,7 +68,10 @@ StdoutCapture::StdoutCapture() : file_(FreshPath("tovarine-stdout-")) {
 
 std::string StdoutCapture::Take() {
     std::fflush(stdout);
-    return ReadFile(file_);
+    const std::string all = ReadFile(file_);
+    const std::string since = all.substr(std::min(taken_, all.size()));
+    taken_ = all.size();
+    return since;
 }
 
 StdoutCapture::~StdoutCapture() {

@@ -7,6 +7,7 @@
 #include "driver.h"
 #include "files.h"
 #include "insert.h"
+#include "page_lock.h"
 #include "posix.h"
 #include "removal.h"
 #include "scripted_ui.h"
@@ -72,6 +73,36 @@ TEST_F(BatchTest, PagesLeftAsTheyWereAreNoConversion) {
         EXPECT_TRUE(ui->log.ends_with("\r\ndone.\r\n")) << ui->log;
         EXPECT_EQ(ReadFile(dir / "page.html") != c.page, c.pageChanges) << c.page;
         EXPECT_FALSE(FileExists(dir / "addtov0.tmp") || FileExists(dir / "deltov0.tmp"));
+    }
+}
+
+// A page that another run holds is left to it, with a line that says so; the batch
+// goes on, in both tools.
+TEST_F(BatchTest, APageInUseByAnotherRunIsLeftAlone) {
+    const std::string linked = "<body><a href=\"next.html\">n</a></body>";
+    const std::string converted = kBlock + "<body onLoad=\"preloadNext()\">";
+    struct Case {
+        const ToolProfile* tool;
+        std::string page;
+        std::string lines;
+    } cases[] = {
+        {&kAddTool, linked,
+         "  page.html : in use by another run (no convert)\r\n  other.html -> next.html (1 img)  : OK.\r\n"},
+        {&kRemoveTool, converted,
+         "  page.html : in use by another run (no convert)\r\n  other.html : OK.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        WriteFile(dir / "page.html", c.page);
+        PageLock otherRun;
+        ASSERT_EQ(otherRun.Take((dir / "page.html").c_str()), PageLock::Held);
+        StdoutCapture printed;
+        Run(*c.tool, c.page, c.page);
+        EXPECT_NE(ui->log.find(c.lines), std::string::npos) << ui->log;
+        EXPECT_TRUE(ui->log.ends_with("\r\ndone.\r\n")) << ui->log;
+        EXPECT_EQ(printed.Take(), "Page in use by another run : " + (dir / "page.html") + "\n");
+        EXPECT_EQ(ReadFile(dir / "page.html"), c.page);
+        EXPECT_TRUE(ui->boxes.empty());
     }
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "fault_plan.h"
 #include "files.h"
 #include "streams.h"
+#include "syscalls.h"
 #include "test_system.h"
 
 namespace {
@@ -179,6 +181,20 @@ TEST_F(StreamsTest, CopyUntilKeepsPairsWhole) {
         EXPECT_EQ(ReadFile(dir / "out"), c.copied) << c.page;
         EXPECT_EQ(next, c.copied.size() < c.page.size() ? c.stop : -1) << c.page;
     }
+}
+
+// The copy of a read-only page is flushed to disk and deleted as any other.
+TEST_F(StreamsTest, TheCopyOfAReadOnlyPage) {
+    namespace fs = std::filesystem;
+    const std::string page = dir / "page", copy = dir / "copy";
+    WriteFile(page, "a read-only page");
+    const fs::perms writable = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    fs::permissions(page, writable, fs::perm_options::remove);
+    EXPECT_TRUE(Sys().copy(page.c_str(), copy.c_str(), true));
+    EXPECT_TRUE(SyncFile(copy.c_str()));
+    EXPECT_TRUE(Sys().remove(copy.c_str()));
+    EXPECT_FALSE(FileExists(copy));
+    fs::permissions(page, fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(StreamsTest, RestoreFileCopiesWholeOrFails) {

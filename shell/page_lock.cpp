@@ -1,0 +1,48 @@
+#include "page_lock.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "console.h"
+#include "syscalls.h"
+
+PageLock::State PageLock::Take(const char* page) {
+    Release();
+    file_ = Sys().open(page, Access::Read);
+    if (file_ == INVALID_HANDLE_VALUE) return NotOpened;
+    const LockResult result = Sys().lock(file_);
+    if (result == LockResult::Taken) return Held;
+    Sys().close(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    return result == LockResult::InUse ? InUse : Failed;
+}
+
+void PageLock::Release() {
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    Sys().unlock(file_);
+    Sys().close(file_);
+    file_ = INVALID_HANDLE_VALUE;
+}
+
+namespace {
+
+void Refuse(const char* logWords, const char* printed, const char* page) {
+    ConsoleWrite(logWords, static_cast<int>(std::strlen(logWords)));
+    std::printf(printed, page);
+}
+
+}  // namespace
+
+bool LockPageForRun(PageLock& lock, const char* page) {
+    switch (lock.Take(page)) {
+        case PageLock::Held:
+        case PageLock::NotOpened: return true;  // the probe says what is wrong with the page
+        case PageLock::InUse:
+            Refuse(" : in use by another run", "Page in use by another run : %s\n", page);
+            return false;
+        case PageLock::Failed:
+            Refuse(" : cannot be locked", "Cannot lock page : %s\n", page);
+            return false;
+    }
+    return false;
+}
