@@ -148,15 +148,12 @@ public:
     void EchoLog(const char* text, int count) override { WriteErr(ToTerminalText(text, count)); }
 
 private:
-    static const char* NotUnderstood() {
-        return GetUserDefaultLangID() == 0x0411 ? kNotUnderstoodJa : kNotUnderstoodEn;
-    }
-
-    // Takes No or Cancel, and every later box too: the input has ended.
-    int EndOfInput(const Prompt& prompt, const char* words) {
+    // Takes No or Cancel, and every later box too: the input has ended. `before` goes
+    // between what the prompt's line holds and the words that say why.
+    int EndOfInput(const Prompt& prompt, const Wording& why, const char* before) {
         inputEnded_ = true;
         const Answer& last = prompt.answers[1];
-        WriteErr(ToTerminalText(words, static_cast<int>(std::strlen(words))) + last.name + ")\r\n");
+        WriteErr(before + TakenLine(why, last));
         return last.id;
     }
 

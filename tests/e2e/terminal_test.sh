@@ -108,10 +108,11 @@ in_japanese() {
   cp photos/p1.html fresh.html
   sed -i 's/p2.html/nothing.html/' fresh.html
   export LOCPATH=$work LANG=$locale
-  # Asked again, then No and Yes; the end of input; asked again, then OK; no pages.
-  "$add" photos/p1.html <<<$'maybe\nN\n\n' 2>"$work/raw" >/dev/null || code=$?
+  # No and Yes; the end of input; an answer not understood on a pipe, which cancels the
+  # tool in the box of a page already set (exit code 1); no pages.
+  "$add" photos/p1.html <<<$'N\n\n' 2>"$work/raw" >/dev/null || code=$?
   "$add" fresh.html photos/p1.html </dev/null 2>>"$work/raw" >/dev/null || code=$?
-  "$add" photos/p1.html <<<$'yes\nO\n' 2>>"$work/raw" >/dev/null || code=$?
+  "$add" photos/p1.html <<<$'maybe\n' 2>>"$work/raw" >/dev/null && code=99 || [[ $? -eq 1 ]] || code=98
   "$add" </dev/null 2>>"$work/raw" >/dev/null || code=$?
   [[ $code -eq 0 ]] || fail "$locale: add exit code $code"
   iconv -f "$encoding" -t UTF-8 <"$work/raw" >"$work/log" || fail "$locale: the terminal's text is not $encoding"
