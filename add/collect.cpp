@@ -48,22 +48,33 @@ void ReadTag(const TagRule& rule, int* count) {
     }
 }
 
-// After "<" with the rule's letter peeked.
+// After "<" and the rule's letter.
 void TagAt(const TagRule& rule, int* count) {
-    SourceFile.Advance();
     if (!TakeLetters(SourceFile, rule.restOfName)) return;
     if (rule.blankAfterName && !IsBlank(SourceFile.Peek())) return;
     ReadTag(rule, count);
 }
 
+// After "<" with ch peeked: a raw-text element is skipped whole; the rule's tag is
+// read, also when its letter began a raw-text element's name ("<i" of "<img" and
+// "<iframe").
+void TagOrRawTextAt(int ch, const TagRule& rule, QuoteEnds& quotes, MessagePacer& pacer, int* count) {
+    const RawTextName name = TakeRawTextElement(SourceFile, quotes, pacer, Drop, NothingInside);
+    if (name.element >= 0 || ch < 0 || !IsLetter(ch, rule.letter) || name.taken > 1) return;
+    if (name.taken == 0) SourceFile.Advance();
+    TagAt(rule, count);
+}
+
 int Collect(const char* path, const TagRule& rule) {
     if (SourceFile.Open(path) != 0) return -1;
     int count = 0;
-    ScanTopLevel(SourceFile, MessagePacer(SourceFile), Drop, [&](int ch) {
+    QuoteEnds quotes(path);
+    MessagePacer pacer(SourceFile);
+    ScanTopLevel(SourceFile, pacer, Drop, [&](int ch) {
         if (ch == '!')
             SkipComment(SourceFile);
-        else if (ch >= 0 && IsLetter(ch, rule.letter))
-            TagAt(rule, &count);
+        else
+            TagOrRawTextAt(ch, rule, quotes, pacer, &count);
         return false;
     });
     // A page that could not be read to its end was not read: its count would lie.
@@ -76,7 +87,9 @@ int Collect(const char* path, const TagRule& rule) {
 
 OnloadProbe ProbeBodyOnload(const char* path) {
     if (RdFile.Open(path) != 0) return OnloadProbe::CannotOpen;
-    const ProbeFinding found = FindBodyOnload(RdFile, MessagePacer(RdFile));
+    QuoteEnds quotes(path);
+    MessagePacer pacer(RdFile);
+    const ProbeFinding found = FindBodyOnload(RdFile, quotes, pacer, false);
     RdFile.Close();
     return found == ProbeFinding::NoBodyOnload ? OnloadProbe::None : OnloadProbe::Found;
 }

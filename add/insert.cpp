@@ -75,9 +75,9 @@ void CopyComment() {
     if (taken == 3) TakeCommentRest(RdFile, TakeCommentOpening(RdFile), Put);
 }
 
-// After "<" with "b" peeked: a body tag gets the block in front and the attribute.
-// True when it was one.
-bool RewriteBodyTag(const char* linkDir, int m) {
+// After "<" with "b" peeked: a body tag gets the block in front and the attribute
+// before the ">" that ends it. True when it was one.
+bool RewriteBodyTag(QuoteEnds& quotes, const char* linkDir, int m) {
     char letters[5] = {static_cast<char>(RdFile.Advance())};
     for (int i = 1; i < 4; ++i) {
         const int c = RdFile.Peek();
@@ -91,24 +91,28 @@ bool RewriteBodyTag(const char* linkDir, int m) {
     PutPreloadBlock(linkDir, m);
     WrFile.Put('<');
     WrFile.PutString(letters);
-    CopyUntil('>');
+    TakeUntilTagEnd(RdFile, quotes, Put);
     WrFile.PutString(" onLoad=\"preloadNext()\"");
     RdFile.Advance();
     WrFile.Put('>');
     return true;
 }
 
-// Copies the page with the block at each body tag outside comments; true when
-// there was one, so that the page changed.
-bool RewritePage(const char* linkDir, int m) {
+// Copies the page `copy` with the block at each body tag outside comments and raw
+// text; true when there was one, so that the page changed.
+bool RewritePage(const char* copy, const char* linkDir, int m) {
     bool changed = false;
-    ScanTopLevel(RdFile, MessagePacer(RdFile), Put, [&](int ch) {
-        if (ch == '!')
+    QuoteEnds quotes(copy);
+    MessagePacer pacer(RdFile);
+    ScanTopLevel(RdFile, pacer, Put, [&](int ch) {
+        if (ch == '!') {
             CopyComment();
-        else if (ch >= 0 && IsLetter(ch, 'B'))
-            changed = RewriteBodyTag(linkDir, m) || changed;
-        else
+        } else if (ch >= 0 && IsLetter(ch, 'B')) {
+            changed = RewriteBodyTag(quotes, linkDir, m) || changed;
+        } else {
             WrFile.Put('<');
+            TakeRawTextElement(RdFile, quotes, pacer, Put, NothingInside);
+        }
         return false;
     });
     return changed;
@@ -132,7 +136,7 @@ AddResult InsertPreload(char* outPath, const char* page, const char* curDir, con
         case RewriteStart::CannotReadCopy: return AddResult::CannotReadCopy;
         case RewriteStart::CannotWrite: return AddResult::CannotWrite;
     }
-    const bool changed = RewritePage(linkDir, m);
+    const bool changed = RewritePage(tempPath, linkDir, m);
     if (!FinishRewrite(outPath, tempPath, &tempSerial)) return AddResult::WriteFailed;
     return changed ? AddResult::Rewritten : AddResult::Unchanged;
 }

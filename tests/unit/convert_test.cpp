@@ -101,7 +101,7 @@ TEST_F(ConvertTest, BodyTagsCommentsAndPageEnds) {
         {"<body", "\r\n" + b + "<body" + kAttr + ">"},
         {"<body bgcolor=x", "\r\n" + b + "<body bgcolor=x" + kAttr + ">"},
         {"<!-- open", "<!-- open"},
-        {"<body title='a>b'>", "\r\n" + b + "<body title='a" + kAttr + ">b'>"},
+        {"<body title='a>b'>", "\r\n" + b + "<body title='a>b'" + kAttr + ">"},
         {"\x1a\xff\r<body>", "\x1a\xff\r\r\n" + b + "<body" + kAttr + ">"},
     };
     for (const Case& c : cases) EXPECT_EQ(Rewrite(c.page, {"a.gif"}), c.out) << c.page;

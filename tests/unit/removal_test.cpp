@@ -84,7 +84,7 @@ TEST_F(RemovalTest, OnloadAttributesAfterABlock) {
         {"<body\r\nonload=x>", "<body\r>"},
         {"<body onload='a(); b()'>", "<body>"},
         {"<body onload=x onload=y>", "<body onload=y>"},
-        {"<body title='a>b' onload=x>", "<body title='a>b' onload=x>"},
+        {"<body title='a>b' onload=x>", "<body title='a>b'>"},
         {"<bodyx onload=y>", "<bodyx>"},
         {"<body onload=x", "<body>"},
         {"<body onloadx=1 a=2>", "<body a=2>"},
