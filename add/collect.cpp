@@ -39,8 +39,8 @@ void ReadTag(const TagRule& rule, int* count) {
         SkipBlanks();
         if (TakeLetters(SourceFile, rule.attribute) && EndsName(SourceFile.Peek())) {
             SkipSeparators();
-            ReadAttrValue(rule.table[*count], kValueSize);
-            if (*count < rule.limit) ++*count;  // past the limit the last row is reused
+            const bool stored = ReadAttrValue(rule.table[*count], kValueSize) > 0;
+            if (stored && *count < rule.limit) ++*count;  // past the limit the last row is reused
         }
         while (SourceFile.Peek() != -1 && SourceFile.Peek() != '>' && !IsBlank(SourceFile.Peek()))
             SourceFile.Advance();
@@ -115,6 +115,7 @@ int ReadAttrValue(char* row, int size) {
     }
     const bool quoted = doubleQuoted || singleQuoted;
     int held = 0;
+    bool fits = true;
     PairToggle pairs;
     for (int c = SourceFile.Peek(); c != -1; c = SourceFile.Peek()) {
         const bool second = pairs.IsSecond(c);
@@ -123,12 +124,10 @@ int ReadAttrValue(char* row, int size) {
         SourceFile.Advance();
         const bool ends = doubleQuoted ? c == '"' : singleQuoted ? c == '\'' : IsValueEnd(c);
         if (!second && !pairs.Pending() && ends) break;
-        if (held == size - 1) {
-            row[held] = 0;
-            return -1;
-        }
-        row[held++] = static_cast<char>(c);
+        // A value that does not fit is read to its end all the same, and dropped whole.
+        fits = fits && held < size - 1;
+        if (fits) row[held++] = static_cast<char>(c);
     }
-    row[held] = 0;
-    return held + 1;
+    row[fits ? held : 0] = 0;
+    return fits ? held + 1 : -1;
 }

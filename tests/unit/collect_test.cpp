@@ -162,18 +162,40 @@ TEST_F(CollectTest, TableLimits) {
     EXPECT_EQ(images.back(), "i125.gif");
 }
 
+// A value longer than 257 bytes is dropped whole: not stored, not counted, and the
+// rest of it is no further words of the tag.
 TEST_F(CollectTest, OverlongValues) {
-    const std::string value(300, 'v');
-    Values links = Links("<a href=\"" + value + "\" > <a href=next >");
-    ASSERT_EQ(links.size(), 2u);
-    EXPECT_EQ(links[0], std::string(257, 'v'));
-    EXPECT_EQ(links[1], "next");
+    const std::string v257(257, 'v'), v300(300, 'v');
+    struct Case {
+        std::string page;
+        Values links, images;
+    } cases[] = {
+        {"<a href=\"" + v257 + "\"><img src=" + v257 + ">", {v257}, {v257}},
+        {"<a href=\"" + v300 + "\" > <a href=next >", {"next"}, {}},
+        {"<a href=" + v300 + "><a href=next>", {"next"}, {}},
+        // The rest of the value holds what would read as an attribute.
+        {"<img src=\"" + v257 + " src=cut.gif\"><img src=b.gif>", {}, {"b.gif"}},
+        {"<a href='" + v300 + " href=cut.html'>", {}, {}},
+        {"<img src=" + v300 + " alt=x src=b.gif>", {}, {"b.gif"}},
+        {"<a href=\"" + v300, {}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Links(c.page), c.links) << c.page;
+        EXPECT_EQ(Images(c.page), c.images) << c.page;
+    }
+    // Past the limit the dropped value is not counted either.
+    std::string page;
+    for (int i = 0; i < 61; ++i) page += "<a href=l" + std::to_string(i) + " >";
+    int n = 0;
+    Links(page + "<a href=" + v300 + "><a href=last>", &n);
+    EXPECT_EQ(n, 62);
+    EXPECT_STREQ(LinkTable[61], "last");
 
     if (!UseAnsiCodePage(932)) return;
     const std::string cut = std::string(256, 'w') + "\x88\xea" + "tail";
-    links = Links("<a href=\"" + cut + "\">");
-    ASSERT_EQ(links.size(), 1u);
-    EXPECT_EQ(links[0], std::string(256, 'w') + "\x88");  // ends with the lead byte alone
+    EXPECT_EQ(Links("<a href=\"" + cut + "\"><a href=next>"), (Values{"next"}));
+    // A quote that is a second byte does not end the dropped value.
+    EXPECT_EQ(Images("<img src=\"" + v300 + "\x83\" src=cut.gif\">"), (Values{}));
 }
 
 TEST_F(CollectTest, ReadAttrValueResult) {
@@ -184,10 +206,11 @@ TEST_F(CollectTest, ReadAttrValueResult) {
     EXPECT_STREQ(row, "abc");
     EXPECT_EQ(SourceFile.Peek(), ' ');
     SourceFile.Close();
-    WriteFile(dir / "v", std::string(300, 'x'));
+    WriteFile(dir / "v", "\"" + std::string(300, 'x') + "\" rest");
     ASSERT_EQ(SourceFile.Open((dir / "v").c_str()), 0);
     EXPECT_EQ(ReadAttrValue(row, 258), -1);
-    EXPECT_EQ(std::strlen(row), 257u);
+    EXPECT_STREQ(row, "");
+    EXPECT_EQ(SourceFile.Peek(), ' ');  // the whole value was read
     SourceFile.Close();
 }
 
