@@ -1,6 +1,7 @@
 #include "insert.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "codepage.h"
 #include "collect.h"
@@ -8,6 +9,7 @@
 #include "rewrite.h"
 #include "scan.h"
 #include "streams.h"
+#include "url_text.h"
 
 namespace {
 
@@ -41,6 +43,46 @@ void PutJsStringText(const char* text) {
     }
 }
 
+// Writes a character from U+0080 on as a JavaScript escape, whatever the page's
+// encoding: \uXXXX, a surrogate pair above U+FFFF.
+void PutUnicodeEscape(long c) {
+    char escape[32];
+    if (c > 0xFFFF) {
+        c -= 0x10000;
+        std::snprintf(escape, sizeof escape, "\\u%04lX\\u%04lX", 0xD800 + (c >> 10), 0xDC00 + (c & 0x3FF));
+    } else {
+        std::snprintf(escape, sizeof escape, "\\u%04lX", c);
+    }
+    WrFile.PutString(escape);
+}
+
+// Writes a source as the browser reads it: its trimmed span with references decoded.
+// Bytes as written, and decoded characters below 0x80, are written as any text is.
+void PutSourceText(ValueSpan span) {
+    char run[kPathSize];
+    int held = 0;
+    ValueReader reader(span.begin);
+    while (reader.Position() < span.end) {
+        const char* at = reader.Position();
+        const ValueChar c = reader.Next();
+        if (!c.decoded) {
+            std::memcpy(run + held, at, static_cast<std::size_t>(c.length));
+            held += c.length;
+            continue;
+        }
+        run[held] = 0;
+        PutJsStringText(run);
+        held = 0;
+        const char decoded[2] = {static_cast<char>(c.value), 0};
+        if (c.value < 0x80)
+            PutJsStringText(decoded);
+        else
+            PutUnicodeEscape(c.value);
+    }
+    run[held] = 0;
+    PutJsStringText(run);
+}
+
 void PutImageLine(int k, const char* linkDir, const char* source) {
     char name[24];
     std::snprintf(name, sizeof name, "nextImg%d", k);
@@ -49,8 +91,9 @@ void PutImageLine(int k, const char* linkDir, const char* source) {
     WrFile.PutString("= new Image;  ");
     WrFile.PutString(name);
     WrFile.PutString(".src=\"");
-    if (ComparePrefix(source, "http://") != 0) PutJsStringText(linkDir);
-    PutJsStringText(source);
+    const ValueSpan span = TrimmedValue(source);
+    if (!IsAbsoluteUrl(span)) PutJsStringText(linkDir);
+    PutSourceText(span);
     WrFile.PutString("\";\r\n");
 }
 

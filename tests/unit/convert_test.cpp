@@ -132,14 +132,46 @@ TEST_F(ConvertTest, SeparatorAtPageStartLooksAtThePreviousPage) {
     EXPECT_EQ(Rewrite("<body>", {}), "\r\n" + Block({}) + "<body" + kAttr + ">");
 }
 
-TEST_F(ConvertTest, SourcePrefixRule) {
-    const std::string out = Rewrite(
-        "<body>", {"img/a.gif", "HTTP://x/a.gif", "http://y", "/img/a.gif", "https://z/a.gif", "http:/"},
-        "sub/");
-    EXPECT_EQ(out, "\r\n" +
-                       Block({"sub/img/a.gif", "HTTP://x/a.gif", "http://y", "sub//img/a.gif",
-                              "sub/https://z/a.gif", "sub/http:/"}) +
-                       "<body" + kAttr + ">");
+// What goes into the script makes the browser ask for the URL that the next page's
+// <img src> asks for: the link's folder only in front of a relative source,
+// references decoded, blanks at both ends dropped.
+TEST_F(ConvertTest, SourcesAsUrls) {
+    struct Case {
+        std::string source, written;
+    } cases[] = {
+        {"img/a.gif", "sub/img/a.gif"},
+        {"HTTP://x/a.gif", "HTTP://x/a.gif"},
+        {"https://cdn.example/a.jpg", "https://cdn.example/a.jpg"},
+        {"http:/", "http:/"},
+        {"/img/a.gif", "/img/a.gif"},
+        {"//cdn.example/a.gif", "//cdn.example/a.gif"},
+        {"\\img\\a.gif", "\\\\img\\\\a.gif"},
+        {"data:image/gif;base64,R0lGOD", "data:image/gif;base64,R0lGOD"},
+        {"a+b.c-9:x", "a+b.c-9:x"},
+        {"1ab:x.gif", "sub/1ab:x.gif"},
+        {"img/a:b.gif", "sub/img/a:b.gif"},
+        {"a_b:c.gif", "sub/a_b:c.gif"},
+        // Character references, as the browser decodes the attribute.
+        {"a.php?id=3&amp;s=2", "sub/a.php?id=3&s=2"},
+        {"&lt;&gt;&quot;&apos;&AMP;&LT;&GT;&QUOT;", "sub/\\x3C\\x3E\\\"'&\\x3C\\x3E\\\""},
+        {"&#65;&#x42;&#X43;&#0068;", "sub/ABCD"},
+        {"&Amp;&APOS;&ap;&amp &#;&#x;&#12&#x4g;", "sub/&Amp;&APOS;&ap;&amp &#;&#x;&#12&#x4g;"},
+        {"&#233;.gif", "sub/\\u00E9.gif"},
+        {"&#x1F600;", "sub/\\uD83D\\uDE00"},
+        {"&#128;&#x9F;&#x81;&#x8d;", "sub/\\u20AC\\u0178\\u0081\\u008D"},
+        {"&#0;&#xD800;&#xDFFF;&#x110000;&#99999999999999;", "sub/\\uFFFD\\uFFFD\\uFFFD\\uFFFD\\uFFFD"},
+        {"a&#13;b&#92;c", "sub/a\\rb\\\\c"},
+        {"&#104;ttp://x/a.gif", "http://x/a.gif"},
+        {"&#47;img/a.gif", "/img/a.gif"},
+        // Blanks and control characters at both ends are dropped; decoded first.
+        {"  a.gif\t\r\n", "sub/a.gif"},
+        {"\x1a\x0c a b.gif ", "sub/a b.gif"},
+        {"&#32;/a.gif&#9;", "/a.gif"},
+        {" &#10; ", "sub/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Rewrite("<body>", {c.source}, "sub/"), "\r\n" + Block({c.written}) + "<body" + kAttr + ">")
+            << c.source;
 }
 
 // Sources go into a JavaScript string: it must stay one string, and the block must
@@ -156,7 +188,7 @@ TEST_F(ConvertTest, SourcesAreEscapedForTheScript) {
         {"x</script>.gif", "x\\x3C/script\\x3E.gif"},
         {"pt>.gif", "pt\\x3E.gif"},
         {"cr\rlf\n.gif", "cr\\rlf\\n.gif"},
-        {"\x1a\t\x7f\xff.gif", "\x1a\t\x7f\xff.gif"},
+        {"a\x1a\t\x7f\xff.gif", "a\x1a\t\x7f\xff.gif"},
         // Without double-byte characters 0x95 0x5C is two bytes, the second a backslash.
         {"zu/\x95\\1.gif", "zu/\x95\\\\1.gif"},
     };
@@ -180,6 +212,10 @@ TEST_F(ConvertTest, DoubleByteSourcesKeepTheirSecondBytes) {
         // A backslash after a whole character is escaped as ever.
         {"", "\x95\\\\.gif", "\x95\\\\\\.gif"},
         {"", "\x81\x40\".gif", "\x81\x40\\\".gif"},
+        // An "&" that is a second byte begins no reference.
+        {"", "\x81&amp;.gif", "\x81&amp;.gif"},
+        {"", "\x81&#47;.gif", "\x81&#47;.gif"},
+        {"", "\x81\x20.gif\x81\x20", "\x81\x20.gif\x81\x20"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Rewrite("<body>", {c.source}, c.linkDir.c_str()),
@@ -328,6 +364,37 @@ TEST_F(ConvertTest, LinksWithFragmentsAndQueries) {
             EXPECT_EQ(ui->boxes[0].text, c.source);
             EXPECT_EQ(ReadFile(dir / "page.html"), body);
         }
+    }
+}
+
+// The link is trimmed and decoded as the browser reads it before its file is looked
+// up; a reference to a character from 0x80 on stays as written. The log shows the
+// link as written.
+TEST_F(ConvertTest, LinksAsUrls) {
+    mkdir((dir / "sub").c_str(), 0755);
+    WriteFile(dir / "p2.html", "<img src=\"a.gif\">");
+    WriteFile(dir / "sub/p3.html", "<img src=\"b.gif\">");
+    WriteFile(dir / "a&b.html", "<img src=\"c.gif\">");
+    WriteFile(dir / "p&#233;.html", "<img src=\"d.gif\">");
+    struct Case {
+        std::string link, source;
+    } cases[] = {
+        {" p2.html\t", "a.gif"},
+        {"p2.html&#35;top", "a.gif"},
+        {"p2.html&#x3F;page=2", "a.gif"},
+        {"&#115;ub/p3.html", "sub/b.gif"},
+        {"sub&#47;p3.html?a=1&amp;b=2", "sub/b.gif"},
+        {"a&amp;b.html", "c.gif"},
+        {"p&#233;.html", "d.gif"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const std::string body = "<body><a href=\"" + c.link + "\">next</a></body>";
+        WriteFile(dir / "page.html", body);
+        char out[260];
+        EXPECT_EQ(ConvertPage(out, (dir / "page.html").c_str()), AddResult::Rewritten) << c.link;
+        EXPECT_EQ(ui->log, " -> " + c.link + " (1 img) ");
+        EXPECT_NE(ReadFile(dir / "page.html").find(Block({c.source})), std::string::npos) << c.link;
     }
 }
 
