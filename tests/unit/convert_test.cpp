@@ -107,6 +107,76 @@ TEST_F(ConvertTest, BodyTagsCommentsAndPageEnds) {
     for (const Case& c : cases) EXPECT_EQ(Rewrite(c.page, {"a.gif"}), c.out) << c.page;
 }
 
+// A body tag inside raw text is no body tag: neither block nor attribute goes there.
+TEST_F(ConvertTest, RawTextTakesNoBlock) {
+    const std::string b = Block({});
+    const std::string attributed = "<body" + kAttr + ">";
+    struct Case {
+        std::string page, out;
+    } cases[] = {
+        {"<script>x='<body>'</script><body>", "<script>x='<body>'</script>\r\n" + b + attributed},
+        {"<SCRIPT type=x>a</Script\t><body>", "<SCRIPT type=x>a</Script\t>\r\n" + b + attributed},
+        {"<script></scriptx><body></script><body>", "<script></scriptx><body></script>\r\n" + b + attributed},
+        {"<script><!--</script><body>-->", "<script><!--</script>\r\n" + b + attributed + "-->"},
+        {"<script src=\"a>b\"><body></script>", "<script src=\"a>b\"><body></script>"},
+        {"<title>no end<body>", "<title>no end<body>"},
+        {"<textarea><body></textarea >", "<textarea><body></textarea >"},
+        {"<noscript><body></noscript>", "<noscript><body></noscript>"},
+        {"<plaintext></plaintext><body>", "<plaintext></plaintext><body>"},
+        {"<scripts><body>", "<scripts>\r\n" + b + attributed},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Rewrite(c.page, {}), c.out) << c.page;
+}
+
+// Real pages where a body tag stood in raw text: the block goes in front of the
+// page's real body tag (the text given), or nowhere.
+TEST_F(ConvertTest, RawTextInRealPages) {
+    struct Case {
+        const char* file;
+        std::string bodyTag;  // "" when the page has none outside raw text
+    } cases[] = {
+        {"case-443678.html", ""},  // an open <script src> holds the BODY tag
+        {"case-533105.html", "<body>"},  // a VBScript string holds another <body>
+        {"tests16-179.html", ""},  // the title never closes
+        {"case-1090318.html", ""},  // <noframes>
+        {"template-063.html", "<body a=b>"},  // the other is inert template content
+    };
+    for (const Case& c : cases) {
+        const std::string page = ReadFile(std::string(TOVARINE_FIXTURES) + "/rawtext/" + c.file);
+        std::string expected = page;
+        if (!c.bodyTag.empty()) {
+            const std::size_t at = page.find(c.bodyTag);
+            ASSERT_NE(at, std::string::npos) << c.file;
+            expected = page.substr(0, at) + "\r\n" + Block({}) + c.bodyTag.substr(0, c.bodyTag.size() - 1) +
+                       kAttr + page.substr(at + c.bodyTag.size() - 1);
+        }
+        EXPECT_EQ(Rewrite(page, {}), expected) << c.file;
+    }
+}
+
+// onLoad goes before the ">" that ends the tag, not into a quoted value.
+TEST_F(ConvertTest, BodyTagEndsOutsideQuotedValues) {
+    const std::string b = "\r\n" + Block({});
+    struct Case {
+        std::string page, out;
+    } cases[] = {
+        {"<body title=\"a>b\">", b + "<body title=\"a>b\"" + kAttr + ">"},
+        {"<body title = 'a>b' class=x>t", b + "<body title = 'a>b' class=x" + kAttr + ">t"},
+        {"<body onclick=\"if (a>b) go('>')\">", b + "<body onclick=\"if (a>b) go('>')\"" + kAttr + ">"},
+        {"<body title=\"a\"b>", b + "<body title=\"a\"b" + kAttr + ">"},
+        // A quote that never closes, or that does not follow "=", opens no value.
+        {"<body title=\"a>b>", b + "<body title=\"a" + kAttr + ">b>"},
+        {"<body x=y\"a>b\">", b + "<body x=y\"a" + kAttr + ">b\">"},
+        {"<body \"a>b\">", b + "<body \"a" + kAttr + ">b\">"},
+        {"<body title=\"a>b", b + "<body title=\"a" + kAttr + ">b"},
+        {"<body title=\"a>", b + "<body title=\"a" + kAttr + ">"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Rewrite(c.page, {}), c.out) << c.page;
+    if (!UseAnsiCodePage(932)) return;
+    // A quote that is a second byte does not close the value.
+    EXPECT_EQ(Rewrite("<body title=\"\x83\">\">", {}), b + "<body title=\"\x83\">\"" + kAttr + ">");
+}
+
 TEST_F(ConvertTest, SeparatorFollowsWhatWasWritten) {
     const std::string b = Block({});
     struct Case {
