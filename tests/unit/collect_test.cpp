@@ -299,6 +299,8 @@ TEST_F(CollectTest, OnloadProbeReadsWhatTheBrowserReads) {
         {"<body title = 'a>b'>onload", 0},
         {"<body title=\"a>b>onload", 0},  // a quote that never closes opens no value
         {"<body title=a\"b>onload\">", 0},  // nor one that does not follow "="
+        {"<body title=\"" + std::string(9000, '>') + "\" onload=x>", 123},
+        {"<body title=\"" + std::string(9000, '>') + "onload", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Number(ProbeBodyOnload(Page(c.page).c_str())), c.answer) << c.page;
 }

@@ -172,6 +172,10 @@ TEST_F(ConvertTest, BodyTagEndsOutsideQuotedValues) {
         {"<body title=\"a>", b + "<body title=\"a" + kAttr + ">"},
     };
     for (const Case& c : cases) EXPECT_EQ(Rewrite(c.page, {}), c.out) << c.page;
+    // Values that run on past the block read ahead; one never closes.
+    const std::string far(9000, '>'), page = "<body title=\"" + far + "\" a='" + far + "'>";
+    EXPECT_EQ(Rewrite(page + "x", {}), b + page.substr(0, page.size() - 1) + kAttr + ">x");
+    EXPECT_EQ(Rewrite("<body title=\"a" + far, {}), b + "<body title=\"a" + kAttr + ">" + far.substr(1));
     if (!UseAnsiCodePage(932)) return;
     // A quote that is a second byte does not close the value.
     EXPECT_EQ(Rewrite("<body title=\"\x83\">\">", {}), b + "<body title=\"\x83\">\"" + kAttr + ">");
