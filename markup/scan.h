@@ -314,9 +314,8 @@ struct RawTextName {
     int taken = 0;     // letters taken
 };
 
-// After "<" with a letter peeked: takes letters, in any case, while they go on the
-// name of a raw-text element; keep gets them. The first letter that goes on none
-// stays unread.
+// After "<": takes letters, in any case, while they go on the name of a raw-text
+// element; keep gets them. The first byte that goes on none stays unread.
 template <class Keep>
 RawTextName TakeRawTextName(ByteReader& in, Keep&& keep) {
     unsigned candidates = (1u << kRawTextCount) - 1;
@@ -374,13 +373,13 @@ bool TakeMarkerOpening(ByteReader& in, Keep&& keep) {
 // Nothing inside raw text is looked at.
 inline bool NothingInside(int) { return false; }
 
-// After "<" (given to plain already, when it is kept) with a letter peeked: takes a
-// raw-text element whole when one starts here: its start tag, its text and its end
-// tag (none for PLAINTEXT), or to the end of the input; plain gets every byte. Inside
-// the text nothing is recognised but the end tag, not even "<!--", and what inner(ch)
-// takes itself: it runs after a "<", not given to plain, with ch peeked, and returns
-// true when it took what follows, the "<" written as its own. Returns the name
-// taken: when it is no raw-text element's, only its letters were taken.
+// After "<" (given to plain already, when it is kept): takes a raw-text element
+// whole when one starts here: its start tag, its text and its end tag (none for
+// PLAINTEXT), or to the end of the input; plain gets every byte. Inside the text
+// nothing is recognised but the end tag, not even "<!--", and what inner(ch) takes
+// itself: it runs after a "<", not given to plain, with ch peeked, and returns true
+// when it took what follows, the "<" written as its own. Returns the name taken:
+// when it is no raw-text element's, only the letters that began one were taken.
 template <class Step, class Plain, class Inner>
 RawTextName TakeRawTextElement(ByteReader& in, QuoteEnds& quotes, Step& step, Plain&& plain, Inner&& inner) {
     const RawTextName name = TakeRawTextName(in, plain);
