@@ -324,8 +324,9 @@ RawTextName TakeRawTextName(ByteReader& in, Keep&& keep) {
         const int c = in.Peek();
         unsigned next = 0;
         for (int e = 0; e < kRawTextCount && c >= 0; ++e) {
+            if ((candidates >> e & 1) == 0) continue;  // a shorter name may have ended already
             const char letter = kRawTextElements[e][name.taken];
-            if ((candidates >> e & 1) != 0 && letter != 0 && IsLetter(c, letter)) next |= 1u << e;
+            if (letter != 0 && IsLetter(c, letter)) next |= 1u << e;
         }
         if (next == 0) break;
         candidates = next;
