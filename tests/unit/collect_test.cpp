@@ -206,7 +206,7 @@ TEST_F(CollectTest, ReadAttrValueResult) {
     EXPECT_STREQ(row, "abc");
     EXPECT_EQ(SourceFile.Peek(), ' ');
     SourceFile.Close();
-    WriteFile(dir / "v", "\"" + std::string(300, 'x') + "\" rest");
+    WriteFile(dir / "v", std::string("\"").append(300, 'x').append("\" rest"));
     ASSERT_EQ(SourceFile.Open((dir / "v").c_str()), 0);
     EXPECT_EQ(ReadAttrValue(row, 258), -1);
     EXPECT_STREQ(row, "");
@@ -299,8 +299,8 @@ TEST_F(CollectTest, OnloadProbeReadsWhatTheBrowserReads) {
         {"<body title = 'a>b'>onload", 0},
         {"<body title=\"a>b>onload", 0},  // a quote that never closes opens no value
         {"<body title=a\"b>onload\">", 0},  // nor one that does not follow "="
-        {"<body title=\"" + std::string(9000, '>') + "\" onload=x>", 123},
-        {"<body title=\"" + std::string(9000, '>') + "onload", 0},
+        {std::string("<body title=\"").append(9000, '>').append("\" onload=x>"), 123},
+        {std::string("<body title=\"").append(9000, '>').append("onload"), 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Number(ProbeBodyOnload(Page(c.page).c_str())), c.answer) << c.page;
 }
