@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -305,6 +306,18 @@ constexpr const char* kRawTextElements[] = {"SCRIPT",  "STYLE",   "TITLE",    "T
 constexpr int kRawTextCount = static_cast<int>(std::size(kRawTextElements));
 constexpr int kPlaintext = kRawTextCount - 1;
 
+// The letters that begin those names, one bit each from "A" on.
+constexpr unsigned kRawTextInitials = [] {
+    unsigned initials = 0;
+    for (const char* name : kRawTextElements) initials |= 1u << (name[0] - 'A');
+    return initials;
+}();
+
+inline bool BeginsRawTextName(int c) {
+    const int upper = c & 0xDF;
+    return c >= 0 && upper >= 'A' && upper <= 'Z' && (kRawTextInitials >> (upper - 'A') & 1) != 0;
+}
+
 // A name ends at a blank, "/" or ">".
 inline bool EndsTagName(int c) { return IsTagBlank(c) || c == '/' || c == '>'; }
 
@@ -320,11 +333,13 @@ template <class Keep>
 RawTextName TakeRawTextName(ByteReader& in, Keep&& keep) {
     unsigned candidates = (1u << kRawTextCount) - 1;
     RawTextName name;
+    if (!BeginsRawTextName(in.Peek())) return name;  // most tags: no loop over the names
     for (;;) {
         const int c = in.Peek();
         unsigned next = 0;
-        for (int e = 0; e < kRawTextCount && c >= 0; ++e) {
-            if ((candidates >> e & 1) == 0) continue;  // a shorter name may have ended already
+        // Only the names still matching are read: a shorter one may have ended already.
+        for (unsigned left = c >= 0 ? candidates : 0; left != 0; left &= left - 1) {
+            const int e = std::countr_zero(left);
             const char letter = kRawTextElements[e][name.taken];
             if (letter != 0 && IsLetter(c, letter)) next |= 1u << e;
         }
@@ -334,9 +349,9 @@ RawTextName TakeRawTextName(ByteReader& in, Keep&& keep) {
         keep(&byte, 1);
         ++name.taken;
     }
-    if (!EndsTagName(in.Peek())) return name;
-    for (int e = 0; e < kRawTextCount; ++e)
-        if ((candidates >> e & 1) != 0 && kRawTextElements[e][name.taken] == 0) name.element = e;
+    if (name.taken == 0 || !EndsTagName(in.Peek())) return name;
+    for (unsigned left = candidates; left != 0; left &= left - 1)
+        if (kRawTextElements[std::countr_zero(left)][name.taken] == 0) name.element = std::countr_zero(left);
     return name;
 }
 
