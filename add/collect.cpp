@@ -40,8 +40,8 @@ void ReadTag(const TagRule& rule, int* count) {
         SkipBlanks();
         if (TakeLetters(SourceFile, rule.attribute) && EndsName(SourceFile.Peek())) {
             SkipSeparators();
-            ReadAttrValue(rule.table[*count], kValueSize);
-            if (*count < rule.limit) ++*count;  // past the limit the last row is reused
+            const bool stored = ReadAttrValue(rule.table[*count], kValueSize) > 0;
+            if (stored && *count < rule.limit) ++*count;  // past the limit the last row is reused
         }
         while (SourceFile.Peek() != -1 && SourceFile.Peek() != '>' && !IsBlank(SourceFile.Peek()))
             SourceFile.Advance();
@@ -49,23 +49,34 @@ void ReadTag(const TagRule& rule, int* count) {
     }
 }
 
-// After "<" with the rule's letter peeked.
+// After "<" and the rule's letter.
 void TagAt(const TagRule& rule, int* count) {
-    SourceFile.Advance();
     if (!TakeLetters(SourceFile, rule.restOfName)) return;
     if (rule.blankAfterName && !IsBlank(SourceFile.Peek())) return;
     ReadTag(rule, count);
+}
+
+// After "<" with ch peeked: a raw-text element is skipped whole; the rule's tag is
+// read, also when its letter began a raw-text element's name ("<i" of "<img" and
+// "<iframe").
+void TagOrRawTextAt(int ch, const TagRule& rule, QuoteEnds& quotes, MessagePacer& pacer, int* count) {
+    const RawTextName name = TakeRawTextElement(SourceFile, quotes, pacer, Drop, NothingInside);
+    if (name.element >= 0 || ch < 0 || !IsLetter(ch, rule.letter) || name.taken > 1) return;
+    if (name.taken == 0) SourceFile.Advance();
+    TagAt(rule, count);
 }
 
 int Collect(const char* path, const TagRule& rule) {
     if (SourceFile.Open(path) != 0) return -1;
     const LeadBytesInForce pageLeadBytes(LeadBytesOf(EncodingOfOpenPage(SourceFile)));
     int count = 0;
-    ScanTopLevel(SourceFile, MessagePacer(SourceFile), Drop, [&](int ch) {
+    QuoteEnds quotes(path);
+    MessagePacer pacer(SourceFile);
+    ScanTopLevel(SourceFile, pacer, Drop, [&](int ch) {
         if (ch == '!')
             SkipComment(SourceFile);
-        else if (ch >= 0 && IsLetter(ch, rule.letter))
-            TagAt(rule, &count);
+        else
+            TagOrRawTextAt(ch, rule, quotes, pacer, &count);
         return false;
     });
     // A page that could not be read to its end was not read: its count would lie.
@@ -79,7 +90,9 @@ int Collect(const char* path, const TagRule& rule) {
 OnloadProbe ProbeBodyOnload(const char* path) {
     if (RdFile.Open(path) != 0) return OnloadProbe::CannotOpen;
     const LeadBytesInForce pageLeadBytes(LeadBytesOf(EncodingOfOpenPage(RdFile)));
-    const ProbeFinding found = FindBodyOnload(RdFile, MessagePacer(RdFile));
+    QuoteEnds quotes(path);
+    MessagePacer pacer(RdFile);
+    const ProbeFinding found = FindBodyOnload(RdFile, quotes, pacer, false);
     RdFile.Close();
     return found == ProbeFinding::NoBodyOnload ? OnloadProbe::None : OnloadProbe::Found;
 }
@@ -105,6 +118,7 @@ int ReadAttrValue(char* row, int size) {
     }
     const bool quoted = doubleQuoted || singleQuoted;
     int held = 0;
+    bool fits = true;
     PairToggle pairs;
     for (int c = SourceFile.Peek(); c != -1; c = SourceFile.Peek()) {
         const bool second = pairs.IsSecond(c);
@@ -113,12 +127,10 @@ int ReadAttrValue(char* row, int size) {
         SourceFile.Advance();
         const bool ends = doubleQuoted ? c == '"' : singleQuoted ? c == '\'' : IsValueEnd(c);
         if (!second && !pairs.Pending() && ends) break;
-        if (held == size - 1) {
-            row[held] = 0;
-            return -1;
-        }
-        row[held++] = static_cast<char>(c);
+        // A value that does not fit is read to its end all the same, and dropped whole.
+        fits = fits && held < size - 1;
+        if (fits) row[held++] = static_cast<char>(c);
     }
-    row[held] = 0;
-    return held + 1;
+    row[fits ? held : 0] = 0;
+    return fits ? held + 1 : -1;
 }

@@ -25,5 +25,6 @@ int CollectLinks(const char* path, char (*table)[kPathSize]);
 // Sources of <img src=...> in page order; the count (at most 126), or -1 as above.
 int CollectImages(const char* path, char (*table)[kPathSize]);
 // One attribute value from SourceFile into row; the bytes stored plus one, or -1
-// when the value did not fit in size - 1 bytes.
+// when the value did not fit in size - 1 bytes: it is then read to its end and
+// dropped, the row left empty.
 int ReadAttrValue(char* row, int size);

@@ -10,6 +10,7 @@
 #include "rewrite.h"
 #include "scan.h"
 #include "streams.h"
+#include "url_text.h"
 
 namespace {
 
@@ -76,6 +77,46 @@ void PutJsStringText(const char* text, const PageEncoding& readIn) {
     }
 }
 
+// Writes a character from U+0080 on as a JavaScript escape, whatever the page's
+// encoding: \uXXXX, a surrogate pair above U+FFFF.
+void PutUnicodeEscape(long c) {
+    if (c <= 0xFFFF) {
+        const WCHAR unit = static_cast<WCHAR>(c);
+        return PutUnicodeEscapes(&unit, 1);
+    }
+    c -= 0x10000;
+    const WCHAR pair[2] = {static_cast<WCHAR>(0xD800 + (c >> 10)), static_cast<WCHAR>(0xDC00 + (c & 0x3FF))};
+    PutUnicodeEscapes(pair, 2);
+}
+
+// Writes a source, read in the encoding `readIn`, as the browser reads it: its trimmed
+// span with references decoded. Bytes as written, and decoded characters below 0x80,
+// are written as any text is.
+void PutSourceText(ValueSpan span, const PageEncoding& readIn) {
+    char run[kPathSize];
+    int held = 0;
+    ValueReader reader(span.begin);
+    while (reader.Position() < span.end) {
+        const char* at = reader.Position();
+        const ValueChar c = reader.Next();
+        if (!c.decoded) {
+            std::memcpy(run + held, at, static_cast<std::size_t>(c.length));
+            held += c.length;
+            continue;
+        }
+        run[held] = 0;
+        PutJsStringText(run, readIn);
+        held = 0;
+        const char decoded[2] = {static_cast<char>(c.value), 0};
+        if (c.value < 0x80)
+            PutJsStringText(decoded, readIn);
+        else
+            PutUnicodeEscape(c.value);
+    }
+    run[held] = 0;
+    PutJsStringText(run, readIn);
+}
+
 void PutImageLine(int k, const char* linkDir, const char* source) {
     char name[24];
     std::snprintf(name, sizeof name, "nextImg%d", k);
@@ -85,8 +126,9 @@ void PutImageLine(int k, const char* linkDir, const char* source) {
     WrFile.PutString(name);
     WrFile.PutString(".src=\"");
     // The link's folder was read in the page itself, the source in the next page.
-    if (ComparePrefix(source, "http://") != 0) PutJsStringText(linkDir, blockEncodings.page);
-    PutJsStringText(source, blockEncodings.sources);
+    const ValueSpan span = TrimmedValue(source);
+    if (!IsAbsoluteUrl(span)) PutJsStringText(linkDir, blockEncodings.page);
+    PutSourceText(span, blockEncodings.sources);
     WrFile.PutString("\";\r\n");
 }
 
@@ -111,9 +153,9 @@ void CopyComment() {
     if (taken == 3) TakeCommentRest(RdFile, TakeCommentOpening(RdFile), Put);
 }
 
-// After "<" with "b" peeked: a body tag gets the block in front and the attribute.
-// True when it was one.
-bool RewriteBodyTag(const char* linkDir, int m) {
+// After "<" with "b" peeked: a body tag gets the block in front and the attribute
+// before the ">" that ends it. True when it was one.
+bool RewriteBodyTag(QuoteEnds& quotes, const char* linkDir, int m) {
     char letters[5] = {static_cast<char>(RdFile.Advance())};
     for (int i = 1; i < 4; ++i) {
         const int c = RdFile.Peek();
@@ -127,7 +169,7 @@ bool RewriteBodyTag(const char* linkDir, int m) {
     PutPreloadBlock(linkDir, m);
     WrFile.Put('<');
     WrFile.PutString(letters);
-    CopyUntil('>');
+    TakeUntilTagEnd(RdFile, quotes, Put);
     WrFile.PutString(" onLoad=\"preloadNext()\"");
     RdFile.Advance();
     WrFile.Put('>');
@@ -139,30 +181,28 @@ bool RewriteBodyTag(const char* linkDir, int m) {
 // bytes where browsers look for it. Such a tag is copied as it is.
 bool BeforeDeclaration() { return RdFile.Position() - 1 < blockEncodings.page.declarationEnd; }
 
-// Copies the page with the block at each body tag outside comments (but those before
-// its encoding declaration); true when there was one, so that the page changed.
-bool RewritePage(const char* linkDir, int m) {
+// Copies the page `copy` with the block at each body tag outside comments and raw
+// text (but those before its encoding declaration); true when there was one, so that
+// the page changed.
+bool RewritePage(const char* copy, const char* linkDir, int m) {
     bool changed = false;
-    ScanTopLevel(RdFile, MessagePacer(RdFile), Put, [&](int ch) {
-        if (ch == '!')
+    QuoteEnds quotes(copy);
+    MessagePacer pacer(RdFile);
+    ScanTopLevel(RdFile, pacer, Put, [&](int ch) {
+        if (ch == '!') {
             CopyComment();
-        else if (ch >= 0 && IsLetter(ch, 'B') && !BeforeDeclaration())
-            changed = RewriteBodyTag(linkDir, m) || changed;
-        else
+        } else if (ch >= 0 && IsLetter(ch, 'B') && !BeforeDeclaration()) {
+            changed = RewriteBodyTag(quotes, linkDir, m) || changed;
+        } else {
             WrFile.Put('<');
+            TakeRawTextElement(RdFile, quotes, pacer, Put, NothingInside);
+        }
         return false;
     });
     return changed;
 }
 
 }  // namespace
-
-int ComparePrefix(const char* text, const char* prefix) {
-    auto upper = [](signed char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; };
-    for (int i = 0; prefix[i] != 0; ++i)
-        if (text[i] == 0 || upper(text[i]) != upper(prefix[i])) return -1;
-    return 0;
-}
 
 AddResult InsertPreload(char* outPath, const char* page, const char* curDir, const char* linkDir,
                         int m, const std::optional<PageEncoding>& sourcesReadIn) {
@@ -176,7 +216,7 @@ AddResult InsertPreload(char* outPath, const char* page, const char* curDir, con
     blockEncodings.page = EncodingOfOpenPage(RdFile);
     blockEncodings.sources = sourcesReadIn.value_or(blockEncodings.page);
     const LeadBytesInForce pageLeadBytes(LeadBytesOf(blockEncodings.page));
-    const bool changed = RewritePage(linkDir, m);
+    const bool changed = RewritePage(tempPath, linkDir, m);
     if (!FinishRewrite(outPath, tempPath, &tempSerial)) return AddResult::WriteFailed;
     return changed ? AddResult::Rewritten : AddResult::Unchanged;
 }

@@ -2,9 +2,6 @@
 // comments, and onLoad="preloadNext()" added to the tag.
 #pragma once
 
-// 0 when the text begins with the prefix (ASCII letters in any case), else -1.
-int ComparePrefix(const char* text, const char* prefix);
-
 #include <optional>
 
 #include "encoding.h"

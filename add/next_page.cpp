@@ -10,6 +10,7 @@
 #include "encoding.h"
 #include "insert.h"
 #include "paths.h"
+#include "url_text.h"
 #include "win32.h"
 
 int LinkOrder[kOrderSize];
@@ -83,17 +84,19 @@ AddResult NotFound(const char* link) {
     return answer == IDCANCEL ? AddResult::Cancelled : AddResult::NoNextPage;
 }
 
-// The file that a link names: the link up to its first "#" or "?", outside a
-// double-byte pair.
+// The file that a link names: the link trimmed and decoded as the browser reads it,
+// up to its first "#" or "?"; a reference to a character from 0x80 on stays as
+// written, "#" and all.
 void LinkFile(char* out, const char* link) {
-    PairToggle pairs;
-    int i = 0;
-    for (; link[i] != 0; ++i) {
-        const char c = link[i];
-        if (!pairs.InPair(static_cast<unsigned char>(c)) && (c == '#' || c == '?')) break;
-        out[i] = c;
+    const ValueSpan span = TrimmedValue(link);
+    ValueReader reader(span.begin);
+    while (reader.Position() < span.end) {
+        const char* at = reader.Position();
+        const ValueChar c = reader.Next();
+        if (c.value == '#' || c.value == '?') break;
+        out = PutDecoded(out, at, c);
     }
-    out[i] = 0;
+    *out = 0;
 }
 
 void WriteImageCount(int m) {

@@ -1,13 +1,16 @@
 // Byte matchers shared by both tools' page scanners: letter matching, windows of
-// marked bytes, the comment rule, the top-level loop and the body-onload probe.
+// marked bytes, the comment rule, the top-level loop, the end of a tag, raw-text
+// elements and the body-onload probe.
 // They work on a reader with one byte of lookahead and know nothing of windows;
 // the caller passes what should happen at each step of the top level.
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "codepage.h"
 #include "streams.h"
@@ -187,6 +190,229 @@ void ScanTopLevel(ByteReader& in, Step&& step, Plain&& plain, AtTag&& atTag) {
     }
 }
 
+// Space, TAB, LF, FF and CR: the blanks between a tag's name and its attributes
+// and around an attribute's "=".
+inline bool IsTagBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+// Whether a quoted value of a tag closes: most close within the block read ahead;
+// for the others the file is read once, to where each quote stands last outside a
+// double-byte pair (a quote is no lead byte, so a pair count begun anywhere before
+// a value's opening quote agrees with one begun after it).
+class QuoteEnds {
+public:
+    explicit QuoteEnds(const char* path) : path_(path) {}
+    // With `in` just past an opening quote: true when a like quote follows that is no
+    // second byte.
+    bool Closes(const ByteReader& in, int quote) {
+        if (InBlockAhead(in, quote)) return true;
+        if (!known_) FindLastQuotes();
+        return (quote == '"' ? lastDouble_ : lastSingle_) >= in.Position();
+    }
+
+private:
+    static bool InBlockAhead(const ByteReader& in, int quote) {
+        const unsigned char* bytes = in.Ahead();
+        const int n = in.AheadSize();
+        if (!HasLeadBytes()) return std::memchr(bytes, quote, static_cast<std::size_t>(n)) != nullptr;
+        PairToggle pairs;
+        for (int k = 0; k < n; ++k)
+            if (!pairs.IsSecond(bytes[k]) && bytes[k] == quote) return true;
+        return false;
+    }
+    // A file that cannot be read again has no value that closes: its tags end at
+    // their first ">", as they always did.
+    void FindLastQuotes() {
+        known_ = true;
+        ByteReader file("");  // silent: the scan itself reports its own file
+        if (file.Open(path_) != 0) return;
+        PairToggle pairs;
+        std::int64_t lastDouble = -1, lastSingle = -1;
+        while (file.AheadSize() > 0) {
+            const unsigned char* bytes = file.Ahead();
+            const int n = file.AheadSize();
+            for (int k = 0; k < n; ++k) {
+                if (pairs.IsSecond(bytes[k])) continue;
+                if (bytes[k] == '"') lastDouble = file.Position() + k;
+                if (bytes[k] == '\'') lastSingle = file.Position() + k;
+            }
+            file.Skip(n);
+        }
+        if (file.Failed()) return;
+        lastDouble_ = lastDouble;
+        lastSingle_ = lastSingle;
+    }
+    const char* path_;
+    bool known_ = false;
+    std::int64_t lastDouble_ = -1, lastSingle_ = -1;
+};
+
+// Follows a tag after its name to the ">" that ends it: the first ">" outside quoted
+// values and double-byte pairs. A value is quoted when it begins with a quote after
+// "=" (blanks allowed around "="), and runs through its closing quote; a quote that
+// never closes opens no value.
+class TagEnd {
+public:
+    explicit TagEnd(QuoteEnds& quotes) : quotes_(quotes) {}
+    // True when the peeked byte c ends the tag.
+    bool EndsAt(int c) const { return c == '>' && quote_ == 0 && !pairs_.Pending(); }
+    // Call with each byte of the tag as it is taken from `in`.
+    void Take(int c, const ByteReader& in) {
+        const bool second = pairs_.IsSecond(c);
+        if (quote_ != 0) {
+            if (!second && c == quote_) quote_ = 0;
+        } else if (second) {
+            afterEquals_ = false;
+        } else if (c == '=') {
+            afterEquals_ = true;
+        } else if (!IsTagBlank(c)) {
+            if (afterEquals_ && (c == '"' || c == '\'') && quotes_.Closes(in, c)) quote_ = c;
+            afterEquals_ = false;
+        }
+    }
+
+private:
+    QuoteEnds& quotes_;
+    PairToggle pairs_;
+    int quote_ = 0;            // the quote of the value being taken
+    bool afterEquals_ = false;  // "=" came, and blanks at most since
+};
+
+// Takes the rest of a tag up to the ">" that ends it (see TagEnd), which stays
+// unread, or to the end of the input; keep gets every byte taken.
+template <class Keep>
+void TakeUntilTagEnd(ByteReader& in, QuoteEnds& quotes, Keep&& keep) {
+    TagEnd tag(quotes);
+    for (int c = in.Peek(); c != -1 && !tag.EndsAt(c); c = in.Peek()) {
+        const unsigned char byte = static_cast<unsigned char>(in.Advance());
+        keep(&byte, 1);
+        tag.Take(c, in);
+    }
+}
+
+// ... and the ">" too, when it comes.
+template <class Keep>
+void TakeThroughTagEnd(ByteReader& in, QuoteEnds& quotes, Keep&& keep) {
+    TakeUntilTagEnd(in, quotes, keep);
+    if (in.Peek() != '>') return;
+    const unsigned char byte = static_cast<unsigned char>(in.Advance());
+    keep(&byte, 1);
+}
+
+// Elements whose text a browser reads as text, never as tags, up to the element's
+// own end tag. PLAINTEXT has none: its text runs to the end of the page.
+constexpr const char* kRawTextElements[] = {"SCRIPT",  "STYLE",   "TITLE",    "TEXTAREA",
+                                            "XMP",     "IFRAME",  "NOEMBED",  "NOFRAMES",
+                                            "NOSCRIPT", "TEMPLATE", "PLAINTEXT"};
+constexpr int kRawTextCount = static_cast<int>(std::size(kRawTextElements));
+constexpr int kPlaintext = kRawTextCount - 1;
+
+// The letters that begin those names, one bit each from "A" on.
+constexpr unsigned kRawTextInitials = [] {
+    unsigned initials = 0;
+    for (const char* name : kRawTextElements) initials |= 1u << (name[0] - 'A');
+    return initials;
+}();
+
+inline bool BeginsRawTextName(int c) {
+    const int upper = c & 0xDF;
+    return c >= 0 && upper >= 'A' && upper <= 'Z' && (kRawTextInitials >> (upper - 'A') & 1) != 0;
+}
+
+// A name ends at a blank, "/" or ">".
+inline bool EndsTagName(int c) { return IsTagBlank(c) || c == '/' || c == '>'; }
+
+// What TakeRawTextName took.
+struct RawTextName {
+    int element = -1;  // the element whose name came whole, or -1
+    int taken = 0;     // letters taken
+};
+
+// After "<": takes letters, in any case, while they go on the name of a raw-text
+// element; keep gets them. The first byte that goes on none stays unread.
+template <class Keep>
+RawTextName TakeRawTextName(ByteReader& in, Keep&& keep) {
+    unsigned candidates = (1u << kRawTextCount) - 1;
+    RawTextName name;
+    if (!BeginsRawTextName(in.Peek())) return name;  // most tags: no loop over the names
+    for (;;) {
+        const int c = in.Peek();
+        unsigned next = 0;
+        // Only the names still matching are read: a shorter one may have ended already.
+        for (unsigned left = c >= 0 ? candidates : 0; left != 0; left &= left - 1) {
+            const int e = std::countr_zero(left);
+            const char letter = kRawTextElements[e][name.taken];
+            if (letter != 0 && IsLetter(c, letter)) next |= 1u << e;
+        }
+        if (next == 0) break;
+        candidates = next;
+        const unsigned char byte = static_cast<unsigned char>(in.Advance());
+        keep(&byte, 1);
+        ++name.taken;
+    }
+    if (name.taken == 0 || !EndsTagName(in.Peek())) return name;
+    for (unsigned left = candidates; left != 0; left &= left - 1)
+        if (kRawTextElements[std::countr_zero(left)][name.taken] == 0) name.element = std::countr_zero(left);
+    return name;
+}
+
+// After "<" with "/" peeked: takes "/" and the element's name while they come, and
+// a whole end tag through its ">" (see TagEnd). True when it was the end tag.
+template <class Keep>
+bool TakeEndTag(ByteReader& in, int element, QuoteEnds& quotes, Keep&& keep) {
+    const unsigned char slash = static_cast<unsigned char>(in.Advance());
+    keep(&slash, 1);
+    for (const char* letter = kRawTextElements[element]; *letter != 0; ++letter) {
+        const int c = in.Peek();
+        if (c < 0 || !IsLetter(c, *letter)) return false;
+        const unsigned char byte = static_cast<unsigned char>(in.Advance());
+        keep(&byte, 1);
+    }
+    if (!EndsTagName(in.Peek())) return false;
+    TakeThroughTagEnd(in, quotes, keep);
+    return true;
+}
+
+// Inside raw text, where no comment opens, after "<" with "!" peeked: takes the
+// bytes of a marker comment's opening while they come; keep gets them. True when
+// all came, with the marker word's third letter peeked.
+template <class Keep>
+bool TakeMarkerOpening(ByteReader& in, Keep&& keep) {
+    static constexpr char kOpening[] = {'!', '-', '-', ' ', kMarkerStart[0], kMarkerStart[1], 0};
+    for (const char* p = kOpening; *p != 0; ++p) {
+        if (in.Peek() != *p) return false;
+        const unsigned char byte = static_cast<unsigned char>(in.Advance());
+        keep(&byte, 1);
+    }
+    return in.Peek() == kMarkerStart[2];
+}
+
+// Nothing inside raw text is looked at.
+inline bool NothingInside(int) { return false; }
+
+// After "<" (given to plain already, when it is kept): takes a raw-text element
+// whole when one starts here: its start tag, its text and its end tag (none for
+// PLAINTEXT), or to the end of the input; plain gets every byte. Inside the text
+// nothing is recognised but the end tag, not even "<!--", and what inner(ch) takes
+// itself: it runs after a "<", not given to plain, with ch peeked, and returns true
+// when it took what follows, the "<" written as its own. Returns the name taken:
+// when it is no raw-text element's, only the letters that began one were taken.
+template <class Step, class Plain, class Inner>
+RawTextName TakeRawTextElement(ByteReader& in, QuoteEnds& quotes, Step& step, Plain&& plain, Inner&& inner) {
+    const RawTextName name = TakeRawTextName(in, plain);
+    if (name.element < 0) return name;
+    TakeThroughTagEnd(in, quotes, plain);
+    ScanTopLevel(in, step, plain, [&](int ch) {
+        static const unsigned char kLessThan = '<';
+        if (ch == '/' && name.element != kPlaintext) {
+            plain(&kLessThan, 1);
+            return TakeEndTag(in, name.element, quotes, plain);
+        }
+        if (!inner(ch)) plain(&kLessThan, 1);
+        return false;
+    });
+    return name;
+}
+
 // What the body-onload probe found.
 enum class ProbeFinding {
     NoBodyOnload,
@@ -195,40 +421,45 @@ enum class ProbeFinding {
 };
 
 namespace scan_detail {
-inline bool IsProbeBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// After "<" with "b" peeked: true when the tag holds ONLOAD before its ">".
-inline bool BodyTagHoldsOnload(ByteReader& in) {
+// After "<" with "b" peeked: true when the tag holds ONLOAD before its end.
+inline bool BodyTagHoldsOnload(ByteReader& in, QuoteEnds& quotes) {
     in.Advance();
     if (!TakeLetters(in, "ODY")) return false;
-    while (IsProbeBlank(in.Peek())) in.Advance();
     MarkedWindow<6> window;
-    for (int k = 0; k < 6; ++k) {
-        const int c = in.Advance();
-        if (c == '>') return false;
-        window.Push(c);
-    }
-    for (;;) {
-        if (window.EndsWith("ONLOAD")) return true;
-        const int c = in.Advance();
-        if (c == -1) return false;
-        window.Push(c);
-        if (window[5] == '>') return false;
-    }
+    bool found = false;
+    TakeUntilTagEnd(in, quotes, [&](const unsigned char* byte, int) {
+        window.Push(*byte);
+        found = found || window.EndsWith("ONLOAD");
+    });
+    return found;
 }
 }  // namespace scan_detail
 
 // Scans an open page up to the first body tag holding "ONLOAD" in any case, noting
-// whether a marker comment came before it.
+// whether a marker comment came before it. Raw text is skipped as comments are;
+// with `inRawTextToo`, marker comments and body tags are looked for there as well
+// (the remove tool takes what older conversions put there).
 template <class Step>
-ProbeFinding FindBodyOnload(ByteReader& in, Step&& step) {
+ProbeFinding FindBodyOnload(ByteReader& in, QuoteEnds& quotes, Step& step, bool inRawTextToo) {
     bool markerSeen = false;
     bool found = false;
+    auto inRawText = [&](int ch) {
+        if (!inRawTextToo || found) return false;
+        if (ch == '!')
+            markerSeen = TakeMarkerOpening(in, Drop) || markerSeen;
+        else if (ch >= 0 && IsLetter(ch, 'B'))
+            found = scan_detail::BodyTagHoldsOnload(in, quotes);
+        else
+            return false;
+        return true;
+    };
     ScanTopLevel(in, step, Drop, [&](int ch) {
         if (ch == '!')
             markerSeen = SkipComment(in) || markerSeen;
         else if (ch >= 0 && IsLetter(ch, 'B'))
-            found = scan_detail::BodyTagHoldsOnload(in);
+            found = scan_detail::BodyTagHoldsOnload(in, quotes);
+        else
+            TakeRawTextElement(in, quotes, step, Drop, inRawText);
         return found;
     });
     if (!found) return ProbeFinding::NoBodyOnload;

@@ -16,7 +16,9 @@ int tempSerial = 0;
 
 // What one rewrite has met so far on its page.
 struct PageState {
+    explicit PageState(const char* copy) : copy(copy), quotes(copy) {}
     const char* copy;       // the temporary copy, read again where a construct never closes
+    QuoteEnds quotes;       // where the copy's quoted values close
     bool oursSeen = false;  // a preload block or a marker-word applet was dropped
     bool changed = false;   // something was dropped
 };
@@ -91,6 +93,16 @@ void CommentConstruct(std::int64_t start, PageState& page) {
     if (opening.IsMarker()) return DropPreloadBlock(start, opening, page);
     WrFile.PutString("<!--");
     TakeCommentRest(RdFile, opening, Put);
+}
+
+// Inside raw text, after "<" (at byte `start` of the copy) with "!" peeked: no
+// comment opens there, but a preload block still goes.
+void MarkerInRawText(std::int64_t start, PageState& page) {
+    Taken taken;
+    taken.Add('<');
+    if (!TakeMarkerOpening(RdFile, [&taken](const unsigned char* byte, int) { taken.Add(*byte); }))
+        return taken.PutBack();
+    DropPreloadBlock(start, CommentOpening{' ', kMarkerStart[0], kMarkerStart[1], kMarkerStart[2]}, page);
 }
 
 // After "<" with "a" peeked: drops <APPLET CODE="Tov...">...</APPLET> and one line break.
@@ -188,20 +200,24 @@ void DropAttributeRest(OwnValue value, const char* copy) {
 }
 
 // With blank and ONLOAD in the window, nothing of them written yet. The attribute
-// goes when it is ours: its value is the add tool's, or a preload block or applet of
-// ours came earlier in the page; then the rest of the tag is copied and true is
-// returned. Any other onload is written back as it stood, and false is returned.
-bool RemoveOnloadIfOurs(const MarkedWindow<7>& window, PageState& page) {
+// goes when it is ours: its value is the add tool's, or, outside raw text, a preload
+// block or applet of ours came earlier in the page; then the rest of the tag is
+// copied and true is returned. Any other onload is written back as it stood, and
+// false is returned.
+bool RemoveOnloadIfOurs(const MarkedWindow<7>& window, TagEnd& tag, PageState& page, bool inRawText) {
     Taken taken;
     const OwnValue value = TakeOwnValue(taken);
-    if (!value.ours && !page.oursSeen) {
+    if (!value.ours && (inRawText || !page.oursSeen)) {
         PutWindow(window);
         taken.PutBack();
+        // No quote comes among them after an opening one: the tag's end reads them
+        // now as it would have then.
+        for (int i = 0; i < taken.count; ++i) tag.Take(static_cast<unsigned char>(taken.bytes[i]), RdFile);
         return false;
     }
     if (!value.ours) DropAttributeRest(value, page.copy);
     page.changed = true;
-    CopyUntil('>');
+    TakeUntilTagEnd(RdFile, page.quotes, Put);
     RdFile.Advance();
     WrFile.Put('>');
     return true;
@@ -209,7 +225,7 @@ bool RemoveOnloadIfOurs(const MarkedWindow<7>& window, PageState& page) {
 
 // After "<" with "b" peeked: the tag comes out without its first onload attribute
 // that is ours.
-void BodyConstruct(PageState& page) {
+void BodyConstruct(PageState& page, bool inRawText) {
     Taken taken;
     taken.Add('<');
     taken.Add(RdFile.Advance());
@@ -219,30 +235,58 @@ void BodyConstruct(PageState& page) {
     // The window delays the output by seven characters. A byte is marked only when
     // the byte before it leads a pair, so a pair's second byte never hides a name.
     MarkedWindow<7> window;
+    TagEnd tag(page.quotes);
     for (;;) {
         if (HoldsOnload(window)) {
-            if (RemoveOnloadIfOurs(window, page)) return;
+            if (RemoveOnloadIfOurs(window, tag, page, inRawText)) return;
             window = MarkedWindow<7>();  // written back: the scan goes on behind it
         }
         if (window[0] != -1) WrFile.Put(window[0] & 0xFF);
-        window.PushPaired(RdFile.Advance());
-        if (window[6] == -1 || window[6] == '>') return PutWindow(window);
+        const int c = RdFile.Peek();
+        if (c == -1 || tag.EndsAt(c)) {
+            window.PushPaired(RdFile.Advance());
+            return PutWindow(window);
+        }
+        RdFile.Advance();
+        tag.Take(c, RdFile);
+        window.PushPaired(c);
     }
+}
+
+// After "<" (at byte `start` of the copy) with ch peeked: the applet and body
+// constructs; false for any other ch.
+bool AppletOrBodyAt(int ch, std::int64_t start, PageState& page, bool inRawText) {
+    if (ch >= 0 && IsLetter(ch, 'A'))
+        AppletConstruct(start, page);
+    else if (ch >= 0 && IsLetter(ch, 'B'))
+        BodyConstruct(page, inRawText);
+    else
+        return false;
+    return true;
+}
+
+// Inside raw text, after "<" with ch peeked: our blocks and applets go wherever they
+// stand, and an onload whose value is the add tool's.
+bool OursInRawText(int ch, PageState& page) {
+    const std::int64_t start = RdFile.Position() - 1;  // where the "<" stood
+    if (ch != '!') return AppletOrBodyAt(ch, start, page, true);
+    MarkerInRawText(start, page);
+    return true;
 }
 
 // Copies the page without what is ours; true when something was dropped.
 bool RemoveFromPage(const char* copy) {
-    PageState page{copy};
-    ScanTopLevel(RdFile, MessagePacer(RdFile), Put, [&page](int ch) {
+    PageState page(copy);
+    MessagePacer pacer(RdFile);
+    ScanTopLevel(RdFile, pacer, Put, [&](int ch) {
         const std::int64_t start = RdFile.Position() - 1;  // where the "<" stood
-        if (ch == '!')
+        if (ch == '!') {
             CommentConstruct(start, page);
-        else if (ch >= 0 && IsLetter(ch, 'A'))
-            AppletConstruct(start, page);
-        else if (ch >= 0 && IsLetter(ch, 'B'))
-            BodyConstruct(page);
-        else
+        } else if (!AppletOrBodyAt(ch, start, page, false)) {
             WrFile.Put('<');
+            TakeRawTextElement(RdFile, page.quotes, pacer, Put,
+                               [&page](int inner) { return OursInRawText(inner, page); });
+        }
         return false;
     });
     return page.changed;
@@ -253,7 +297,9 @@ bool RemoveFromPage(const char* copy) {
 PreloadProbe ProbeInstalledPreload(const char* path) {
     if (RdFile.Open(path) != 0) return PreloadProbe::CannotOpen;
     const LeadBytesInForce pageLeadBytes(LeadBytesOf(EncodingOfOpenPage(RdFile)));
-    const ProbeFinding found = FindBodyOnload(RdFile, MessagePacer(RdFile));
+    QuoteEnds quotes(path);
+    MessagePacer pacer(RdFile);
+    const ProbeFinding found = FindBodyOnload(RdFile, quotes, pacer, true);
     RdFile.Close();
     switch (found) {
         case ProbeFinding::NoBodyOnload: return PreloadProbe::None;

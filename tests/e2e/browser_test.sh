@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Converts small series with the add tool, serves them over HTTP on this machine and
 # loads pages in headless Chromium: the next page's images must be requested, and
-# no script error may show on the console. One series is the sample site; another
-# has sources holding every byte that the preload block escapes; two more are read in
-# their own encodings: a Shift-JIS series converted under C.UTF-8, and a UTF-8 series
-# converted under a Shift-JIS locale.
+# no script error may show on the console. One series is the sample site; one has
+# sources holding every byte that the preload block escapes; one has sources that
+# only read right as URLs (protocol- and root-relative, "&amp;" in a query, blanks
+# around them), images the browser never fetches from the next page (written by a
+# script, inside <noscript>), and a current page with "<body>" in a script; two more
+# are read in their own encodings: a Shift-JIS series converted under C.UTF-8, and a
+# UTF-8 series converted under a Shift-JIS locale.
 # Usage: browser_test.sh ADD_PROGRAM REPOSITORY
 # Exit code 77 (skipped) when Chromium cannot run, unless CI is set: then it fails.
 set -uo pipefail
@@ -44,13 +47,40 @@ for name in sjis/zu/表1.gif sjis/一覧表.gif utf8/a.png utf8/b.png utf8/夏�
   printf 'GIF89a\1\0\1\0\0\0\0;' >"$work/site/$name"
 done
 
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+
+# The URL series: urls/p1.html leads to urls/sub/p2.html, whose sources need the port.
+mkdir -p "$work/site/urls/sub/img"
+for name in proto.gif root.gif q.gif blank.gif counter.gif pixel.gif; do
+  printf 'GIF89a\1\0\1\0\0\0\0;' >"$work/site/urls/sub/img/$name"
+done
+cat >"$work/site/urls/p1.html" <<'EOF_PAGE'
+<html><head><title>URLs 1</title>
+<script>var tag = "<body>"; document.title = tag.length == 6 ? "URLs 1" : "broken";</script>
+</head>
+<body>
+<p><a href="sub/p2.html">next</a></p>
+</body></html>
+EOF_PAGE
+cat >"$work/site/urls/sub/p2.html" <<EOF_PAGE
+<html><head><title>URLs 2</title></head>
+<body>
+<img src="//127.0.0.1:$port/urls/sub/img/proto.gif">
+<img src="/urls/sub/img/root.gif">
+<img src="img/q.gif?a=1&amp;b=2">
+<img src="  img/blank.gif  ">
+<script>document.write('<img src="img/counter.gif">');</script>
+<noscript><img src="img/pixel.gif"></noscript>
+</body></html>
+EOF_PAGE
+
 cd "$work/site"
 export TOVARINE_UI=tty LANG=C.UTF-8 LC_ALL=
 unset LC_MESSAGES
 # photos/p1.html offers index.html first: "n", then "y" to p2.html; p2.html offers p3.html first.
 "$add" photos/index.html photos/p1.html photos/p2.html photos/p3.html series/p1.html series/p2.html \
-  series/p3.html <<<$'n\ny\ny\n' >"$work/add.out" 2>"$work/add.log" || fail "add tool exit code $?"
-[[ $(grep -c ": OK\." "$work/add.log") -eq 7 ]] || { cat "$work/add.log" >&2; fail "not every page converted"; }
+  series/p3.html urls/p1.html <<<$'n\ny\ny\n' >"$work/add.out" 2>"$work/add.log" || fail "add tool exit code $?"
+[[ $(grep -c ": OK\." "$work/add.log") -eq 8 ]] || { cat "$work/add.log" >&2; fail "not every page converted"; }
 
 # The Shift-JIS pages under C.UTF-8; p0.html, in UTF-8, gets the Shift-JIS sources
 # as code points.
@@ -67,8 +97,6 @@ if localedef -c -i ja_JP -f SHIFT_JIS "$work/ja_JP.SJIS" >/dev/null 2>&1 || [[ -
 else
   echo "no Shift-JIS locale could be built: the UTF-8 series is skipped"
 fi
-
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -u -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
 server=$!
 for _ in $(seq 50); do
@@ -123,6 +151,15 @@ if [[ -n $shift_jis ]]; then
   load "$page"
   requested /utf8/a.png /utf8/b.png /utf8/%E5%A4%8F%E3%81%AE%E5%86%99%E7%9C%9F%E3%81%82.png
 fi
+
+page=urls/p1.html
+load "$page"
+# Each image of the next page exactly once, under its URL, and nothing else of it.
+expected=$(printf '%s\n' /urls/sub/img/blank.gif /urls/sub/img/proto.gif '/urls/sub/img/q.gif?a=1&b=2' \
+  /urls/sub/img/root.gif)
+got=$(grep -o '"GET /urls/[^ ]*' "$work/server.log" | sed 's/^"GET //' | grep -v '\.html$' | sort)
+[[ $got == "$expected" ]] || fail "$page: the browser asked for"$'\n'"$got"$'\n'"instead of"$'\n'"$expected"
+grep -q "<title>URLs 1</title>" "$work/dom.out" || fail "$page: its own script no longer runs whole"
 
 if ((failures > 0)); then
   echo "the server's log:" >&2

@@ -1,7 +1,8 @@
 // The add tool's rewrite against a simple model of what it must write: every byte of
-// the page copied, the block in front of each body tag outside comments and the
-// attribute before the tag's ">". Then the remove tool's rewrite must give every
+// the page copied, the block in front of each body tag outside comments and raw text,
+// and the attribute before the ">" that ends the tag. Then the remove tool's rewrite must give every
 // qualifying page back, and leave a page with an onload of its own as it is.
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -42,6 +43,75 @@ std::size_t CommentEnd(const std::string& s, std::size_t from) {
     return s.size();
 }
 
+// A quoted value that opens before `from` closes: a like quote that is no second byte
+// follows.
+bool Closes(const std::string& s, std::size_t from, char quote) {
+    bool second = false;
+    for (std::size_t j = from; j < s.size(); ++j) {
+        const bool isSecond = second;
+        second = !isSecond && IsLeadByte(s[j]);
+        if (!isSecond && s[j] == quote) return true;
+    }
+    return false;
+}
+
+bool IsTagBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+// The ">" that ends a tag whose name ends before `from` (the page's size when none
+// does): the first outside double-byte pairs and outside values that begin with a
+// quote after "=" (blanks around it allowed) and close.
+std::size_t TagEnd(const std::string& s, std::size_t from) {
+    bool second = false, afterEquals = false;
+    char quote = 0;
+    for (std::size_t j = from; j < s.size(); ++j) {
+        const char c = s[j];
+        if (!second && quote == 0 && c == '>') return j;
+        const bool isSecond = second;
+        second = !isSecond && IsLeadByte(c);
+        if (quote != 0) {
+            if (!isSecond && c == quote) quote = 0;
+        } else if (isSecond) {
+            afterEquals = false;
+        } else if (c == '=') {
+            afterEquals = true;
+        } else if (!IsTagBlank(c)) {
+            if (afterEquals && (c == '"' || c == '\'') && Closes(s, j + 1, c)) quote = c;
+            afterEquals = false;
+        }
+    }
+    return s.size();
+}
+
+const char* const kRawText[] = {"script", "style", "title", "textarea", "xmp", "iframe",
+                                "noembed", "noframes", "noscript", "template", "plaintext"};
+
+// The raw-text element whose start tag's name stands at `at`, or "".
+std::string RawTextAt(const std::string& s, std::size_t at) {
+    for (const std::string name : kRawText) {
+        const std::size_t after = at + name.size();
+        if (after < s.size() && Lower(s.substr(at, name.size())) == name &&
+            (IsTagBlank(s[after]) || s[after] == '/' || s[after] == '>'))
+            return name;
+    }
+    return "";
+}
+
+// One past the end of the raw-text element whose start tag's name stands at `at`.
+std::size_t RawTextEnd(const std::string& s, std::size_t at, const std::string& name) {
+    std::size_t j = TagEnd(s, at + name.size()) + 1;
+    if (name == "plaintext") return s.size();
+    for (bool second = false; j < s.size(); ++j) {
+        const bool isSecond = second;
+        second = !isSecond && IsLeadByte(s[j]);
+        if (isSecond || s[j] != '<' || s.compare(j + 1, 1, "/") != 0) continue;
+        const std::size_t after = j + 2 + name.size();
+        if (after < s.size() && Lower(s.substr(j + 2, name.size())) == name &&
+            (IsTagBlank(s[after]) || s[after] == '/' || s[after] == '>'))
+            return std::min(TagEnd(s, after) + 1, s.size());
+    }
+    return s.size();
+}
+
 bool EndsInBlankLine(const std::string& s) {
     return s.size() >= 4 && s.compare(s.size() - 4, 4, "\r\n\r\n") == 0;
 }
@@ -74,15 +144,19 @@ Expected Model(const std::string& page, const std::string& before, int declarati
         } else if (BodyAt(page, i) && static_cast<int>(i) >= declarationEnd) {
             if (!EndsInBlankLine(out)) out += "\r\n";
             out += kBlock;
-            std::size_t k = i + 5;
-            bool pair = false;
-            for (; k < page.size() && (pair || page[k] != '>'); ++k) pair = !pair && IsLeadByte(page[k]);
+            const std::size_t k = TagEnd(page, i + 5);
             out.append(page, i, k - i);
             out += kAttribute;
             out += '>';
             e.endsInBodyTag = k == page.size();
+            bool pair = false;
+            for (std::size_t j = i + 5; j < k; ++j) pair = !pair && IsLeadByte(page[j]);
             e.endsInHalfChar = e.endsInBodyTag && pair;
             i = k + 1;
+        } else if (const std::string name = RawTextAt(page, i + 1); !name.empty()) {
+            const std::size_t end = RawTextEnd(page, i + 1, name);
+            out.append(page, i, end - i);
+            i = end;
         } else {
             out += page[i++];
         }
@@ -91,11 +165,13 @@ Expected Model(const std::string& page, const std::string& before, int declarati
     return e;
 }
 
-// Pages the removal changes beyond the block: with a marker comment, an applet, or
-// a body tag with an onload of its own.
+// Pages the removal changes beyond the block: with a marker comment, an applet, the
+// add tool's onload value (it goes also from raw text), or a body tag with an onload
+// of its own.
 bool Qualifies(const std::string& page, const char* path) {
     return page.find("<!-- Tov") == std::string::npos &&
-           Lower(page).find("<applet code=") == std::string::npos && ProbeBodyOnload(path) != OnloadProbe::Found;
+           Lower(page).find("<applet code=") == std::string::npos &&
+           Lower(page).find("preloadnext()") == std::string::npos && ProbeBodyOnload(path) != OnloadProbe::Found;
 }
 
 // `back` is `page` but for a "\r\n" in front of a body tag where the separator was

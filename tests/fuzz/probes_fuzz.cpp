@@ -1,5 +1,5 @@
-// Both body-onload probes over one page: they agree on whether a body tag carries
-// onload, and the remove tool's answers 123 only after a marker comment.
+// Both body-onload probes over one page: the remove tool's finds a body onload
+// wherever the add tool's does, and answers 123 only after a marker comment.
 #include "collect.h"
 #include "fuzz_support.h"
 #include "removal.h"
@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(added == 0 || added == 123, "the add tool's probe answers 0 or 123");
     Require(installed == 0 || installed == 1 || installed == 123,
             "the remove tool's probe answers 0, 1 or 123");
-    Require((added == 123) == (installed != 0), "both probes find the same body onload");
+    // The remove tool's probe looks into raw text as well, for what older conversions put there.
+    Require(added == 0 || installed != 0, "the remove tool's probe finds every body onload the add tool's finds");
     const std::string lower = Lower(page);
     if (added == 123)
         Require(lower.find("<body") != std::string::npos && lower.find("onload") != std::string::npos,

@@ -162,18 +162,40 @@ TEST_F(CollectTest, TableLimits) {
     EXPECT_EQ(images.back(), "i125.gif");
 }
 
+// A value longer than 257 bytes is dropped whole: not stored, not counted, and the
+// rest of it is no further words of the tag.
 TEST_F(CollectTest, OverlongValues) {
-    const std::string value(300, 'v');
-    Values links = Links("<a href=\"" + value + "\" > <a href=next >");
-    ASSERT_EQ(links.size(), 2u);
-    EXPECT_EQ(links[0], std::string(257, 'v'));
-    EXPECT_EQ(links[1], "next");
+    const std::string v257(257, 'v'), v300(300, 'v');
+    struct Case {
+        std::string page;
+        Values links, images;
+    } cases[] = {
+        {"<a href=\"" + v257 + "\"><img src=" + v257 + ">", {v257}, {v257}},
+        {"<a href=\"" + v300 + "\" > <a href=next >", {"next"}, {}},
+        {"<a href=" + v300 + "><a href=next>", {"next"}, {}},
+        // The rest of the value holds what would read as an attribute.
+        {"<img src=\"" + v257 + " src=cut.gif\"><img src=b.gif>", {}, {"b.gif"}},
+        {"<a href='" + v300 + " href=cut.html'>", {}, {}},
+        {"<img src=" + v300 + " alt=x src=b.gif>", {}, {"b.gif"}},
+        {"<a href=\"" + v300, {}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Links(c.page), c.links) << c.page;
+        EXPECT_EQ(Images(c.page), c.images) << c.page;
+    }
+    // Past the limit the dropped value is not counted either.
+    std::string page;
+    for (int i = 0; i < 61; ++i) page += "<a href=l" + std::to_string(i) + " >";
+    int n = 0;
+    Links(page + "<a href=" + v300 + "><a href=last>", &n);
+    EXPECT_EQ(n, 62);
+    EXPECT_STREQ(LinkTable[61], "last");
 
     if (!UseAnsiCodePage(932)) return;
     const std::string cut = std::string(256, 'w') + "\x88\xea" + "tail";
-    links = Links("<a href=\"" + cut + "\">");
-    ASSERT_EQ(links.size(), 1u);
-    EXPECT_EQ(links[0], std::string(256, 'w') + "\x88");  // ends with the lead byte alone
+    EXPECT_EQ(Links("<a href=\"" + cut + "\"><a href=next>"), (Values{"next"}));
+    // A quote that is a second byte does not end the dropped value.
+    EXPECT_EQ(Images("<img src=\"" + v300 + "\x83\" src=cut.gif\">"), (Values{}));
 }
 
 TEST_F(CollectTest, ReadAttrValueResult) {
@@ -184,11 +206,48 @@ TEST_F(CollectTest, ReadAttrValueResult) {
     EXPECT_STREQ(row, "abc");
     EXPECT_EQ(SourceFile.Peek(), ' ');
     SourceFile.Close();
-    WriteFile(dir / "v", std::string(300, 'x'));
+    WriteFile(dir / "v", std::string("\"").append(300, 'x').append("\" rest"));
     ASSERT_EQ(SourceFile.Open((dir / "v").c_str()), 0);
     EXPECT_EQ(ReadAttrValue(row, 258), -1);
-    EXPECT_EQ(std::strlen(row), 257u);
+    EXPECT_STREQ(row, "");
+    EXPECT_EQ(SourceFile.Peek(), ' ');  // the whole value was read
     SourceFile.Close();
+}
+
+// The text of raw-text elements is no markup: no link and no image is taken from it,
+// such as a hit counter written by a script or a tracking pixel in <noscript>.
+TEST_F(CollectTest, RawTextIsSkipped) {
+    struct Case {
+        std::string page;
+        Values links, images;
+    } cases[] = {
+        {"<script>document.write('<img src=\"count.gif\">')</script><img src=a.gif>", {}, {"a.gif"}},
+        {"<noscript><img src=\"pixel.gif\"></noscript><img src=a.gif>", {}, {"a.gif"}},
+        {"<SCRIPT type=x>\"<a href=x>\"</SCRIPT ><a href=y >", {"y"}, {}},
+        {"<style>/* <a href=x> */</style><a href=y >", {"y"}, {}},
+        {"<title><a href=x></title\n><a href=y >", {"y"}, {}},
+        {"<textarea><img src=x></TextArea><img src=y>", {}, {"y"}},
+        {"<xmp><a href=x></xmp><noembed><a href=x></noembed><noframes><a href=x></noframes><a href=y >",
+         {"y"}, {}},
+        {"<iframe src=f.html><img src=x></iframe><img src=y>", {}, {"y"}},
+        {"<template><img src=x></template><img src=y>", {}, {"y"}},
+        {"<plaintext><img src=x></plaintext><img src=y>", {}, {}},
+        {"<script>never closed <img src=x>", {}, {}},
+        // Only the whole name counts, for the start tag and the end tag.
+        {"<scripts><img src=a><i><img src=b><iframes><img src=c>", {}, {"a", "b", "c"}},
+        {"<script></scripts><img src=x></script\t><img src=y>", {}, {"y"}},
+        {"<script/><img src=x></script/><img src=y>", {}, {"y"}},
+        // Start and end tags end at a ">" outside quoted values.
+        {"<script src=\"a>b\"><img src=x></script><img src=y>", {}, {"y"}},
+        {"<script></script title='a><img src=x>'><img src=y>", {}, {"y"}},
+        // Inside raw text not even a comment opens.
+        {"<script><!--</script><img src=y>-->", {}, {"y"}},
+        {"<!-- <script> --><img src=y>", {}, {"y"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Links(c.page), c.links) << c.page;
+        EXPECT_EQ(Images(c.page), c.images) << c.page;
+    }
 }
 
 TEST_F(CollectTest, MissingPage) {
@@ -224,12 +283,35 @@ TEST_F(CollectTest, OnloadProbe) {
     for (const Case& c : cases) EXPECT_EQ(Number(ProbeBodyOnload(Page(c.page).c_str())), c.answer) << c.page;
 }
 
+// The probe reads no body tag inside raw text, and ends a body tag at its first ">"
+// outside quoted values, as the rewrites do.
+TEST_F(CollectTest, OnloadProbeReadsWhatTheBrowserReads) {
+    struct Case {
+        std::string page;
+        int answer;
+    } cases[] = {
+        {"<script>x = '<body onload=\"go()\">';</script><body>", 0},
+        {"<title><body onload=x></title>", 0},
+        {"<noframes><body onload=x></noframes>", 0},
+        {"<template><body onload=x></template><body>", 0},
+        {"<script><!--</script><body onload=x>", 123},
+        {"<body title=\"a>b\" onload=x>", 123},
+        {"<body title = 'a>b'>onload", 0},
+        {"<body title=\"a>b>onload", 0},  // a quote that never closes opens no value
+        {"<body title=a\"b>onload\">", 0},  // nor one that does not follow "="
+        {std::string("<body title=\"").append(9000, '>').append("\" onload=x>"), 123},
+        {std::string("<body title=\"").append(9000, '>').append("onload"), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Number(ProbeBodyOnload(Page(c.page).c_str())), c.answer) << c.page;
+}
+
 TEST_F(CollectTest, OnloadProbeWithDoubleBytes) {
     if (!UseAnsiCodePage(932)) GTEST_SKIP() << "needs code page 932";
-    // The trail byte 0xFA has a lead-byte value: the ">" after it does not end the
-    // tag, and the window slides on into the page text.
-    EXPECT_EQ(Number(ProbeBodyOnload(Page("<body title=\x93\xfa> onload").c_str())), 123);
-    EXPECT_EQ(Number(ProbeBodyOnload(Page("<body title=\x93\xfa> x>onload").c_str())), 0);
+    // The tag ends where the rewrites end it: at a ">" after a whole character, even
+    // one whose trail byte 0xFA has a lead-byte value; a ">" that is a second byte
+    // ends nothing.
+    EXPECT_EQ(Number(ProbeBodyOnload(Page("<body title=\x93\xfa> onload").c_str())), 0);
+    EXPECT_EQ(Number(ProbeBodyOnload(Page("<body title=\x83> onload>").c_str())), 123);
     // A "<" that is a second byte starts no tag.
     EXPECT_EQ(Number(ProbeBodyOnload(Page("\x81<body onload>").c_str())), 0);
 }

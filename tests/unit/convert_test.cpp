@@ -101,10 +101,84 @@ TEST_F(ConvertTest, BodyTagsCommentsAndPageEnds) {
         {"<body", "\r\n" + b + "<body" + kAttr + ">"},
         {"<body bgcolor=x", "\r\n" + b + "<body bgcolor=x" + kAttr + ">"},
         {"<!-- open", "<!-- open"},
-        {"<body title='a>b'>", "\r\n" + b + "<body title='a" + kAttr + ">b'>"},
+        {"<body title='a>b'>", "\r\n" + b + "<body title='a>b'" + kAttr + ">"},
         {"\x1a\xff\r<body>", "\x1a\xff\r\r\n" + b + "<body" + kAttr + ">"},
     };
     for (const Case& c : cases) EXPECT_EQ(Rewrite(c.page, {"a.gif"}), c.out) << c.page;
+}
+
+// A body tag inside raw text is no body tag: neither block nor attribute goes there.
+TEST_F(ConvertTest, RawTextTakesNoBlock) {
+    const std::string b = Block({});
+    const std::string attributed = "<body" + kAttr + ">";
+    struct Case {
+        std::string page, out;
+    } cases[] = {
+        {"<script>x='<body>'</script><body>", "<script>x='<body>'</script>\r\n" + b + attributed},
+        {"<SCRIPT type=x>a</Script\t><body>", "<SCRIPT type=x>a</Script\t>\r\n" + b + attributed},
+        {"<script></scriptx><body></script><body>", "<script></scriptx><body></script>\r\n" + b + attributed},
+        {"<script><!--</script><body>-->", "<script><!--</script>\r\n" + b + attributed + "-->"},
+        {"<script src=\"a>b\"><body></script>", "<script src=\"a>b\"><body></script>"},
+        {"<title>no end<body>", "<title>no end<body>"},
+        {"<textarea><body></textarea >", "<textarea><body></textarea >"},
+        {"<noscript><body></noscript>", "<noscript><body></noscript>"},
+        {"<plaintext></plaintext><body>", "<plaintext></plaintext><body>"},
+        {"<scripts><body>", "<scripts>\r\n" + b + attributed},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Rewrite(c.page, {}), c.out) << c.page;
+}
+
+// Real pages where a body tag stood in raw text: the block goes in front of the
+// page's real body tag (the text given), or nowhere.
+TEST_F(ConvertTest, RawTextInRealPages) {
+    struct Case {
+        const char* file;
+        std::string bodyTag;  // "" when the page has none outside raw text
+    } cases[] = {
+        {"case-443678.html", ""},  // an open <script src> holds the BODY tag
+        {"case-533105.html", "<body>"},  // a VBScript string holds another <body>
+        {"tests16-179.html", ""},  // the title never closes
+        {"case-1090318.html", ""},  // <noframes>
+        {"template-063.html", "<body a=b>"},  // the other is inert template content
+    };
+    for (const Case& c : cases) {
+        const std::string page = ReadFile(std::string(TOVARINE_FIXTURES) + "/rawtext/" + c.file);
+        std::string expected = page;
+        if (!c.bodyTag.empty()) {
+            const std::size_t at = page.find(c.bodyTag);
+            ASSERT_NE(at, std::string::npos) << c.file;
+            expected = page.substr(0, at) + "\r\n" + Block({}) + c.bodyTag.substr(0, c.bodyTag.size() - 1) +
+                       kAttr + page.substr(at + c.bodyTag.size() - 1);
+        }
+        EXPECT_EQ(Rewrite(page, {}), expected) << c.file;
+    }
+}
+
+// onLoad goes before the ">" that ends the tag, not into a quoted value.
+TEST_F(ConvertTest, BodyTagEndsOutsideQuotedValues) {
+    const std::string b = "\r\n" + Block({});
+    struct Case {
+        std::string page, out;
+    } cases[] = {
+        {"<body title=\"a>b\">", b + "<body title=\"a>b\"" + kAttr + ">"},
+        {"<body title = 'a>b' class=x>t", b + "<body title = 'a>b' class=x" + kAttr + ">t"},
+        {"<body onclick=\"if (a>b) go('>')\">", b + "<body onclick=\"if (a>b) go('>')\"" + kAttr + ">"},
+        {"<body title=\"a\"b>", b + "<body title=\"a\"b" + kAttr + ">"},
+        // A quote that never closes, or that does not follow "=", opens no value.
+        {"<body title=\"a>b>", b + "<body title=\"a" + kAttr + ">b>"},
+        {"<body x=y\"a>b\">", b + "<body x=y\"a" + kAttr + ">b\">"},
+        {"<body \"a>b\">", b + "<body \"a" + kAttr + ">b\">"},
+        {"<body title=\"a>b", b + "<body title=\"a" + kAttr + ">b"},
+        {"<body title=\"a>", b + "<body title=\"a" + kAttr + ">"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Rewrite(c.page, {}), c.out) << c.page;
+    // Values that run on past the block read ahead; one never closes.
+    const std::string far(9000, '>'), page = "<body title=\"" + far + "\" a='" + far + "'>";
+    EXPECT_EQ(Rewrite(page + "x", {}), b + page.substr(0, page.size() - 1) + kAttr + ">x");
+    EXPECT_EQ(Rewrite("<body title=\"a" + far, {}), b + "<body title=\"a" + kAttr + ">" + far.substr(1));
+    if (!UseAnsiCodePage(932)) return;
+    // A quote that is a second byte does not close the value.
+    EXPECT_EQ(Rewrite("<body title=\"\x83\">\">", {}), b + "<body title=\"\x83\">\"" + kAttr + ">");
 }
 
 TEST_F(ConvertTest, SeparatorFollowsWhatWasWritten) {
@@ -132,14 +206,46 @@ TEST_F(ConvertTest, SeparatorAtPageStartLooksAtThePreviousPage) {
     EXPECT_EQ(Rewrite("<body>", {}), "\r\n" + Block({}) + "<body" + kAttr + ">");
 }
 
-TEST_F(ConvertTest, SourcePrefixRule) {
-    const std::string out = Rewrite(
-        "<body>", {"img/a.gif", "HTTP://x/a.gif", "http://y", "/img/a.gif", "https://z/a.gif", "http:/"},
-        "sub/");
-    EXPECT_EQ(out, "\r\n" +
-                       Block({"sub/img/a.gif", "HTTP://x/a.gif", "http://y", "sub//img/a.gif",
-                              "sub/https://z/a.gif", "sub/http:/"}) +
-                       "<body" + kAttr + ">");
+// What goes into the script makes the browser ask for the URL that the next page's
+// <img src> asks for: the link's folder only in front of a relative source,
+// references decoded, blanks at both ends dropped.
+TEST_F(ConvertTest, SourcesAsUrls) {
+    struct Case {
+        std::string source, written;
+    } cases[] = {
+        {"img/a.gif", "sub/img/a.gif"},
+        {"HTTP://x/a.gif", "HTTP://x/a.gif"},
+        {"https://cdn.example/a.jpg", "https://cdn.example/a.jpg"},
+        {"http:/", "http:/"},
+        {"/img/a.gif", "/img/a.gif"},
+        {"//cdn.example/a.gif", "//cdn.example/a.gif"},
+        {"\\img\\a.gif", "\\\\img\\\\a.gif"},
+        {"data:image/gif;base64,R0lGOD", "data:image/gif;base64,R0lGOD"},
+        {"a+b.c-9:x", "a+b.c-9:x"},
+        {"1ab:x.gif", "sub/1ab:x.gif"},
+        {"img/a:b.gif", "sub/img/a:b.gif"},
+        {"a_b:c.gif", "sub/a_b:c.gif"},
+        // Character references, as the browser decodes the attribute.
+        {"a.php?id=3&amp;s=2", "sub/a.php?id=3&s=2"},
+        {"&lt;&gt;&quot;&apos;&AMP;&LT;&GT;&QUOT;", "sub/\\x3C\\x3E\\\"'&\\x3C\\x3E\\\""},
+        {"&#65;&#x42;&#X43;&#0068;", "sub/ABCD"},
+        {"&Amp;&APOS;&ap;&amp &#;&#x;&#12&#x4g;", "sub/&Amp;&APOS;&ap;&amp &#;&#x;&#12&#x4g;"},
+        {"&#233;.gif", "sub/\\u00E9.gif"},
+        {"&#x1F600;", "sub/\\uD83D\\uDE00"},
+        {"&#128;&#x9F;&#x81;&#x8d;", "sub/\\u20AC\\u0178\\u0081\\u008D"},
+        {"&#0;&#xD800;&#xDFFF;&#x110000;&#99999999999999;", "sub/\\uFFFD\\uFFFD\\uFFFD\\uFFFD\\uFFFD"},
+        {"a&#13;b&#92;c", "sub/a\\rb\\\\c"},
+        {"&#104;ttp://x/a.gif", "http://x/a.gif"},
+        {"&#47;img/a.gif", "/img/a.gif"},
+        // Blanks and control characters at both ends are dropped; decoded first.
+        {"  a.gif\t\r\n", "sub/a.gif"},
+        {"\x1a\x0c a b.gif ", "sub/a b.gif"},
+        {"&#32;/a.gif&#9;", "/a.gif"},
+        {" &#10; ", "sub/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Rewrite("<body>", {c.source}, "sub/"), "\r\n" + Block({c.written}) + "<body" + kAttr + ">")
+            << c.source;
 }
 
 // Sources go into a JavaScript string: it must stay one string, and the block must
@@ -156,7 +262,7 @@ TEST_F(ConvertTest, SourcesAreEscapedForTheScript) {
         {"x</script>.gif", "x\\x3C/script\\x3E.gif"},
         {"pt>.gif", "pt\\x3E.gif"},
         {"cr\rlf\n.gif", "cr\\rlf\\n.gif"},
-        {"\x1a\t\x7f\xff.gif", "\x1a\t\x7f\xff.gif"},
+        {"a\x1a\t\x7f\xff.gif", "a\x1a\t\x7f\xff.gif"},
         // Without double-byte characters 0x95 0x5C is two bytes, the second a backslash.
         {"zu/\x95\\1.gif", "zu/\x95\\\\1.gif"},
     };
@@ -180,24 +286,15 @@ TEST_F(ConvertTest, DoubleByteSourcesKeepTheirSecondBytes) {
         // A backslash after a whole character is escaped as ever.
         {"", "\x95\\\\.gif", "\x95\\\\\\.gif"},
         {"", "\x81\x40\".gif", "\x81\x40\\\".gif"},
+        // An "&" that is a second byte begins no reference.
+        {"", "\x81&amp;.gif", "\x81&amp;.gif"},
+        {"", "\x81&#47;.gif", "\x81&#47;.gif"},
+        {"", "\x81\x20.gif\x81\x20", "\x81\x20.gif\x81\x20"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Rewrite("<body>", {c.source}, c.linkDir.c_str()),
                   "\r\n" + Block({c.written}) + "<body" + kAttr + ">")
             << c.source;
-}
-
-TEST(ComparePrefix, AsciiLettersInAnyCase) {
-    struct Case {
-        const char* text;
-        const char* prefix;
-        int result;
-    } cases[] = {
-        {"http://a", "http://", 0}, {"HTTP://a", "http://", 0}, {"hTtP://", "http://", 0},
-        {"http:/", "http://", -1},  {"https://", "http://", -1}, {"", "", 0},
-        {"x", "", 0},               {"\xe1", "\xc1", -1},        {"\xe1x", "\xe1X", 0},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ComparePrefix(c.text, c.prefix), c.result) << c.text;
 }
 
 TEST_F(ConvertTest, DoubleBytePagesUnderCodePage932) {
@@ -328,6 +425,37 @@ TEST_F(ConvertTest, LinksWithFragmentsAndQueries) {
             EXPECT_EQ(ui->boxes[0].text, c.source);
             EXPECT_EQ(ReadFile(dir / "page.html"), body);
         }
+    }
+}
+
+// The link is trimmed and decoded as the browser reads it before its file is looked
+// up; a reference to a character from 0x80 on stays as written. The log shows the
+// link as written.
+TEST_F(ConvertTest, LinksAsUrls) {
+    mkdir((dir / "sub").c_str(), 0755);
+    WriteFile(dir / "p2.html", "<img src=\"a.gif\">");
+    WriteFile(dir / "sub/p3.html", "<img src=\"b.gif\">");
+    WriteFile(dir / "a&b.html", "<img src=\"c.gif\">");
+    WriteFile(dir / "p&#233;.html", "<img src=\"d.gif\">");
+    struct Case {
+        std::string link, source;
+    } cases[] = {
+        {" p2.html\t", "a.gif"},
+        {"p2.html&#35;top", "a.gif"},
+        {"p2.html&#x3F;page=2", "a.gif"},
+        {"&#115;ub/p3.html", "sub/b.gif"},
+        {"sub&#47;p3.html?a=1&amp;b=2", "sub/b.gif"},
+        {"a&amp;b.html", "c.gif"},
+        {"p&#233;.html", "d.gif"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const std::string body = "<body><a href=\"" + c.link + "\">next</a></body>";
+        WriteFile(dir / "page.html", body);
+        char out[260];
+        EXPECT_EQ(ConvertPage(out, (dir / "page.html").c_str()), AddResult::Rewritten) << c.link;
+        EXPECT_EQ(ui->log, " -> " + c.link + " (1 img) ");
+        EXPECT_NE(ReadFile(dir / "page.html").find(Block({c.source})), std::string::npos) << c.link;
     }
 }
 

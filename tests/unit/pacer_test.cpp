@@ -63,6 +63,8 @@ TEST_F(PacerTest, AKeyTypedMidwayIsHandledWithinABlock) {
 }
 
 TEST_F(PacerTest, MessagesThatKeepComingAreTakenOnePerStep) {
+    // Plain text first: a step over a tag takes its name whole.
+    WriteFile(page, "Some text. " + MegabytePage());
     for (int i = 0; i < 5; ++i) PostInputMessage(nullptr, WM_CHAR, 'a' + i);
     ProbeBodyOnload(page.c_str());
     ASSERT_GE(lookedAt.size(), 7u);

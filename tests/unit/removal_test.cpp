@@ -84,7 +84,7 @@ TEST_F(RemovalTest, OnloadAttributesAfterABlock) {
         {"<body\r\nonload=x>", "<body\r>"},
         {"<body onload='a(); b()'>", "<body>"},
         {"<body onload=x onload=y>", "<body onload=y>"},
-        {"<body title='a>b' onload=x>", "<body title='a>b' onload=x>"},
+        {"<body title='a>b' onload=x>", "<body title='a>b'>"},
         {"<bodyx onload=y>", "<bodyx>"},
         {"<body onload=x", "<body>"},
         {"<body onloadx=1 a=2>", "<body a=2>"},
@@ -163,6 +163,48 @@ TEST_F(RemovalTest, QuotedValuesGoWhole) {
         {"<body onload=\"preloadNext() x>y", "<body x>y"},
     };
     for (const Case& c : cases) EXPECT_EQ(Remove(kBlock + c.page), c.out) << c.page;
+}
+
+// Raw text is copied as it stands, but our blocks, applets and onload="preloadNext()"
+// go from there too: older conversions put them there.
+TEST_F(RemovalTest, RawText) {
+    struct Case {
+        std::string page, out;
+    } cases[] = {
+        {"<script>" + kBlock + "<body" + kAttr + "></script>", "<script><body></script>"},
+        {"<NOFRAMES>\r\n" + kBlock + "<BODY" + kAttr + ">\r\n</NOFRAMES>", "<NOFRAMES>\r\n<BODY>\r\n</NOFRAMES>"},
+        {"<title><applet code=\"Tov\"></applet></title>", "<title></title>"},
+        {"<plaintext><body onload=preloadNext()>", "<plaintext><body>"},
+        // Any other onload there is the author's, also after a block of ours.
+        {"<script>w('<body onload=\"init()\">')</script>", "<script>w('<body onload=\"init()\">')</script>"},
+        {kBlock + "<script>'<body onload=init()>'</script><body onload=x>", "<script>'<body onload=init()>'</script><body>"},
+        // No comment opens in raw text: what it would hide is still read.
+        {"<script><!-- x <body onload=preloadNext()> --></script>", "<script><!-- x <body> --></script>"},
+        {"<script><!--</script><body onload=\"preloadNext()\">", "<script><!--</script><body>"},
+        {"<script><!--Tovarine--><!-- To</script>", "<script><!--Tovarine--><!-- To</script>"},
+        {"<style><!-- tov --></style>", "<style><!-- tov --></style>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
+    // The probe finds them there as well.
+    EXPECT_EQ(Number(ProbeInstalledPreload(Page("<title><body onload=preloadNext()></title>").c_str())), 1);
+    EXPECT_EQ(Number(ProbeInstalledPreload(
+                  Page("<noframes>" + kBlock + "<body" + kAttr + "></noframes>").c_str())),
+              123);
+}
+
+// The onload removal ends the tag where the add tool does: at its first ">" outside
+// quoted values.
+TEST_F(RemovalTest, BodyTagEndsOutsideQuotedValues) {
+    struct Case {
+        std::string page, out;
+    } cases[] = {
+        {"<body title=\"a>b\"" + kAttr + ">", "<body title=\"a>b\">"},
+        {"<body title=\"a>b\" onload=\"preloadNext()\" class='c>d'>x", "<body title=\"a>b\" class='c>d'>x"},
+        {"<body title='a>b' onload=\"init()\">", "<body title='a>b' onload=\"init()\">"},
+        {kBlock + "<body title='a>b' onload=init() alt='>'>", "<body title='a>b' alt='>'>"},
+        {"<body onload=\"go('a>b')\" onLoad=\"preloadNext()\">", "<body onload=\"go('a>b')\">"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
 }
 
 TEST_F(RemovalTest, CommentsAndBlocks) {

@@ -22,11 +22,12 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// Pages that hold a marker comment or an applet: the removal changes them beyond
-// the block.
+// Pages that hold a marker comment, an applet or the add tool's onload value (which
+// goes from raw text too): the removal changes them beyond the block.
 bool HoldsOurs(const std::string& text) {
     return text.find("<!-- Tov") != std::string::npos ||
-           Lower(text).find("<applet code=") != std::string::npos;
+           Lower(text).find("<applet code=") != std::string::npos ||
+           Lower(text).find("preloadnext()") != std::string::npos;
 }
 
 bool StartsBodyTag(const std::string& s, std::size_t at) {
@@ -108,6 +109,28 @@ TEST_F(RoundTrip, CorpusPages) {
     }
     EXPECT_GT(checked, 1000);
     EXPECT_GT(converted, checked / 2);
+}
+
+// Where the tools now read as the browser does: quoted ">" in a body tag, body tags
+// in raw text, and the real pages that showed it.
+TEST_F(RoundTrip, PagesReadAsTheBrowserReadsThem) {
+    const std::string pages[] = {
+        "<body title=\"a>b\">",
+        "<body title='a>b' onclick=\"x>y\">text</body>",
+        "<body title=\"a>b>",
+        "<script>w('<body onload=\"init()\">')</script><body>",
+        "<title><body></title><noscript><img src=x></noscript><body bgcolor=white>",
+        "<script><!--</script><body>-->",
+    };
+    for (const std::string& page : pages) EXPECT_TRUE(Check(page, page)) << page;
+    Check("<body title=\"a>b\">", "title");
+    EXPECT_EQ(ReadFile(dir / "page.html"), "\r\n<body title=\"a>b\">");  // the separator stays
+    for (const char* file : {"case-443678.html", "case-533105.html", "tests16-179.html", "case-1090318.html",
+                             "template-063.html"}) {
+        const std::string page = ReadFile(std::string(TOVARINE_FIXTURES) + "/rawtext/" + file);
+        Check(page, file);
+        EXPECT_TRUE(GivesPageBack(page, ReadFile(dir / "page.html"))) << file;
+    }
 }
 
 TEST_F(RoundTrip, GeneratedPages) {
