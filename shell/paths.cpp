@@ -49,18 +49,18 @@ int FindRealName(char* out, const char* path) {
     HANDLE search = Sys().find(path, &found);
     if (search == INVALID_HANDLE_VALUE) return -1;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (!FindNextFileA(search, &found)) {
-            FindClose(search);
+        if (!Sys().findNext(search, &found)) {
+            Sys().findClose(search);
             return -1;
         }
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            FindClose(search);
+            Sys().findClose(search);
             return -2;
         }
     }
     std::strncpy(out, found.cFileName, kPathSize - 1);
     out[kPathSize - 1] = 0;
-    FindClose(search);
+    Sys().findClose(search);
     return 0;
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const char* path) { return Sys().attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 // Puts the page back from its copy; true when the page is whole again.
 bool PutBack(const char* page, const char* tempPath) {

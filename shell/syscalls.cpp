@@ -39,10 +39,14 @@ bool Copy(const char* from, const char* to, bool failIfExists) {
 bool Remove(const char* path) { return DeleteFileA(path) != FALSE; }
 
 HANDLE Find(const char* pattern, WIN32_FIND_DATAA* found) { return FindFirstFileA(pattern, found); }
+bool FindNext(HANDLE search, WIN32_FIND_DATAA* found) { return FindNextFileA(search, found) != FALSE; }
+bool EndFind(HANDLE search) { return FindClose(search) != FALSE; }
+DWORD Attributes(const char* path) { return GetFileAttributesA(path); }
 
 }  // namespace
 
-const SystemCalls kRealSystemCalls = {Open, Read, Write, Close, Flush, Copy, Remove, Find};
+const SystemCalls kRealSystemCalls = {Open,     Read,    Write,   Close,     Flush, Copy,
+                                      Remove,   Find,    FindNext, EndFind, Attributes};
 
 namespace syscalls_detail {
 const SystemCalls* g_calls = &kRealSystemCalls;

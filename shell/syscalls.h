@@ -12,8 +12,8 @@ enum class Access {
 };
 
 // The kinds of call, in the order of the table.
-enum class SysCall { Open, Read, Write, Close, Flush, Copy, Delete, Find };
-constexpr int kSysCallKinds = 8;
+enum class SysCall { Open, Read, Write, Close, Flush, Copy, Delete, Find, FindNext, FindClose, Attributes };
+constexpr int kSysCallKinds = 11;
 
 struct SystemCalls {
     HANDLE (*open)(const char* path, Access access);  // INVALID_HANDLE_VALUE on failure
@@ -24,6 +24,9 @@ struct SystemCalls {
     bool (*copy)(const char* from, const char* to, bool failIfExists);
     bool (*remove)(const char* path);
     HANDLE (*find)(const char* pattern, WIN32_FIND_DATAA* found);  // FindFirstFileA
+    bool (*findNext)(HANDLE search, WIN32_FIND_DATAA* found);      // false: no more matches
+    bool (*findClose)(HANDLE search);
+    DWORD (*attributes)(const char* path);  // INVALID_FILE_ATTRIBUTES when nothing is there
 };
 
 extern const SystemCalls kRealSystemCalls;

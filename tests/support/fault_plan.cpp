@@ -46,7 +46,20 @@ HANDLE Find(const char* pattern, WIN32_FIND_DATAA* found) {
     return Fails(SysCall::Find) ? INVALID_HANDLE_VALUE : Real().find(pattern, found);
 }
 
-const SystemCalls kPlanned = {Open, Read, Write, Close, Flush, Copy, Remove, Find};
+bool FindNext(HANDLE search, WIN32_FIND_DATAA* found) {
+    return !Fails(SysCall::FindNext) && Real().findNext(search, found);
+}
+// Like a failed close, a failed end of a search still ends it.
+bool FindClose(HANDLE search) {
+    const bool fails = Fails(SysCall::FindClose);
+    return Real().findClose(search) && !fails;
+}
+DWORD Attributes(const char* path) {
+    return Fails(SysCall::Attributes) ? INVALID_FILE_ATTRIBUTES : Real().attributes(path);
+}
+
+const SystemCalls kPlanned = {Open, Read,     Write,     Close,     Flush, Copy,
+                              Remove, Find, FindNext, FindClose, Attributes};
 
 }  // namespace
 
@@ -71,6 +84,7 @@ bool FaultPlan::Fired() const { return g_plan.fired; }
 
 const char* SysCallName(SysCall kind) {
     static const char* const kNames[kSysCallKinds] = {"open", "read", "write", "close",
-                                                      "flush", "copy", "delete", "find"};
+                                                      "flush", "copy", "delete", "find",
+                                                      "find next", "find close", "attributes"};
     return kNames[static_cast<int>(kind)];
 }

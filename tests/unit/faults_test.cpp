@@ -158,15 +158,24 @@ protected:
     std::set<int> failedKinds;  // the kinds of call that the batch makes
 };
 
+// Every kind of call but the next match of a search, which only a directory matched
+// first asks for (FindRealName's own test fails it).
+std::set<int> KindsOfABatch() {
+    std::set<int> kinds;
+    for (int k = 0; k < kSysCallKinds; ++k)
+        if (static_cast<SysCall>(k) != SysCall::FindNext) kinds.insert(k);
+    return kinds;
+}
+
 TEST_F(FaultTest, AddTool) {
     const std::string original[] = {Page1(), kPage2};
     FailEveryCall(Tool::Add, original, added);
-    EXPECT_EQ(failedKinds.size(), static_cast<std::size_t>(kSysCallKinds));
+    EXPECT_EQ(failedKinds, KindsOfABatch());
 }
 
 TEST_F(FaultTest, RemoveTool) {
     FailEveryCall(Tool::Remove, added, removed);
-    EXPECT_EQ(failedKinds.size(), static_cast<std::size_t>(kSysCallKinds));
+    EXPECT_EQ(failedKinds, KindsOfABatch());
 }
 
 // A preload block that never closes is copied from a second reading of the copy;

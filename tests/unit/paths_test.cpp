@@ -109,4 +109,29 @@ TEST(FindRealName, FileAfterOneDirectory) {
     EXPECT_STREQ(out, "");
 }
 
+// The search after a directory goes through the table of file calls as well: a failed
+// next match finds nothing, and a failed end of the search still leaves the answer
+// (the sanitizer build sees that the search was ended all the same).
+TEST(FindRealName, FailedNextMatchOrEndOfSearch) {
+    ScriptedUi::Install();
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "x1");
+    WriteFile(dir / "x2", "x");
+    const std::string pattern = dir / "x*";
+    char out[260];
+    struct Case {
+        SysCall kind;
+        int result;
+        const char* name;
+    };
+    for (const Case& c : {Case{SysCall::FindNext, -1, ""}, Case{SysCall::FindClose, 0, "x2"}}) {
+        SCOPED_TRACE(SysCallName(c.kind));
+        FaultPlan plan;
+        plan.Fail(c.kind, 1);
+        EXPECT_EQ(FindRealName(out, pattern.c_str()), c.result);
+        EXPECT_STREQ(out, c.name);
+        EXPECT_EQ(plan.Calls(SysCall::FindClose), 1);
+    }
+}
+
 }  // namespace
