@@ -86,10 +86,13 @@ protected:
     }
 
     // The line that the batch wrote for the ith page, or "" when it did not reach it.
+    // (The failure rows under a page's line are indented further.)
     std::string LineOf(int i) const {
         std::size_t at = 0;
-        for (int line = 0; (at = ui->log.find("\r\n  ", at)) != std::string::npos; ++line, at += 2)
-            if (line == i) return ui->log.substr(at + 2, ui->log.find("\r\n", at + 2) - at - 2);
+        for (int line = 0; (at = ui->log.find("\r\n  ", at)) != std::string::npos; at += 2) {
+            if (ui->log[at + 4] == ' ') continue;
+            if (line++ == i) return ui->log.substr(at + 2, ui->log.find("\r\n", at + 2) - at - 2);
+        }
         return "";
     }
 
@@ -101,6 +104,12 @@ protected:
             if (page.compare(at, 9, "  nextImg") != 0) out += page.substr(at, end - at);
         }
         return out;
+    }
+
+    // The log with the rows that go on with a failure line joined to it again.
+    static std::string Unwrapped(std::string log) {
+        for (std::size_t at; (at = log.find("\r\n      ")) != std::string::npos;) log.erase(at, 8);
+        return log;
     }
 
     std::vector<std::string> TemporaryCopies() const {
@@ -131,7 +140,8 @@ protected:
             bool keptWhole = false;
             for (const std::string& copy : copies)
                 keptWhole = keptWhole || (ReadFile(copy) == before[i] &&
-                                          printed.find("is kept in : " + copy) != std::string::npos);
+                                          printed.find("is kept in : " + copy) != std::string::npos &&
+                                          Unwrapped(ui->log).find("is kept in : " + copy) != std::string::npos);
             EXPECT_TRUE(keptWhole) << "the page lost bytes: " << now;
         }
     }
