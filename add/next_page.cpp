@@ -128,6 +128,8 @@ AddResult ConvertPage(char* outPath, const char* page) {
 
     DirPrefix(linkDir, nextFile, kLinkSeparators);
     const int m = CollectImages(nextPath, ImageTable);
+    // A next page that cannot be read is as good as missing (its failure is reported).
+    if (m < 0) return NotFound(nextLink);
     WriteImageCount(m);
     return InsertPreload(outPath, page, curDir, linkDir, m);
 }

@@ -331,6 +331,34 @@ TEST_F(ConvertTest, LinksWithFragmentsAndQueries) {
     }
 }
 
+// A next page that is there but cannot be read gives the "Not found" box and the
+// reason, never a block without images; Cancel there stops the batch as for a missing page.
+TEST_F(ConvertTest, NextPageThatCannotBeRead) {
+    const std::string body = "<body><a href=\"p2.html\">next</a></body>";
+    WriteFile(dir / "p2.html", "<img src=\"a.gif\">");
+    for (int answer : {IDOK, IDCANCEL}) {
+        SetUp();
+        ui->answers = {answer};
+        WriteFile(dir / "page.html", body);
+        char out[260];
+        StdoutCapture printed;
+        {
+            FaultPlan plan;
+            plan.Fail(SysCall::Open, 2);  // the page's links are read, then the next page
+            EXPECT_EQ(ConvertPage(out, (dir / "page.html").c_str()),
+                      answer == IDOK ? AddResult::NoNextPage : AddResult::Cancelled);
+        }
+        const std::string reason = "Cannot open source file (RD) : " + (dir / "p2.html");
+        EXPECT_EQ(printed.Take(), "\n" + reason + "\n");
+        ASSERT_EQ(ui->boxes.size(), 1u);
+        EXPECT_EQ(ui->boxes[0].text, "Not found: p2.html file.");
+        EXPECT_EQ(ui->log, " -> p2.html ");
+        ConsoleWriteFailures();
+        EXPECT_NE(ui->log.find("    " + reason.substr(0, 40)), std::string::npos) << ui->log;
+        EXPECT_EQ(ReadFile(dir / "page.html"), body);
+    }
+}
+
 TEST_F(ConvertTest, PagesWithoutLinksOrImages) {
     WriteFile(dir / "a.html", "<body>no links</body>");
     WriteFile(dir / "b.html", "<body><a href=c.html >c</a></body>");

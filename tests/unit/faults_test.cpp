@@ -96,16 +96,6 @@ protected:
         return "";
     }
 
-    // A next page that could not be read gives a block without image lines.
-    static std::string WithoutImages(const std::string& page) {
-        std::string out;
-        for (std::size_t at = 0, end; at < page.size(); at = end) {
-            end = std::min(page.find('\n', at) + 1, page.size());
-            if (page.compare(at, 9, "  nextImg") != 0) out += page.substr(at, end - at);
-        }
-        return out;
-    }
-
     // The log with the rows that go on with a failure line joined to it again.
     static std::string Unwrapped(std::string log) {
         for (std::size_t at; (at = log.find("\r\n      ")) != std::string::npos;) log.erase(at, 8);
@@ -128,9 +118,9 @@ protected:
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(kPages[i]);
             const std::string line = LineOf(i), now = ReadFile(dir / kPages[i]);
+            EXPECT_EQ(line.find("(-1 img)"), std::string::npos) << line;
             if (line.ends_with(" : OK.")) {
-                const bool noImages = line.find("(-1 img)") != std::string::npos;
-                EXPECT_EQ(now, noImages ? WithoutImages(after[i]) : after[i]) << line;
+                EXPECT_EQ(now, after[i]) << line;
                 continue;
             }
             if (line.empty()) {
