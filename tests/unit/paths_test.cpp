@@ -78,6 +78,37 @@ TEST(SplitCommandLine, ByteLimits) {
     for (const auto& a : args) EXPECT_TRUE(a == "t" || a.size() == 99u);
 }
 
+Args Take(const Args& given) {
+    SetArguments(given);
+    SplitCommandLine();
+    Args out(g_args.arg, g_args.arg + g_args.count);
+    EXPECT_STREQ(g_args.arg[g_args.count], "") << "entry count marks an empty string";
+    SetCommandLine("");
+    return out;
+}
+
+// Arguments handed over one by one (Linux) are taken whole, byte for byte: quotes,
+// blanks, backslashes and empty ones; within the same limits of count and room.
+TEST(ArgumentsAsGiven, EachArgumentIsOnePage) {
+    const Args given = {"tool", "a\"b.html", "c d.html", "", "e\\\"f", "\"", "\x95\\.htm", "\t"};
+    EXPECT_EQ(Take(given), given);
+
+    Args many = {"tool"};
+    for (int i = 0; i < 1100; ++i) many.push_back("f" + std::to_string(i));
+    const Args taken = Take(many);
+    ASSERT_EQ(taken.size(), 1024u);
+    EXPECT_EQ(taken[1023], "f1022");
+
+    // An argument that does not fit is never cut: it and the rest are left out.
+    EXPECT_EQ(Take({"t", "a", std::string(140000, 'x'), "b"}), (Args{"t", "a"}));
+    Args room = {"t"};
+    while (room.size() < 1000) room.push_back(std::string(199, 'y'));
+    std::size_t used = 0;
+    for (const auto& a : Take(room)) used += a.size() + 1;
+    EXPECT_LE(used, 130812u + 200u);
+    EXPECT_GT(used, 130812u - 200u);
+}
+
 TEST(FindRealName, FailedSearchGivesEmptyName) {
     ScriptedUi::Install();
     ScratchDir dir;
