@@ -140,7 +140,7 @@ int RestoreFile(const char* from, const char* to) {
         return -1;
     }
     bool ok = true;
-    unsigned char block[kStreamBuffer];
+    static unsigned char block[kStreamBuffer];
     for (DWORD got = 0; ok; ) {
         ok = Sys().read(in, block, sizeof block, &got);
         if (!ok || got == 0) break;

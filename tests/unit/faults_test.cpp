@@ -18,6 +18,7 @@
 #include "posix.h"
 #include "removal.h"
 #include "scripted_ui.h"
+#include "streams.h"
 
 // Both tools' profiles have a header of the same name.
 extern const ToolProfile kAddTool;
@@ -28,7 +29,7 @@ namespace {
 // page1 spans several blocks, so that reads and writes fail at block edges too.
 std::string Page1() {
     std::string page = "<html><head><title>one</title></head>\r\n<body bgcolor=white>\r\n";
-    for (int i = 0; i < 400; ++i) page += "<p>line " + std::to_string(i) + "</p>\r\n";
+    for (int i = 0; page.size() < 2 * kStreamBuffer + 100; ++i) page += "<p>line " + std::to_string(i) + "</p>\r\n";
     return page + "<a href=\"next.html\">next</a>\r\n</body></html>\r\n";
 }
 const std::string kPage2 = "<html>\r\n<body>\r\n<a href=\"next.html\">next</a>\r\n</body></html>\r\n";
