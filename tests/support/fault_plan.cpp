@@ -61,6 +61,15 @@ DWORD Attributes(const char* path) {
 const SystemCalls kPlanned = {Open, Read,     Write,     Close,     Flush, Copy,
                               Remove, Find, FindNext, FindClose, Attributes};
 
+bool SkippedFlush(HANDLE) { return true; }
+
+SystemCalls WithoutFlushes() {
+    SystemCalls calls = kRealSystemCalls;
+    calls.flush = SkippedFlush;
+    return calls;
+}
+const SystemCalls kWithoutFlushes = WithoutFlushes();
+
 }  // namespace
 
 FaultPlan::FaultPlan() {
@@ -88,3 +97,7 @@ const char* SysCallName(SysCall kind) {
                                                       "find next", "find close", "attributes"};
     return kNames[static_cast<int>(kind)];
 }
+
+FlushesSkipped::FlushesSkipped() { UseSystemCalls(&kWithoutFlushes); }
+
+FlushesSkipped::~FlushesSkipped() { UseSystemCalls(nullptr); }

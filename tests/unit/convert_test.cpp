@@ -31,6 +31,7 @@ const std::string kAttr = " onLoad=\"preloadNext()\"";
 
 class ConvertTest : public ::testing::Test {
 protected:
+    FlushesSkipped flushesSkipped;  // what is written is checked, not that it reached the disk
     void SetUp() override {
         ui = &ScriptedUi::Install();
         ResetInsertState();
@@ -411,7 +412,7 @@ TEST_F(ConvertTest, RewriteThatCannotStart) {
 
 TEST_F(ConvertTest, FailedWritesNeverLoseThePage) {
     std::string page = "<html><head></head>\r\n";
-    for (int i = 0; i < 300; ++i) page += "<p>line " + std::to_string(i) + "</p>\r\n";
+    for (int i = 0; page.size() < 2 * kStreamBuffer + 100; ++i) page += "<p>line " + std::to_string(i) + "</p>\r\n";
     page += "<body>text</body>";
     const std::string path = dir / "page.html";
     char out[260];
