@@ -1,12 +1,13 @@
 // Process entry on Linux: set up the layer, choose the user interface, run the tool.
-// The build names the program, its version and what it does (TOVARINE_PROGRAM,
-// TOVARINE_VERSION, TOVARINE_SUMMARY).
+// The build names the program and what it does (TOVARINE_PROGRAM, TOVARINE_SUMMARY);
+// version.h gives its version.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "posix.h"
+#include "version.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
@@ -36,7 +37,7 @@ bool AnswersOption(int argc, char** argv) {
         return true;
     }
     if (std::strcmp(argv[1], "--version") == 0) {
-        std::puts(TOVARINE_PROGRAM " " TOVARINE_VERSION);
+        std::puts(TOVARINE_PROGRAM " " TOVARINE_VERSION_TEXT);
         return true;
     }
     return false;
