@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "fault_plan.h"
@@ -107,6 +108,33 @@ TEST(ArgumentsAsGiven, EachArgumentIsOnePage) {
     for (const auto& a : Take(room)) used += a.size() + 1;
     EXPECT_LE(used, 130812u + 200u);
     EXPECT_GT(used, 130812u - 200u);
+}
+
+// The copy of a page is whole, whether the kernel makes it (one file system) or our
+// layer through its buffer (across file systems, /dev/shm to the scratch folder), and
+// never replaces a file when told not to.
+TEST(CopyFile, WholeWithinAndAcrossFileSystems) {
+    ScratchDir dir;
+    std::string memory = "/dev/shm/tovarine-copy-" + std::to_string(getpid());
+    const bool haveMemory = std::filesystem::is_directory("/dev/shm") &&
+                            std::filesystem::create_directory(memory);
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65537}, std::size_t{3 * 65536 + 5}}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+        std::vector<std::string> sources = {dir / "page"};
+        if (haveMemory) sources.push_back(memory + "/page");
+        for (const std::string& from : sources) {
+            SCOPED_TRACE(from + " " + std::to_string(size));
+            WriteFile(from, bytes);
+            std::filesystem::remove(dir / "copy");
+            EXPECT_TRUE(CopyFileA(from.c_str(), (dir / "copy").c_str(), TRUE));
+            EXPECT_EQ(ReadFile(dir / "copy"), bytes);
+            WriteFile(dir / "copy", "kept");
+            EXPECT_FALSE(CopyFileA(from.c_str(), (dir / "copy").c_str(), TRUE));
+            EXPECT_EQ(ReadFile(dir / "copy"), "kept");
+        }
+    }
+    if (haveMemory) std::filesystem::remove_all(memory);
 }
 
 TEST(FindRealName, FailedSearchGivesEmptyName) {
