@@ -1,5 +1,6 @@
 # make        build the Linux programs
 # make test   set up, build, run every test
+# make check  build, then run the Linux unit and end-to-end tests only (the quick loop)
 # make demo   set up, build the two programs, run them on a copy of examples/
 # make fuzz   run each fuzz target of the sanitizer build for FUZZ_SECONDS
 # make windows  cross-build addTovarineLite.exe and delTovarineLite.exe into build-windows/
@@ -11,7 +12,7 @@ FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 WINBUILD ?= build-windows
 
-.PHONY: all configure build test demo install setup sanitize-build test-sanitized fuzz windows bench dist
+.PHONY: all configure build test check demo install setup sanitize-build test-sanitized fuzz windows bench dist
 
 all: build
 
@@ -29,6 +30,11 @@ test: build windows dist
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@scripts/wine-session.sh $(WINBUILD) ctest --test-dir $(WINBUILD) --output-on-failure
 	@$(MAKE) --no-print-directory test-sanitized
+
+# What an edit needs before it is committed: the Linux build's own tests, without the
+# packages (make dist), the Windows programs under Wine or the sanitizer build.
+check: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -E '^dist_packages$$'
 
 # The same suite again under the address and undefined-behaviour sanitizers (clang);
 # the first report ends the program and fails its test.

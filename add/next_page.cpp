@@ -142,6 +142,8 @@ AddResult ConvertPage(char* outPath, const char* page) {
     }
 
     const int m = CollectImages(nextPath, ImageTable);
+    // A next page that cannot be read is as good as missing (its failure is reported).
+    if (m < 0) return NotFound(nextLink);
     WriteImageCount(m);
     return InsertPreload(outPath, page, curDir, linkDir, m, nextEncoding);
 }

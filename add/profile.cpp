@@ -3,6 +3,7 @@
 #include "collect.h"
 #include "next_page.h"
 #include "paths.h"
+#include "version.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ PageOutcome Convert(char* outPath, const char* page) {
 }  // namespace
 
 const ToolProfile kAddTool = {
-    .title = "addTovarineLite V1.07e",
-    .bannerWords = "AddTovarineLite V1.07e",
+    .title = "addTovarineLite V" TOVARINE_VERSION_TEXT,
+    .bannerWords = "AddTovarineLite V" TOVARINE_VERSION_TEXT,
     .startUp = ResetLinkOrder,
     .alreadyDone = BodyCarriesOnload,
     .convert = Convert,

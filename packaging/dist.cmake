@@ -17,10 +17,12 @@ small window or in the terminal, and honour Shift-JIS pages.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_OUTPUT_FILE_PREFIX ${TOVARINE_DIST_DIR})
 set(CPACK_STRIP_FILES TRUE)
+# The packages are named after the release, without the build's letter.
+set(CPACK_PACKAGE_VERSION ${TOVARINE_RELEASE})
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME tovarine-lite-${PROJECT_VERSION}-windows-x64)
+  set(CPACK_PACKAGE_FILE_NAME tovarine-lite-${TOVARINE_RELEASE}-windows-x64)
   # The files sit at the top of the zip: Explorer's "Extract all" makes the folder.
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()

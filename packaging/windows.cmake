@@ -10,6 +10,12 @@ function(tovarine_windows_resources program rc)
   set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS
     ${ico} ${shared}/program.rc ${shared}/tovarine.manifest)
   set_property(SOURCE ${rc} APPEND PROPERTY INCLUDE_DIRECTORIES ${CMAKE_CURRENT_BINARY_DIR} ${shared})
+  # The version without quotes, which windres would lose on their way to its preprocessor;
+  # the numbers without leading zeros (07 is 7).
+  math(EXPR minor "${PROJECT_VERSION_MINOR}")
+  set_property(SOURCE ${rc} APPEND PROPERTY COMPILE_DEFINITIONS
+    PROGRAM_VERSION=${TOVARINE_VERSION_TEXT}
+    PROGRAM_VERSION_NUMBERS=${PROJECT_VERSION_MAJOR},${minor},${PROJECT_VERSION_PATCH},${PROJECT_VERSION_TWEAK})
   target_sources(${program} PRIVATE ${rc})
   add_dependencies(${program} ${program}_icons)
 endfunction()

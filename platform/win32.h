@@ -11,6 +11,8 @@
 
 // The log mirror exists only where a terminal can show the log (see below).
 inline void EchoLogText(const char*, int) {}
+// Windows hands a program one command line, which the tools split (see below).
+inline char** GetArgumentVector(int*) { return nullptr; }
 
 #else
 
@@ -216,5 +218,8 @@ BOOL SetPixelV(HDC dc, int x, int y, COLORREF colour);
 
 // Where the log can also be read in a terminal, every byte written to it is echoed there.
 void EchoLogText(const char* text, int count);
+// Where the system hands a program its arguments one by one, each as it was given:
+// their count and the list, ended by a null. Null where only the command line exists.
+char** GetArgumentVector(int* count);
 
 #endif

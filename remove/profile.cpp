@@ -2,6 +2,7 @@
 
 #include "paths.h"
 #include "removal.h"
+#include "version.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ PageOutcome Remove(char* outPath, const char* page) {
 }  // namespace
 
 const ToolProfile kRemoveTool = {
-    .title = "delTovarineLite V1.07e",
-    .bannerWords = "delTovarineLite V1.07e",
+    .title = "delTovarineLite V" TOVARINE_VERSION_TEXT,
+    .bannerWords = "delTovarineLite V" TOVARINE_VERSION_TEXT,
     .startUp = nullptr,
     .alreadyDone = NothingToRemove,
     .convert = Remove,

@@ -42,7 +42,9 @@ row() {  # name, value, yardstick text, ratio, limit
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 field() { sed -n "${1}p" | cut -d' ' -f"$2"; }
 
-yardstick="cp big.html copy.html && sed s/body/BODY/ copy.html >out.html"
+# The yardstick writes the same two files as a tool does (the copy, then the page made
+# from it) and flushes each to the disk, as the tools do.
+yardstick="cp big.html copy.html && sync copy.html && sed s/body/BODY/ copy.html >out.html && sync out.html"
 
 # ---- the terminal mode, on the disk and in memory ----
 terminal_rows() {  # DIR LABEL
@@ -53,8 +55,8 @@ terminal_rows() {  # DIR LABEL
     "cp added.html w.html" "TOVARINE_UI=tty $del w.html")
   local base add_s del_s
   base=$(field 1 1 <<<"$out"); add_s=$(field 2 1 <<<"$out"); del_s=$(field 3 1 <<<"$out")
-  row "add tool, terminal, 32 MB page$label" "${add_s} s" "cp + sed ${base} s" "$(ratio "$add_s" "$base")" 2.0
-  row "remove tool on the added page$label" "${del_s} s" "cp + sed ${base} s" "$(ratio "$del_s" "$base")" 1.5
+  row "add tool, terminal, 32 MB page$label" "${add_s} s" "cp + sed, flushed ${base} s" "$(ratio "$add_s" "$base")" 1.1
+  row "remove tool on the added page$label" "${del_s} s" "cp + sed, flushed ${base} s" "$(ratio "$del_s" "$base")" 0.9
 }
 make_site "$work/disk"
 terminal_rows "$work/disk" ""

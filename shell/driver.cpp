@@ -92,6 +92,7 @@ Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir)
         outcome = tool.convert(outPath, arg);
     }
     ConsoleWrite(outcome == PageOutcome::Converted ? " : OK.\r\n" : " (no convert)\r\n", 16);
+    ConsoleWriteFailures();
     return outcome == PageOutcome::StopBatch ? Outcome::Stop : Outcome::Done;
 }
 

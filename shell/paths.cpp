@@ -13,9 +13,27 @@ namespace {
 constexpr int kTakenBytes = 131070;      // bytes of the command line looked at
 constexpr int kLastArgStart = 130812;    // a new argument keeps 260 bytes of room
 
-}  // namespace
+// Takes each argument whole, byte for byte, within the limits of a split line: at most
+// kMaxArgs, none started past kLastArgStart, and one that does not fit ends the list.
+void TakeArguments(int count, char* const* args) {
+    int pos = 0;
+    g_args.count = 0;
+    for (int i = 0; i < count && g_args.count < kMaxArgs && (i == 0 || pos < kLastArgStart); ++i) {
+        const int size = static_cast<int>(std::strlen(args[i])) + 1;
+        if (pos + size >= kArgTextSize) break;
+        std::memcpy(g_args.text + pos, args[i], static_cast<std::size_t>(size));
+        g_args.arg[g_args.count++] = g_args.text + pos;
+        pos += size;
+    }
+    if (g_args.count == 0) {  // a program name beyond all bounds: none
+        g_args.text[pos++] = 0;
+        g_args.arg[g_args.count++] = g_args.text;
+    }
+    g_args.text[pos] = 0;  // the table's last entry is an empty string
+    g_args.arg[g_args.count] = g_args.text + pos;
+}
 
-int SplitCommandLine() {
+void SplitLine() {
     const unsigned char* line = reinterpret_cast<const unsigned char*>(GetCommandLineA());
     int pos = 0;
     bool quoting = false;
@@ -40,6 +58,16 @@ int SplitCommandLine() {
     g_args.text[pos++] = 0;
     g_args.text[pos] = 0;  // the table's last entry is an empty string
     g_args.arg[g_args.count] = g_args.text + pos;
+}
+
+}  // namespace
+
+int SplitCommandLine() {
+    int count = 0;
+    if (char** args = GetArgumentVector(&count))
+        TakeArguments(count, args);
+    else
+        SplitLine();
     return 0;
 }
 
@@ -49,18 +77,18 @@ int FindRealName(char* out, const char* path) {
     HANDLE search = Sys().find(path, &found);
     if (search == INVALID_HANDLE_VALUE) return -1;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (!FindNextFileA(search, &found)) {
-            FindClose(search);
+        if (!Sys().findNext(search, &found)) {
+            Sys().findClose(search);
             return -1;
         }
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            FindClose(search);
+            Sys().findClose(search);
             return -2;
         }
     }
     std::strncpy(out, found.cFileName, kPathSize - 1);
     out[kPathSize - 1] = 0;
-    FindClose(search);
+    Sys().findClose(search);
     return 0;
 }
 

@@ -20,7 +20,9 @@ struct ArgList {
 };
 extern ArgList g_args;
 
-// Splits the process command line into g_args. Cannot fail.
+// Fills g_args: with the arguments as the system handed them over, each one whole,
+// where it hands them over one by one (Linux); else by splitting the process command
+// line (Windows). Cannot fail.
 int SplitCommandLine();
 
 // The name under which the file system stores path (no directory). 0 when found,

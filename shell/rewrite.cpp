@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console.h"
 #include "paths.h"
 #include "streams.h"
 #include "syscalls.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-bool Exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const char* path) { return Sys().attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 // Puts the page back from its copy; true when the page is whole again.
 bool PutBack(const char* page, const char* tempPath) {
@@ -18,7 +19,7 @@ bool PutBack(const char* page, const char* tempPath) {
         Sys().remove(tempPath);
         return true;
     }
-    std::printf("The whole page %s is kept in : %s\n", page, tempPath);
+    ReportFailure("The whole page %s is kept in : %s\n", page, tempPath);
     return false;
 }
 

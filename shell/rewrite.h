@@ -21,6 +21,6 @@ RewriteStart BeginRewrite(char* outPath, const char* page, const char* dir, cons
 // Closes both streams. When the whole copy was read and every byte of the page
 // reached the disk, the copy is deleted, *serial goes down by one, and the result is
 // true. Otherwise the page is put back from the copy (the copy is then deleted), or,
-// when even that fails, the copy stays and one line on standard output says where
-// the whole page is; the result is false.
+// when even that fails, the copy stays and one line (ReportFailure: on standard
+// output and in the log) says where the whole page is; the result is false.
 bool FinishRewrite(const char* page, const char* tempPath, int* serial);

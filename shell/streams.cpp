@@ -1,10 +1,10 @@
 #include "streams.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "codepage.h"
+#include "console.h"
 #include "syscalls.h"
 
 ByteReader SourceFile("\nCannot open source file (RD) : %s\n");
@@ -13,7 +13,7 @@ ByteWriter WrFile;
 
 namespace {
 
-void ReportWriteError() { std::printf("File writing error.(or Disk full)\n"); }
+void ReportWriteError() { ReportFailure("File writing error.(or Disk full)\n"); }
 
 }  // namespace
 
@@ -25,7 +25,7 @@ int ByteReader::Open(const char* path) {
     file_ = Sys().open(path, Access::Read);
     failed_ = file_ == INVALID_HANDLE_VALUE;
     if (failed_) {
-        std::printf(openFailure_, path);
+        ReportFailure(openFailure_, path);
         return -1;
     }
     next_ = Refill();
@@ -52,7 +52,7 @@ int ByteWriter::Open(const char* path) {
     StartNewBlock();
     file_ = Sys().open(path, Access::Write);
     if (file_ == INVALID_HANDLE_VALUE) {
-        std::printf("Cannot open WR file : %s\n", path);
+        ReportFailure("Cannot open WR file : %s\n", path);
         return -1;
     }
     latched_ = false;
@@ -140,7 +140,7 @@ int RestoreFile(const char* from, const char* to) {
         return -1;
     }
     bool ok = true;
-    unsigned char block[kStreamBuffer];
+    static unsigned char block[kStreamBuffer];
     for (DWORD got = 0; ok; ) {
         ok = Sys().read(in, block, sizeof block, &got);
         if (!ok || got == 0) break;

@@ -1,6 +1,7 @@
 // Character streams: two one-byte-lookahead readers and the writer, one of each per
 // process. Bytes pass unchanged: no newline translation, and 0x1A is an ordinary byte.
-// Each stream owns its 4096-byte block and moves the file a block at a time.
+// Each stream owns its block of kStreamBuffer bytes and moves the file a block at a
+// time: few large calls, and memory that stays the same whatever the page's size.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 
 #include "win32.h"
 
-constexpr int kStreamBuffer = 4096;
+constexpr int kStreamBuffer = 65536;
 
 // A reader with one byte of lookahead: Peek shows the next byte (0..255, or -1 at
 // the end), Advance takes it.

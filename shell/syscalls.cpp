@@ -55,6 +55,9 @@ bool Copy(const char* from, const char* to, bool failIfExists) {
 bool Remove(const char* path) { return DeleteFileA(path) != FALSE; }
 
 HANDLE Find(const char* pattern, WIN32_FIND_DATAA* found) { return FindFirstFileA(pattern, found); }
+bool FindNext(HANDLE search, WIN32_FIND_DATAA* found) { return FindNextFileA(search, found) != FALSE; }
+bool EndFind(HANDLE search) { return FindClose(search) != FALSE; }
+DWORD Attributes(const char* path) { return GetFileAttributesA(path); }
 
 // Windows locks are mandatory: the lock covers one byte far past the end of any page
 // (2^62), so that it stands in the way of no reader or writer of the page's bytes, the
@@ -79,7 +82,8 @@ bool Unlock(HANDLE file) {
 
 }  // namespace
 
-const SystemCalls kRealSystemCalls = {Open, Read, Write, Close, Flush, Copy, Remove, Find, Lock, Unlock};
+const SystemCalls kRealSystemCalls = {Open,     Read,    Write,      Close,  Flush, Copy, Remove,
+                                      Find,     FindNext, EndFind, Attributes, Lock, Unlock};
 
 namespace syscalls_detail {
 const SystemCalls* g_calls = &kRealSystemCalls;

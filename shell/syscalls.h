@@ -13,8 +13,10 @@ enum class Access {
 };
 
 // The kinds of call, in the order of the table.
-enum class SysCall { Open, Read, Write, Close, Flush, Copy, Delete, Find, Lock, Unlock };
-constexpr int kSysCallKinds = 10;
+enum class SysCall {
+    Open, Read, Write, Close, Flush, Copy, Delete, Find, FindNext, FindClose, Attributes, Lock, Unlock
+};
+constexpr int kSysCallKinds = 13;
 
 enum class LockResult {
     Taken,
@@ -31,6 +33,9 @@ struct SystemCalls {
     bool (*copy)(const char* from, const char* to, bool failIfExists);
     bool (*remove)(const char* path);
     HANDLE (*find)(const char* pattern, WIN32_FIND_DATAA* found);  // FindFirstFileA
+    bool (*findNext)(HANDLE search, WIN32_FIND_DATAA* found);      // false: no more matches
+    bool (*findClose)(HANDLE search);
+    DWORD (*attributes)(const char* path);  // INVALID_FILE_ATTRIBUTES when nothing is there
     // The one lock of a run on an open file, taken without waiting, and given back.
     LockResult (*lock)(HANDLE file);
     bool (*unlock)(HANDLE file);

@@ -66,6 +66,45 @@ void Collect(const std::string& dir, const std::string& last, Search* s) {
     for (const std::string& name : s->names) s->isDir.push_back(IsDirectory(prefix + name));
 }
 
+enum class KernelCopy { Done, Failed, Unsupported };
+
+// The kernel copies the bytes without bringing them into the program (and may share
+// them, on a file system that can). Unsupported, with nothing written, where the
+// kernel or the file system has no such copy.
+KernelCopy CopyInKernel(int in, int out) {
+    constexpr std::size_t kMaxCall = std::size_t{1} << 30;
+    bool copiedAny = false;
+    for (;;) {
+        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, kMaxCall, 0);
+        if (n == 0) return KernelCopy::Done;
+        if (n > 0) {
+            copiedAny = true;
+        } else if (errno != EINTR) {
+            const bool unsupported =
+                errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL;
+            return unsupported && !copiedAny ? KernelCopy::Unsupported : KernelCopy::Failed;
+        }
+    }
+}
+
+bool CopyThroughBuffer(int in, int out) {
+    static char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(out, buffer + done, n - done);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            done += w;
+        }
+    }
+}
+
 }  // namespace
 
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPVOID, DWORD disposition, DWORD, HANDLE) {
@@ -158,24 +197,9 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
         close(in);
         return FALSE;
     }
-    bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(in, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        for (ssize_t done = 0; done < n && ok;) {
-            const ssize_t w = write(out, buffer + done, n - done);
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) ok = false;
-            else done += w;
-        }
-        if (!ok) break;
-    }
+    const KernelCopy kernel = CopyInKernel(in, out);
+    bool ok = kernel == KernelCopy::Done ||
+              (kernel == KernelCopy::Unsupported && CopyThroughBuffer(in, out));
     close(in);
     if (close(out) != 0) ok = false;
     if (!ok) unlink(to);  // a partial copy is no copy

@@ -259,7 +259,8 @@ public:
         window_->wait_for_expose();
     }
 
-    // Called once per byte of a page: the display is served every few milliseconds.
+    // Called at each look for a message (once per step of a scan while messages come,
+    // else once per 4 KB of a page): the display is served every few milliseconds.
     void PollInput() override {
         const long now = CoarseMs();
         if (now - lastPollMs_ < kPollEveryMs) return;

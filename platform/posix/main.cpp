@@ -1,12 +1,13 @@
 // Process entry on Linux: set up the layer, choose the user interface, run the tool.
-// The build names the program, its version and what it does in English and in
-// Japanese (TOVARINE_PROGRAM, TOVARINE_VERSION, TOVARINE_SUMMARY, TOVARINE_SUMMARY_JA).
+// The build names the program and what it does in English and in Japanese
+// (TOVARINE_PROGRAM, TOVARINE_SUMMARY, TOVARINE_SUMMARY_JA); version.h gives its version.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "posix.h"
+#include "version.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show);
 
@@ -48,7 +49,7 @@ bool AnswersOption(int argc, char** argv) {
         return true;
     }
     if (std::strcmp(argv[1], "--version") == 0) {
-        std::puts(TOVARINE_PROGRAM " " TOVARINE_VERSION);
+        std::puts(TOVARINE_PROGRAM " " TOVARINE_VERSION_TEXT);
         return true;
     }
     return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "win32.h"
 
@@ -32,11 +33,15 @@ void PaintInvalidWindows();
 // Forgets windows, classes and queued messages (tests).
 void ResetWindowing();
 
-// Start-up: locale, code page, language and the command line from argv.
+// Start-up: locale, code page, language and the arguments from argv.
 void PosixStart(int argc, char** argv);
 // The command line as Windows would hand it over: arguments quoted when they are
 // empty or hold a blank.
 std::string JoinCommandLine(int argc, char** argv);
+// The arguments as Linux hands them over: the tools take each one whole.
+void SetArguments(const std::vector<std::string>& args);
+// A command line without arguments one by one, as on Windows: the tools split it
+// (tests of that splitting, and of batches given as one line).
 void SetCommandLine(const std::string& line);
 // 932 makes Shift-JIS lead bytes (0x81-0x9F, 0xE0-0xFC) count; any other value none.
 void SetAnsiCodePage(int codePage);

@@ -4,12 +4,15 @@
 #include <cstring>
 #include <langinfo.h>
 #include <string>
+#include <vector>
 
 #include "posix.h"
 
 namespace {
 
 std::string g_commandLine;
+std::vector<std::string> g_arguments;
+std::vector<char*> g_argumentVector;  // into g_arguments, ended by a null; empty when none
 int g_codePage = 0;
 LANGID g_lang = 0x0409;
 
@@ -43,7 +46,20 @@ std::string JoinCommandLine(int argc, char** argv) {
     return line;
 }
 
-void SetCommandLine(const std::string& line) { g_commandLine = line; }
+void SetArguments(const std::vector<std::string>& args) {
+    std::vector<char*> pointers;
+    g_arguments = args;
+    for (std::string& a : g_arguments) pointers.push_back(a.data());
+    g_commandLine = JoinCommandLine(static_cast<int>(pointers.size()), pointers.data());
+    pointers.push_back(nullptr);
+    g_argumentVector = pointers;
+}
+
+void SetCommandLine(const std::string& line) {
+    g_commandLine = line;
+    g_arguments.clear();
+    g_argumentVector.clear();
+}
 void SetAnsiCodePage(int codePage) { g_codePage = codePage; }
 int AnsiCodePage() { return g_codePage; }
 void SetUserLangID(LANGID lang) { g_lang = lang; }
@@ -53,10 +69,16 @@ void PosixStart(int argc, char** argv) {
     SetAnsiCodePage(IsShiftJisCodeset(nl_langinfo(CODESET)) ? 932 : 0);
     static const char* const kLanguageVars[] = {"LC_ALL", "LC_MESSAGES", "LANG", nullptr};
     SetUserLangID(std::strncmp(FirstSet(kLanguageVars), "ja", 2) == 0 ? 0x0411 : 0x0409);
-    SetCommandLine(JoinCommandLine(argc, argv));
+    SetArguments(std::vector<std::string>(argv, argv + argc));
 }
 
 LPSTR GetCommandLineA() { return g_commandLine.data(); }
+
+char** GetArgumentVector(int* count) {
+    if (g_argumentVector.empty()) return nullptr;
+    *count = static_cast<int>(g_argumentVector.size()) - 1;
+    return g_argumentVector.data();
+}
 
 HMODULE GetModuleHandleA(LPCSTR) {
     static char self;

@@ -75,6 +75,8 @@ fi
 sees "  page.html -> next.html (1 img)  (no convert)"
 sees "canceled."
 printed "File writing error.(or Disk full)"
+sees "  page.html -> next.html (1 img)  (no convert)"$'\r'
+sees "    File writing error.(or Disk full)"
 same "$dir/page.html" "$root/full.orig"
 absent "$dir/addtov0.tmp"
 if [[ $small_fs == yes ]]; then
@@ -119,6 +121,7 @@ for user in "${users[@]}"; do
   sees "  page.html -> next.html (1 img)  (no convert)"
   sees "canceled."
   printed "Cannot open WR file : page.html"
+  sees "    Cannot open WR file : page.html"
   same "$dir/page.html" "$dir/page.orig"
   absent "$dir/addtov0.tmp"   # the page was never emptied: its copy is deleted at once
   run "$del" "" ours.html

@@ -70,6 +70,22 @@ fi
 [[ ! -s $work/out ]] || fail "add without pages wrote on standard output"
 same "no-pages.stderr" "add tool without pages"
 
+# Each argument is one page, byte for byte: a quote or a blank in a name changes which
+# file is read no more than any other byte ("ab.html c" is never touched).
+mkdir "$work/names"
+for name in 'a"b.html' 'c d.html' 'ab.html c' d.html; do
+  printf '<html><body>\r\n<a href="next.html">next</a>\r\n</body></html>\r\n' >"$work/names/$name"
+done
+printf '<img src="a.gif">' >"$work/names/next.html"
+(cd "$work/names" && "$add" 'a"b.html' 'c d.html' 2>"$work/log" >/dev/null </dev/null) || fail "add on quoted names exit code $?"
+for name in 'a"b.html' 'c d.html'; do
+  grep -qF "  $name -> next.html (1 img)  : OK." "$work/log" || fail "no line for «$name»: $(cat "$work/log")"
+  grep -q preloadNext "$work/names/$name" || fail "«$name» was not converted"
+done
+for name in 'ab.html c' d.html; do
+  grep -q preloadNext "$work/names/$name" && fail "«$name» was converted, though not given"
+done
+
 # --help, -h and --version alone print on standard output and end with 0; the version
 # is the one in the banner.
 for tool in "$add" "$del"; do

@@ -6,8 +6,11 @@
 # Usage: window_test.sh ADD_TOOL REMOVE_TOOL X_CLOSE_WINDOW SOURCE_DIR ARTIFACT_DIR
 # Exits 77 (skipped) when Xvfb or the tools that drive it are missing.
 #
-# Message boxes block the tool until answered, and the log (mirrored to standard error
-# with TOVARINE_LOG=stderr) shows how far it got: both serve as synchronisation points.
+# Nothing here waits for a time to pass: every step waits (with a generous bound) for
+# what it needs: the window, the box, a line of the log (mirrored to standard error with
+# TOVARINE_LOG=stderr). Message boxes block the tool until answered. The keys of the
+# closing wait are typed while the tool is held at its first page, a named pipe: they
+# wait in its queue, so that a busy machine cannot let the one-second wait pass first.
 set -euo pipefail
 
 add_tool=$1 remove_tool=$2 x_close_window=$3 source_dir=$4 artifacts=$5
@@ -49,21 +52,39 @@ start() {
   tool_pid=$!
 }
 
-# Waits (up to 10 s) for a text in a log; false when it does not come.
-await_log() {
-  for _ in $(seq 200); do grep -qF -- "$2" "$work/$1.log" && return 0; sleep 0.05; done
-  echo "log of $1 so far:"; cat "$work/$1.log"; return 1
-}
+# How long a step may wait for what it needs before the test fails: only a broken
+# tool takes that long, however busy the machine.
+bound=60
 
-# Prints the id of the window titled exactly $1 once it is shown, or fails after 10 s.
-await_window() {
-  local id
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -1) && [[ -n $id ]] &&
-      { echo "$id"; return 0; }
+# Waits for a text in a log; false when it does not come.
+await_log() {
+  local started=$SECONDS
+  until grep -qF -- "$2" "$work/$1.log"; do
+    (( SECONDS - started < bound )) || { echo "log of $1 so far:"; cat "$work/$1.log"; return 1; }
     sleep 0.05
   done
-  return 1
+}
+
+# Prints the id of the window titled exactly $1 once it is shown, or fails.
+await_window() {
+  local id
+  id=$(timeout "$bound" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | tail -1)
+  [[ -n $id ]] && echo "$id"
+}
+
+# The held page: a named pipe, where the tool's first opening of it waits until release
+# N [TEXT] lets N openings go, each reading TEXT (none: an empty page, which the add tool
+# leaves alone). Only an opening that never comes fails; a reader that closes before it
+# has read is none of the test's business.
+held=$work/held.html
+mkfifo "$held"
+release() {
+  local rc
+  for _ in $(seq "$1"); do
+    rc=0
+    timeout "$bound" sh -c 'printf "%s" "$2" >"$1" 2>/dev/null; exit 0' sh "$held" "${2:-}" || rc=$?
+    (( rc != 124 )) || return 1
+  done
 }
 
 # Waits for the tool to end; its exit code goes to $rc.
@@ -91,7 +112,8 @@ ink_percent() {
 }
 
 # --- The add tool's window: title, size, logo, banner, and "t" in the closing wait ---
-start add "$add_tool"
+# (The held page is opened twice: for its onLoad, and for its links.)
+start add "$add_tool" "$held"
 window=$(await_window "addTovarineLite V1.07e") || fail "the add tool's window did not appear"
 if [[ -n ${window:-} ]]; then
   geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
@@ -108,26 +130,33 @@ if [[ -n ${window:-} ]]; then
   done
   (( $(ink_percent "$shot" 300 13 0 65) >= 2 )) || fail "the banner row (y 65..77) is blank"
   (( $(ink_percent "$shot" 300 13 0 78) == 0 )) || fail "the row under the banner is not blank"
-  await_log add "done." || fail "no closing line"
   xdotool windowfocus --sync "$window" key t
-  await_log add "[T] pushed." || fail "t in the closing wait did not answer"
 fi
+release 2 || fail "the add tool did not read the held page"
+await_log add "done." || fail "no closing line"
+await_log add "[T] pushed." || fail "t in the closing wait did not answer"
 finish; [[ $rc == 0 ]] || fail "the add tool did not end with 0"
 
 # --- Escape ends the closing wait: a key typed after it is never answered ---
-start escape "$add_tool"
-window=$(await_window "addTovarineLite V1.07e") && await_log escape "done." &&
+start escape "$add_tool" "$held"
+window=$(await_window "addTovarineLite V1.07e") &&
   xdotool windowfocus --sync "$window" key Escape t || fail "could not type Escape"
+release 2 || fail "the add tool did not read the held page"
 finish; [[ $rc == 0 ]] || fail "Escape: exit code is not 0"
+grep -qF "done." "$work/escape.log" || fail "Escape: no closing line"
 grep -qF "[T] pushed." "$work/escape.log" && fail "the closing wait went on after Escape"
 
 # --- The close button ends the closing wait and does not close the window ---
-start close "$remove_tool"
-window=$(await_window "delTovarineLite V1.07e") && await_log close "done." || fail "no remove window"
+# (The remove tool opens the held page for its onload, then to copy it, which it cannot:
+# a pipe is no page. So no box comes.)
+start close "$remove_tool" "$held"
+window=$(await_window "delTovarineLite V1.07e") || fail "no remove window"
 if [[ -n ${window:-} ]]; then
   "$x_close_window" "$window"
   xdotool windowfocus --sync "$window" key t
+  release 2 '<body onload="preloadNext()">' || fail "the remove tool did not read the held page"
   finish; [[ $rc == 0 ]] || fail "close: exit code is not 0"
+  grep -qF "done." "$work/close.log" || fail "close: no closing line"
   grep -qF "[T] pushed." "$work/close.log" && fail "the closing wait went on after the close button"
 fi
 

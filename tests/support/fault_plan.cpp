@@ -46,13 +46,35 @@ HANDLE Find(const char* pattern, WIN32_FIND_DATAA* found) {
     return Fails(SysCall::Find) ? INVALID_HANDLE_VALUE : Real().find(pattern, found);
 }
 
+bool FindNext(HANDLE search, WIN32_FIND_DATAA* found) {
+    return !Fails(SysCall::FindNext) && Real().findNext(search, found);
+}
+// Like a failed close, a failed end of a search still ends it.
+bool FindClose(HANDLE search) {
+    const bool fails = Fails(SysCall::FindClose);
+    return Real().findClose(search) && !fails;
+}
+DWORD Attributes(const char* path) {
+    return Fails(SysCall::Attributes) ? INVALID_FILE_ATTRIBUTES : Real().attributes(path);
+}
+
 LockResult Lock(HANDLE file) { return Fails(SysCall::Lock) ? LockResult::Failed : Real().lock(file); }
 bool Unlock(HANDLE file) {
     const bool fails = Fails(SysCall::Unlock);
     return Real().unlock(file) && !fails;
 }
 
-const SystemCalls kPlanned = {Open, Read, Write, Close, Flush, Copy, Remove, Find, Lock, Unlock};
+const SystemCalls kPlanned = {Open,     Read,      Write,      Close, Flush, Copy,  Remove,
+                              Find,     FindNext,  FindClose,  Attributes, Lock, Unlock};
+
+bool SkippedFlush(HANDLE) { return true; }
+
+SystemCalls WithoutFlushes() {
+    SystemCalls calls = kRealSystemCalls;
+    calls.flush = SkippedFlush;
+    return calls;
+}
+const SystemCalls kWithoutFlushes = WithoutFlushes();
 
 }  // namespace
 
@@ -78,6 +100,11 @@ bool FaultPlan::Fired() const { return g_plan.fired; }
 const char* SysCallName(SysCall kind) {
     static const char* const kNames[kSysCallKinds] = {"open", "read", "write", "close",
                                                       "flush", "copy", "delete", "find",
+                                                      "find next", "find close", "attributes",
                                                       "lock", "unlock"};
     return kNames[static_cast<int>(kind)];
 }
+
+FlushesSkipped::FlushesSkipped() { UseSystemCalls(&kWithoutFlushes); }
+
+FlushesSkipped::~FlushesSkipped() { UseSystemCalls(nullptr); }

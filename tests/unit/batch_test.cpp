@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver.h"
+#include "fault_plan.h"
 #include "files.h"
 #include "insert.h"
 #include "page_lock.h"
@@ -24,6 +25,7 @@ const std::string kBlock =
 
 class BatchTest : public ::testing::Test {
 protected:
+    FlushesSkipped flushesSkipped;  // what is written is checked, not that it reached the disk
     void SetUp() override {
         SetUserLangID(0x0409);
         ui = &ScriptedUi::Install();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console.h"
+#include "files.h"
 #include "logo.h"
 #include "scripted_ui.h"
 #include "test_system.h"
@@ -122,6 +123,50 @@ TEST_F(ConsoleTest, DoubleByteCharactersAreDropped) {
                   c.line + std::string(1, ' '))
             << c.text;
         EXPECT_EQ(g_console.column, static_cast<int>(c.line.size())) << c.text;
+    }
+}
+
+// A failure is printed at once, and shown in the log only when asked for, on rows of
+// its own that the window shows whole: a long path goes on over indented rows, and
+// no row ends inside a double-byte character.
+TEST_F(ConsoleTest, FailuresOnRowsOfTheirOwn) {
+    const std::string folder = "/home/user/site/photos/" + std::string(40, 'x') + "/";
+    StdoutCapture printed;
+    Write("  p1.html");
+    ReportFailure("\nCannot open RD file : %s\n", (folder + "a").c_str());
+    ReportFailure("The whole page %s is kept in : %s\n", "p1.html", (folder + "addtov0.tmp").c_str());
+    EXPECT_EQ(printed.Take(), "\nCannot open RD file : " + folder + "a\n" + "The whole page p1.html is kept in : " +
+                                  folder + "addtov0.tmp\n");
+    EXPECT_EQ(ui->log, "  p1.html");
+    Write(" (no convert)\r\n");
+    ConsoleWriteFailures();
+    const std::string rows[] = {
+        "  p1.html (no convert)",
+        "    Cannot open RD file : " + folder.substr(0, 40),
+        "      " + folder.substr(40) + "a",
+        "    The whole page p1.html is kept in : " + folder.substr(0, 26),
+        "      " + folder.substr(26) + "addtov0.tmp",
+        "",
+    };
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Line(i), rows[i]) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_LE(Line(i).size(), static_cast<std::size_t>(kDrawnBytes)) << i;
+    ConsoleWriteFailures();  // each failure is shown once
+    EXPECT_EQ(Line(5), "");
+
+    UseAnsiCodePage(932);
+    ui->log.clear();
+    std::string name;
+    for (int i = 0; i < 40; ++i) name += "\x95\x5C";  // 表 forty times
+    ReportFailure("Cannot open WR file : %s\n", name.c_str());
+    ConsoleWriteFailures();
+    printed.Take();
+    for (std::size_t at = 0, end; at < ui->log.size(); at = end + 2) {
+        end = ui->log.find("\r\n", at);
+        const std::string row = ui->log.substr(at, end - at);
+        const std::size_t text = row.find("\x95");
+        if (text != std::string::npos) {
+            EXPECT_EQ((row.size() - text) % 2, 0u) << row;
+        }
     }
 }
 

@@ -31,6 +31,7 @@ const std::string kAttr = " onLoad=\"preloadNext()\"";
 
 class ConvertTest : public ::testing::Test {
 protected:
+    FlushesSkipped flushesSkipped;  // what is written is checked, not that it reached the disk
     void SetUp() override {
         ui = &ScriptedUi::Install();
         ResetInsertState();
@@ -459,6 +460,36 @@ TEST_F(ConvertTest, LinksAsUrls) {
     }
 }
 
+// A next page that is there but cannot be read gives the "Not found" box and the
+// reason, never a block without images; Cancel there stops the batch as for a missing page.
+TEST_F(ConvertTest, NextPageThatCannotBeRead) {
+    const std::string body = "<body><a href=\"p2.html\">next</a></body>";
+    WriteFile(dir / "p2.html", "<img src=\"a.gif\">");
+    for (int answer : {IDOK, IDCANCEL}) {
+        SetUp();
+        ui->answers = {answer};
+        WriteFile(dir / "page.html", body);
+        char out[260];
+        StdoutCapture printed;
+        {
+            FaultPlan plan;
+            // The page's links are read and its encoding looked up; then the next page
+            // can be opened no more.
+            plan.Fail(SysCall::Open, 3, FaultPlan::FromThenOn);
+            EXPECT_EQ(ConvertPage(out, (dir / "page.html").c_str()),
+                      answer == IDOK ? AddResult::NoNextPage : AddResult::Cancelled);
+        }
+        const std::string reason = "Cannot open source file (RD) : " + (dir / "p2.html");
+        EXPECT_EQ(printed.Take(), "\n" + reason + "\n");
+        ASSERT_EQ(ui->boxes.size(), 1u);
+        EXPECT_EQ(ui->boxes[0].text, "Not found: p2.html file.");
+        EXPECT_EQ(ui->log, " -> p2.html ");
+        ConsoleWriteFailures();
+        EXPECT_NE(ui->log.find("    " + reason.substr(0, 40)), std::string::npos) << ui->log;
+        EXPECT_EQ(ReadFile(dir / "page.html"), body);
+    }
+}
+
 TEST_F(ConvertTest, PagesWithoutLinksOrImages) {
     WriteFile(dir / "a.html", "<body>no links</body>");
     WriteFile(dir / "b.html", "<body><a href=c.html >c</a></body>");
@@ -511,7 +542,7 @@ TEST_F(ConvertTest, RewriteThatCannotStart) {
 
 TEST_F(ConvertTest, FailedWritesNeverLoseThePage) {
     std::string page = "<html><head></head>\r\n";
-    for (int i = 0; i < 300; ++i) page += "<p>line " + std::to_string(i) + "</p>\r\n";
+    for (int i = 0; page.size() < 2 * kStreamBuffer + 100; ++i) page += "<p>line " + std::to_string(i) + "</p>\r\n";
     page += "<body>text</body>";
     const std::string path = dir / "page.html";
     char out[260];

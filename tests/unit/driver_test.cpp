@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "driver.h"
+#include "fault_plan.h"
 #include "files.h"
 #include "scripted_ui.h"
 
@@ -44,6 +45,7 @@ ToolProfile TestTool() {
 
 class DriverTest : public ::testing::Test {
 protected:
+    FlushesSkipped flushesSkipped;  // what is written is checked, not that it reached the disk
     void SetUp() override {
         ui = &ScriptedUi::Install();
         alreadyDone.clear();

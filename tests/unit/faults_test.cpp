@@ -18,6 +18,7 @@
 #include "posix.h"
 #include "removal.h"
 #include "scripted_ui.h"
+#include "streams.h"
 
 // Both tools' profiles have a header of the same name.
 extern const ToolProfile kAddTool;
@@ -28,7 +29,7 @@ namespace {
 // page1 spans several blocks, so that reads and writes fail at block edges too.
 std::string Page1() {
     std::string page = "<html><head><title>one</title></head>\r\n<body bgcolor=white>\r\n";
-    for (int i = 0; i < 400; ++i) page += "<p>line " + std::to_string(i) + "</p>\r\n";
+    for (int i = 0; page.size() < 2 * kStreamBuffer + 100; ++i) page += "<p>line " + std::to_string(i) + "</p>\r\n";
     return page + "<a href=\"next.html\">next</a>\r\n</body></html>\r\n";
 }
 const std::string kPage2 = "<html>\r\n<body>\r\n<a href=\"next.html\">next</a>\r\n</body></html>\r\n";
@@ -86,21 +87,20 @@ protected:
     }
 
     // The line that the batch wrote for the ith page, or "" when it did not reach it.
+    // (The failure rows under a page's line are indented further.)
     std::string LineOf(int i) const {
         std::size_t at = 0;
-        for (int line = 0; (at = ui->log.find("\r\n  ", at)) != std::string::npos; ++line, at += 2)
-            if (line == i) return ui->log.substr(at + 2, ui->log.find("\r\n", at + 2) - at - 2);
+        for (int line = 0; (at = ui->log.find("\r\n  ", at)) != std::string::npos; at += 2) {
+            if (ui->log[at + 4] == ' ') continue;
+            if (line++ == i) return ui->log.substr(at + 2, ui->log.find("\r\n", at + 2) - at - 2);
+        }
         return "";
     }
 
-    // A next page that could not be read gives a block without image lines.
-    static std::string WithoutImages(const std::string& page) {
-        std::string out;
-        for (std::size_t at = 0, end; at < page.size(); at = end) {
-            end = std::min(page.find('\n', at) + 1, page.size());
-            if (page.compare(at, 9, "  nextImg") != 0) out += page.substr(at, end - at);
-        }
-        return out;
+    // The log with the rows that go on with a failure line joined to it again.
+    static std::string Unwrapped(std::string log) {
+        for (std::size_t at; (at = log.find("\r\n      ")) != std::string::npos;) log.erase(at, 8);
+        return log;
     }
 
     std::vector<std::string> TemporaryCopies() const {
@@ -119,9 +119,9 @@ protected:
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(kPages[i]);
             const std::string line = LineOf(i), now = ReadFile(dir / kPages[i]);
+            EXPECT_EQ(line.find("(-1 img)"), std::string::npos) << line;
             if (line.ends_with(" : OK.")) {
-                const bool noImages = line.find("(-1 img)") != std::string::npos;
-                EXPECT_EQ(now, noImages ? WithoutImages(after[i]) : after[i]) << line;
+                EXPECT_EQ(now, after[i]) << line;
                 continue;
             }
             if (line.empty()) {
@@ -131,7 +131,8 @@ protected:
             bool keptWhole = false;
             for (const std::string& copy : copies)
                 keptWhole = keptWhole || (ReadFile(copy) == before[i] &&
-                                          printed.find("is kept in : " + copy) != std::string::npos);
+                                          printed.find("is kept in : " + copy) != std::string::npos &&
+                                          Unwrapped(ui->log).find("is kept in : " + copy) != std::string::npos);
             EXPECT_TRUE(keptWhole) << "the page lost bytes: " << now;
         }
     }
@@ -158,15 +159,24 @@ protected:
     std::set<int> failedKinds;  // the kinds of call that the batch makes
 };
 
+// Every kind of call but the next match of a search, which only a directory matched
+// first asks for (FindRealName's own test fails it).
+std::set<int> KindsOfABatch() {
+    std::set<int> kinds;
+    for (int k = 0; k < kSysCallKinds; ++k)
+        if (static_cast<SysCall>(k) != SysCall::FindNext) kinds.insert(k);
+    return kinds;
+}
+
 TEST_F(FaultTest, AddTool) {
     const std::string original[] = {Page1(), kPage2};
     FailEveryCall(Tool::Add, original, added);
-    EXPECT_EQ(failedKinds.size(), static_cast<std::size_t>(kSysCallKinds));
+    EXPECT_EQ(failedKinds, KindsOfABatch());
 }
 
 TEST_F(FaultTest, RemoveTool) {
     FailEveryCall(Tool::Remove, added, removed);
-    EXPECT_EQ(failedKinds.size(), static_cast<std::size_t>(kSysCallKinds));
+    EXPECT_EQ(failedKinds, KindsOfABatch());
 }
 
 // A preload block that never closes is copied from a second reading of the copy;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "fault_plan.h"
@@ -78,6 +79,64 @@ TEST(SplitCommandLine, ByteLimits) {
     for (const auto& a : args) EXPECT_TRUE(a == "t" || a.size() == 99u);
 }
 
+Args Take(const Args& given) {
+    SetArguments(given);
+    SplitCommandLine();
+    Args out(g_args.arg, g_args.arg + g_args.count);
+    EXPECT_STREQ(g_args.arg[g_args.count], "") << "entry count marks an empty string";
+    SetCommandLine("");
+    return out;
+}
+
+// Arguments handed over one by one (Linux) are taken whole, byte for byte: quotes,
+// blanks, backslashes and empty ones; within the same limits of count and room.
+TEST(ArgumentsAsGiven, EachArgumentIsOnePage) {
+    const Args given = {"tool", "a\"b.html", "c d.html", "", "e\\\"f", "\"", "\x95\\.htm", "\t"};
+    EXPECT_EQ(Take(given), given);
+
+    Args many = {"tool"};
+    for (int i = 0; i < 1100; ++i) many.push_back("f" + std::to_string(i));
+    const Args taken = Take(many);
+    ASSERT_EQ(taken.size(), 1024u);
+    EXPECT_EQ(taken[1023], "f1022");
+
+    // An argument that does not fit is never cut: it and the rest are left out.
+    EXPECT_EQ(Take({"t", "a", std::string(140000, 'x'), "b"}), (Args{"t", "a"}));
+    Args room = {"t"};
+    while (room.size() < 1000) room.push_back(std::string(199, 'y'));
+    std::size_t used = 0;
+    for (const auto& a : Take(room)) used += a.size() + 1;
+    EXPECT_LE(used, 130812u + 200u);
+    EXPECT_GT(used, 130812u - 200u);
+}
+
+// The copy of a page is whole, whether the kernel makes it (one file system) or our
+// layer through its buffer (across file systems, /dev/shm to the scratch folder), and
+// never replaces a file when told not to.
+TEST(CopyFile, WholeWithinAndAcrossFileSystems) {
+    ScratchDir dir;
+    std::string memory = "/dev/shm/tovarine-copy-" + std::to_string(getpid());
+    const bool haveMemory = std::filesystem::is_directory("/dev/shm") &&
+                            std::filesystem::create_directory(memory);
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65537}, std::size_t{3 * 65536 + 5}}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+        std::vector<std::string> sources = {dir / "page"};
+        if (haveMemory) sources.push_back(memory + "/page");
+        for (const std::string& from : sources) {
+            SCOPED_TRACE(from + " " + std::to_string(size));
+            WriteFile(from, bytes);
+            std::filesystem::remove(dir / "copy");
+            EXPECT_TRUE(CopyFileA(from.c_str(), (dir / "copy").c_str(), TRUE));
+            EXPECT_EQ(ReadFile(dir / "copy"), bytes);
+            WriteFile(dir / "copy", "kept");
+            EXPECT_FALSE(CopyFileA(from.c_str(), (dir / "copy").c_str(), TRUE));
+            EXPECT_EQ(ReadFile(dir / "copy"), "kept");
+        }
+    }
+    if (haveMemory) std::filesystem::remove_all(memory);
+}
+
 TEST(FindRealName, FailedSearchGivesEmptyName) {
     ScriptedUi::Install();
     ScratchDir dir;
@@ -107,6 +166,31 @@ TEST(FindRealName, FileAfterOneDirectory) {
     EXPECT_STREQ(out, "x2");
     EXPECT_EQ(FindRealName(out, (dir / "y*").c_str()), -2);
     EXPECT_STREQ(out, "");
+}
+
+// The search after a directory goes through the table of file calls as well: a failed
+// next match finds nothing, and a failed end of the search still leaves the answer
+// (the sanitizer build sees that the search was ended all the same).
+TEST(FindRealName, FailedNextMatchOrEndOfSearch) {
+    ScriptedUi::Install();
+    ScratchDir dir;
+    std::filesystem::create_directory(dir / "x1");
+    WriteFile(dir / "x2", "x");
+    const std::string pattern = dir / "x*";
+    char out[260];
+    struct Case {
+        SysCall kind;
+        int result;
+        const char* name;
+    };
+    for (const Case& c : {Case{SysCall::FindNext, -1, ""}, Case{SysCall::FindClose, 0, "x2"}}) {
+        SCOPED_TRACE(SysCallName(c.kind));
+        FaultPlan plan;
+        plan.Fail(c.kind, 1);
+        EXPECT_EQ(FindRealName(out, pattern.c_str()), c.result);
+        EXPECT_STREQ(out, c.name);
+        EXPECT_EQ(plan.Calls(SysCall::FindClose), 1);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ const std::string kAttr = " onLoad=\"preloadNext()\"";
 
 class RemovalTest : public ::testing::Test {
 protected:
+    FlushesSkipped flushesSkipped;  // what is written is checked, not that it reached the disk
     void SetUp() override {
         ScriptedUi::Install();
         ResetRemovalState();

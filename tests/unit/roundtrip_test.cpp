@@ -9,6 +9,7 @@
 #include <string>
 
 #include "collect.h"
+#include "fault_plan.h"
 #include "files.h"
 #include "insert.h"
 #include "removal.h"
@@ -55,6 +56,7 @@ bool StartsBodyTag(const std::string& s, std::size_t at) {
 
 class RoundTrip : public ::testing::Test {
 protected:
+    FlushesSkipped flushesSkipped;  // what is written is checked, not that it reached the disk
     void SetUp() override {
         ScriptedUi::Install();
         ResetInsertState();

@@ -28,8 +28,8 @@ TEST_F(StreamsTest, EveryByteValuePassesUnchanged) {
     std::string all;
     for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
     all += "\r\n\x1a\xff";
-    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096},
-                             std::size_t{4097}, std::size_t{3 * 4096 + 7}}) {
+    constexpr std::size_t kBlock = kStreamBuffer;
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 7}) {
         std::string page;
         while (page.size() < size) page += all;
         page.resize(size);
@@ -116,7 +116,7 @@ TEST_F(StreamsTest, WriterFailures) {
         SysCall kind;
         std::size_t before;  // bytes put before the failing call is made
     } cases[] = {
-        {SysCall::Write, 4096},  // the first full block
+        {SysCall::Write, std::size_t{kStreamBuffer}},  // the first full block
         {SysCall::Write, 10},    // the last block, at Close
         {SysCall::Flush, 10},
         {SysCall::Close, 10},
@@ -129,8 +129,8 @@ TEST_F(StreamsTest, WriterFailures) {
         ASSERT_EQ(w.Open((dir / "p").c_str()), 0);
         StdoutCapture out;
         for (std::size_t i = 0; i < c.before; ++i) EXPECT_EQ(w.Put('k'), 0);
-        EXPECT_EQ(w.Put('x') == -1, c.before == 4096);
-        EXPECT_EQ(w.Last(1), c.before == 4096 ? 'k' : 'x');
+        EXPECT_EQ(w.Put('x') == -1, c.before == std::size_t{kStreamBuffer});
+        EXPECT_EQ(w.Last(1), c.before == std::size_t{kStreamBuffer} ? 'k' : 'x');
         EXPECT_EQ(w.Close(), -1);
         EXPECT_TRUE(w.Failed());
         EXPECT_EQ(w.Put('y'), -1);
@@ -144,13 +144,13 @@ TEST_F(StreamsTest, WriterFailures) {
 
 // A failed read is no end of the page: the reader shows it as the end, and says so.
 TEST_F(StreamsTest, FailedReadShowsAsTheEndAndIsRemembered) {
-    WriteFile(dir / "in", std::string(10000, 'r'));
+    WriteFile(dir / "in", std::string(2 * kStreamBuffer + 1808, 'r'));
     for (int nth : {1, 2, 3}) {
         FaultPlan plan;
         ByteReader in("");
         plan.Fail(SysCall::Read, nth);
         ASSERT_EQ(in.Open((dir / "in").c_str()), 0);
-        EXPECT_EQ(ReadAll(in).size(), static_cast<std::size_t>(4096 * (nth - 1))) << nth;
+        EXPECT_EQ(ReadAll(in).size(), static_cast<std::size_t>(kStreamBuffer * (nth - 1))) << nth;
         EXPECT_TRUE(in.Failed());
     }
 }

@@ -10,6 +10,8 @@
 #include <vector>
 #include <windows.h>
 
+#include "version.h"
+
 namespace {
 
 struct Program {
@@ -58,8 +60,8 @@ TEST(ProgramFile, VersionResourceNamesTheProgram) {
         VersionInfo info(p.exe);
         ASSERT_TRUE(info.found()) << p.exe << " has no version resource";
         EXPECT_EQ(info.String("ProductName"), "Tovarine Lite") << p.exe;
-        EXPECT_EQ(info.String("FileVersion"), "1.07e") << p.exe;
-        EXPECT_EQ(info.String("ProductVersion"), "1.07e") << p.exe;
+        EXPECT_EQ(info.String("FileVersion"), TOVARINE_VERSION_TEXT) << p.exe;
+        EXPECT_EQ(info.String("ProductVersion"), TOVARINE_VERSION_TEXT) << p.exe;
         EXPECT_EQ(info.String("OriginalFilename"), p.fileName) << p.exe;
         EXPECT_NE(info.String("FileDescription").find(p.describes), std::string::npos)
             << p.exe << ": " << info.String("FileDescription");
