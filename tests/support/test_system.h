@@ -2,7 +2,7 @@
 // Linux our layer with the scripted interface, on Windows the real system.
 #pragma once
 
-// Puts the shell's modules back to their start-up state.
+// Puts the modules of the bytes and batch layers back to their start-up state.
 void ResetShell();
 
 // Makes `codePage` (932, or 0 for one without lead bytes) the ANSI code page and says

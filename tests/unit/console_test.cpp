@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console.h"
+#include "failures.h"
 #include "files.h"
 #include "logo.h"
 #include "scripted_ui.h"

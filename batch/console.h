@@ -60,12 +60,8 @@ private:
     std::int64_t nextLook_;
 };
 
-// A failure of the file streams or of a rewrite: printed on standard output and kept
-// for the log, where ConsoleWriteFailures shows it under the page's line (a program
-// started from a desktop, and every Windows program, has no standard output to read).
-void ReportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Writes the failures reported since the last call into the log, each on rows of its
-// own, and forgets them.
+// Writes the failures reported since the last call (failures.h) into the log, each on
+// rows of its own, and forgets them.
 void ConsoleWriteFailures();
 
 // The logo that PaintConsole draws over the text (none until set).

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "codepage.h"
-#include "console.h"
+#include "failures.h"
 #include "syscalls.h"
 
 ByteReader SourceFile("\nCannot open source file (RD) : %s\n");

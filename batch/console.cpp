@@ -1,11 +1,11 @@
 #include "console.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "codepage.h"
+#include "failures.h"
 #include "logo.h"
 #include "paths.h"
 
@@ -14,11 +14,6 @@ LogConsole g_console;
 namespace {
 
 const LogoBitmap* g_logo = nullptr;
-
-// Failure lines waiting for the log, each ended by LF; what does not fit is dropped.
-constexpr int kFailureBytes = 2048;
-char g_failures[kFailureBytes];
-int g_failureBytes = 0;
 
 // A failure's first row is indented by four blanks, the rows that go on with it by six.
 constexpr char kFailureIndent[] = "      ";
@@ -54,17 +49,6 @@ void LineFeed() {
     ConsoleInvalidate();
 }
 
-// Keeps one line for the log: the text without the line breaks around it.
-void KeepFailure(const char* text) {
-    while (*text == '\n') ++text;
-    int n = static_cast<int>(std::strcspn(text, "\n"));
-    n = std::min(n, kFailureBytes - 1 - g_failureBytes);
-    if (n <= 0) return;
-    std::memcpy(g_failures + g_failureBytes, text, static_cast<std::size_t>(n));
-    g_failureBytes += n;
-    g_failures[g_failureBytes++] = '\n';
-}
-
 // The line on indented rows as wide as the window shows (a path must be read whole),
 // never splitting a double-byte character.
 void WriteFailureLine(const char* line, int n) {
@@ -86,25 +70,13 @@ void WriteFailureLine(const char* line, int n) {
 
 }  // namespace
 
-void ReportFailure(const char* format, ...) {
-    std::va_list args, again;
-    va_start(args, format);
-    va_copy(again, args);
-    std::vprintf(format, args);
-    char text[2 * kPathSize + 128];
-    std::vsnprintf(text, sizeof text, format, again);
-    va_end(again);
-    va_end(args);
-    KeepFailure(text);
-}
-
 void ConsoleWriteFailures() {
-    for (int at = 0; at < g_failureBytes;) {
-        const int n = static_cast<int>(std::strchr(g_failures + at, '\n') - (g_failures + at));
-        WriteFailureLine(g_failures + at, n);
-        at += n + 1;
+    for (const char* line = KeptFailures(); *line != 0;) {
+        const int n = static_cast<int>(std::strchr(line, '\n') - line);
+        WriteFailureLine(line, n);
+        line += n + 1;
     }
-    g_failureBytes = 0;
+    ForgetFailures();
 }
 
 void ConsoleSetLogo(const LogoBitmap* logo) { g_logo = logo; }
@@ -112,7 +84,7 @@ void ConsoleSetLogo(const LogoBitmap* logo) { g_logo = logo; }
 void ConsoleReset() {
     std::memset(&g_console, 0, sizeof g_console);
     g_logo = nullptr;
-    g_failureBytes = 0;
+    ForgetFailures();
 }
 
 int ConsoleOpen(HWND window) {

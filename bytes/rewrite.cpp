@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console.h"
+#include "failures.h"
 #include "paths.h"
 #include "streams.h"
 #include "syscalls.h"
