@@ -72,18 +72,19 @@ await_window() {
   [[ -n $id ]] && echo "$id"
 }
 
-# The held page: a named pipe, where the tool's first opening of it waits until release
-# N [TEXT] lets N openings go, each reading TEXT (none: an empty page, which the add tool
-# leaves alone). Only an opening that never comes fails; a reader that closes before it
-# has read is none of the test's business.
+# The held page: a named pipe, where each opening by the tool waits until the test lets
+# it go. release NAME [TEXT] lets every opening go, each reading TEXT (none: an empty
+# page, which the add tool leaves alone), until the tool's log says "done." (a tool opens
+# a page several times: for its lock, its encoding and each scan). False when the tool
+# neither ends its batch nor exits within the bound. A reader that closes before it has
+# read is none of the test's business.
 held=$work/held.html
 mkfifo "$held"
 release() {
-  local rc
-  for _ in $(seq "$1"); do
-    rc=0
-    timeout "$bound" sh -c 'printf "%s" "$2" >"$1" 2>/dev/null; exit 0' sh "$held" "${2:-}" || rc=$?
-    (( rc != 124 )) || return 1
+  local started=$SECONDS
+  until grep -qF "done." "$work/$1.log" || ! kill -0 "$tool_pid" 2>/dev/null; do
+    (( SECONDS - started < bound )) || return 1
+    timeout 5 sh -c 'printf "%s" "$2" >"$1" 2>/dev/null; exit 0' sh "$held" "${2:-}" || true
   done
 }
 
@@ -112,7 +113,6 @@ ink_percent() {
 }
 
 # --- The add tool's window: title, size, logo, banner, and "t" in the closing wait ---
-# (The held page is opened twice: for its onLoad, and for its links.)
 start add "$add_tool" "$held"
 window=$(await_window "addTovarineLite V1.07e") || fail "the add tool's window did not appear"
 if [[ -n ${window:-} ]]; then
@@ -132,7 +132,7 @@ if [[ -n ${window:-} ]]; then
   (( $(ink_percent "$shot" 300 13 0 78) == 0 )) || fail "the row under the banner is not blank"
   xdotool windowfocus --sync "$window" key t
 fi
-release 2 || fail "the add tool did not read the held page"
+release add || fail "the add tool did not read the held page"
 await_log add "done." || fail "no closing line"
 await_log add "[T] pushed." || fail "t in the closing wait did not answer"
 finish; [[ $rc == 0 ]] || fail "the add tool did not end with 0"
@@ -141,20 +141,20 @@ finish; [[ $rc == 0 ]] || fail "the add tool did not end with 0"
 start escape "$add_tool" "$held"
 window=$(await_window "addTovarineLite V1.07e") &&
   xdotool windowfocus --sync "$window" key Escape t || fail "could not type Escape"
-release 2 || fail "the add tool did not read the held page"
+release escape || fail "the add tool did not read the held page"
 finish; [[ $rc == 0 ]] || fail "Escape: exit code is not 0"
 grep -qF "done." "$work/escape.log" || fail "Escape: no closing line"
 grep -qF "[T] pushed." "$work/escape.log" && fail "the closing wait went on after Escape"
 
 # --- The close button ends the closing wait and does not close the window ---
-# (The remove tool opens the held page for its onload, then to copy it, which it cannot:
+# (The remove tool reads the held page for its onload, then copies it, which it cannot:
 # a pipe is no page. So no box comes.)
 start close "$remove_tool" "$held"
 window=$(await_window "delTovarineLite V1.07e") || fail "no remove window"
 if [[ -n ${window:-} ]]; then
   "$x_close_window" "$window"
   xdotool windowfocus --sync "$window" key t
-  release 2 '<body onload="preloadNext()">' || fail "the remove tool did not read the held page"
+  release close '<body onload="preloadNext()">' || fail "the remove tool did not read the held page"
   finish; [[ $rc == 0 ]] || fail "close: exit code is not 0"
   grep -qF "done." "$work/close.log" || fail "close: no closing line"
   grep -qF "[T] pushed." "$work/close.log" && fail "the closing wait went on after the close button"
