@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -306,16 +307,17 @@ constexpr const char* kRawTextElements[] = {"SCRIPT",  "STYLE",   "TITLE",    "T
 constexpr int kRawTextCount = static_cast<int>(std::size(kRawTextElements));
 constexpr int kPlaintext = kRawTextCount - 1;
 
-// The letters that begin those names, one bit each from "A" on.
-constexpr unsigned kRawTextInitials = [] {
-    unsigned initials = 0;
-    for (const char* name : kRawTextElements) initials |= 1u << (name[0] - 'A');
-    return initials;
+// For each letter from "A" to "Z", the names that begin with it, one bit each.
+constexpr auto kRawTextByInitial = [] {
+    std::array<unsigned, 26> byInitial{};
+    for (int e = 0; e < kRawTextCount; ++e) byInitial[kRawTextElements[e][0] - 'A'] |= 1u << e;
+    return byInitial;
 }();
 
-inline bool BeginsRawTextName(int c) {
+// The names that begin with c, in any case; none for most bytes.
+inline unsigned RawTextNamesBeginningWith(int c) {
     const int upper = c & 0xDF;
-    return c >= 0 && upper >= 'A' && upper <= 'Z' && (kRawTextInitials >> (upper - 'A') & 1) != 0;
+    return c >= 0 && upper >= 'A' && upper <= 'Z' ? kRawTextByInitial[upper - 'A'] : 0;
 }
 
 // A name ends at a blank, "/" or ">".
@@ -327,13 +329,11 @@ struct RawTextName {
     int taken = 0;     // letters taken
 };
 
-// After "<": takes letters, in any case, while they go on the name of a raw-text
-// element; keep gets them. The first byte that goes on none stays unread.
+namespace scan_detail {
+// TakeRawTextName after "<" with the initial of the names `candidates` peeked.
 template <class Keep>
-RawTextName TakeRawTextName(ByteReader& in, Keep&& keep) {
-    unsigned candidates = (1u << kRawTextCount) - 1;
+RawTextName TakeRawTextNameOf(ByteReader& in, unsigned candidates, Keep&& keep) {
     RawTextName name;
-    if (!BeginsRawTextName(in.Peek())) return name;  // most tags: no loop over the names
     for (;;) {
         const int c = in.Peek();
         unsigned next = 0;
@@ -349,10 +349,21 @@ RawTextName TakeRawTextName(ByteReader& in, Keep&& keep) {
         keep(&byte, 1);
         ++name.taken;
     }
-    if (name.taken == 0 || !EndsTagName(in.Peek())) return name;
+    if (!EndsTagName(in.Peek())) return name;
     for (unsigned left = candidates; left != 0; left &= left - 1)
         if (kRawTextElements[std::countr_zero(left)][name.taken] == 0) name.element = std::countr_zero(left);
     return name;
+}
+}  // namespace scan_detail
+
+// After "<": takes letters, in any case, while they go on the name of a raw-text
+// element; keep gets them. The first byte that goes on none stays unread.
+template <class Keep>
+RawTextName TakeRawTextName(ByteReader& in, Keep&& keep) {
+    // Most tags begin no such name; the others are read against at most three names.
+    const unsigned candidates = RawTextNamesBeginningWith(in.Peek());
+    if (candidates == 0) return {};
+    return scan_detail::TakeRawTextNameOf(in, candidates, keep);
 }
 
 // After "<" with "/" peeked: takes "/" and the element's name while they come, and
