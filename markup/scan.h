@@ -431,14 +431,26 @@ enum class ProbeFinding {
     BodyOnloadAfterMarker,  // ... and a marker comment came before it
 };
 
+// What a caller reads along the probe's pass: nothing, by default.
+struct ReadNothingAlong {
+    // Gets the bytes of a body tag that the probe takes after the tag's name.
+    void BodyTagBytes(const unsigned char*, int) {}
+    // Runs after a "<" of the top level that opened no comment, body tag or raw-text
+    // element, with ch peeked and `name` taken: the rest of the tag is the caller's.
+    void AtTag(int, const RawTextName&) {}
+};
+
 namespace scan_detail {
-// After "<" with "b" peeked: true when the tag holds ONLOAD before its end.
-inline bool BodyTagHoldsOnload(ByteReader& in, QuoteEnds& quotes) {
+// After "<" with "b" peeked: true when the tag holds ONLOAD before its end; along
+// gets the bytes after the name.
+template <class Along>
+bool BodyTagHoldsOnload(ByteReader& in, QuoteEnds& quotes, Along& along) {
     in.Advance();
     if (!TakeLetters(in, "ODY")) return false;
     MarkedWindow<6> window;
     bool found = false;
     TakeUntilTagEnd(in, quotes, [&](const unsigned char* byte, int) {
+        along.BodyTagBytes(byte, 1);
         window.Push(*byte);
         found = found || window.EndsWith("ONLOAD");
     });
@@ -449,9 +461,10 @@ inline bool BodyTagHoldsOnload(ByteReader& in, QuoteEnds& quotes) {
 // Scans an open page up to the first body tag holding "ONLOAD" in any case, noting
 // whether a marker comment came before it. Raw text is skipped as comments are;
 // with `inRawTextToo`, marker comments and body tags are looked for there as well
-// (the remove tool takes what older conversions put there).
-template <class Step>
-ProbeFinding FindBodyOnload(ByteReader& in, QuoteEnds& quotes, Step& step, bool inRawTextToo) {
+// (the remove tool takes what older conversions put there). `along` may read other
+// tags on the same pass (see ReadNothingAlong).
+template <class Step, class Along = ReadNothingAlong>
+ProbeFinding FindBodyOnload(ByteReader& in, QuoteEnds& quotes, Step& step, bool inRawTextToo, Along&& along = {}) {
     bool markerSeen = false;
     bool found = false;
     auto inRawText = [&](int ch) {
@@ -459,18 +472,19 @@ ProbeFinding FindBodyOnload(ByteReader& in, QuoteEnds& quotes, Step& step, bool 
         if (ch == '!')
             markerSeen = TakeMarkerOpening(in, Drop) || markerSeen;
         else if (ch >= 0 && IsLetter(ch, 'B'))
-            found = scan_detail::BodyTagHoldsOnload(in, quotes);
+            found = scan_detail::BodyTagHoldsOnload(in, quotes, along);
         else
             return false;
         return true;
     };
     ScanTopLevel(in, step, Drop, [&](int ch) {
-        if (ch == '!')
+        if (ch == '!') {
             markerSeen = SkipComment(in) || markerSeen;
-        else if (ch >= 0 && IsLetter(ch, 'B'))
-            found = scan_detail::BodyTagHoldsOnload(in, quotes);
-        else
-            TakeRawTextElement(in, quotes, step, Drop, inRawText);
+        } else if (ch >= 0 && IsLetter(ch, 'B')) {
+            found = scan_detail::BodyTagHoldsOnload(in, quotes, along);
+        } else if (const RawTextName name = TakeRawTextElement(in, quotes, step, Drop, inRawText); name.element < 0) {
+            along.AtTag(ch, name);
+        }
         return found;
     });
     if (!found) return ProbeFinding::NoBodyOnload;
