@@ -164,8 +164,9 @@ inline int PlainRun(const unsigned char* bytes, int n) {
 }
 
 // The top level that every scanner and rewrite shares. Each step handles a run of
-// bytes that open nothing, or one byte, or a "<" with what follows it. step() runs
-// first and answers how many bytes the step may take at most. A byte after a lead
+// bytes that open nothing, or one byte, or a "<" with what follows it, or a run and
+// the byte that ended it short of the allowance. step() runs first and answers how
+// many bytes the step may take at most (a tag goes whole all the same). A byte after a lead
 // byte is the second byte of its pair and opens nothing. plain(bytes, count) gets
 // the bytes that open nothing; atTag(ch) runs after a "<" with the next byte ch
 // peeked, and returns true to end the scan.
@@ -175,11 +176,14 @@ void ScanTopLevel(ByteReader& in, Step&& step, Plain&& plain, AtTag&& atTag) {
     while (in.Peek() != -1) {
         const std::int64_t allowance = step();
         if (!pairs.Pending()) {
-            const int run = PlainRun(in.Ahead(), static_cast<int>(std::min<std::int64_t>(in.AheadSize(), allowance)));
+            const int limit = static_cast<int>(std::min<std::int64_t>(in.AheadSize(), allowance));
+            const int run = PlainRun(in.Ahead(), limit);
             if (run > 0) {
                 plain(in.Ahead(), run);
                 in.Skip(run);
-                continue;
+                // A run that a byte ended short of the allowance: that byte is this
+                // step's too (no look at the window can be due before it).
+                if (run == limit || in.Peek() == -1) continue;
             }
         }
         const int c = in.Advance();
