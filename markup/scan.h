@@ -235,16 +235,39 @@ private:
         while (file.AheadSize() > 0) {
             const unsigned char* bytes = file.Ahead();
             const int n = file.AheadSize();
-            for (int k = 0; k < n; ++k) {
-                if (pairs.IsSecond(bytes[k])) continue;
-                if (bytes[k] == '"') lastDouble = file.Position() + k;
-                if (bytes[k] == '\'') lastSingle = file.Position() + k;
+            if (!HasLeadBytes()) {
+                // No pairs: the last quotes of the block are found from its end.
+                lastDouble = LastIn(bytes, n, '"', file.Position(), lastDouble);
+                lastSingle = LastIn(bytes, n, '\'', file.Position(), lastSingle);
+            } else {
+                for (int k = 0; k < n; ++k) {
+                    if (pairs.IsSecond(bytes[k])) continue;
+                    if (bytes[k] == '"') lastDouble = file.Position() + k;
+                    if (bytes[k] == '\'') lastSingle = file.Position() + k;
+                }
             }
             file.Skip(n);
         }
         if (file.Failed()) return;
         lastDouble_ = lastDouble;
         lastSingle_ = lastSingle;
+    }
+    // The position of the last byte c among the n bytes from `at` on, else `before`.
+    // The bytes near the end are read first, where a common quote stands; a rare one
+    // is looked for in long runs.
+    static std::int64_t LastIn(const unsigned char* bytes, int n, unsigned char c, std::int64_t at,
+                               std::int64_t before) {
+        constexpr int kNearEnd = 256;
+        for (int k = n - 1; k >= std::max(0, n - kNearEnd); --k)
+            if (bytes[k] == c) return at + k;
+        std::int64_t last = before;
+        const unsigned char* end = bytes + std::max(0, n - kNearEnd);
+        for (const unsigned char* p = bytes; p < end; ++p) {
+            p = static_cast<const unsigned char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
+            if (p == nullptr) break;
+            last = at + (p - bytes);
+        }
+        return last;
     }
     const char* path_;
     bool known_ = false;

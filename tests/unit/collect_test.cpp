@@ -302,6 +302,12 @@ TEST_F(CollectTest, OnloadProbeReadsWhatTheBrowserReads) {
         {"<body title=a\"b>onload\">", 0},  // nor one that does not follow "="
         {std::string("<body title=\"").append(9000, '>').append("\" onload=x>"), 123},
         {std::string("<body title=\"").append(9000, '>').append("onload"), 0},
+        // Values that run on past the block read ahead: the closing quote is looked
+        // for in the rest of the page.
+        {std::string("<body title='").append(70000, '>').append("' onload=x>"), 123},
+        {std::string("<body title=\"").append(70000, '>').append("\"").append(300, 'x').append(" onload>"), 123},
+        {std::string("<body title=\"").append(70000, '>').append(" onload='x'>"), 0},
+        {std::string("<body title=\"").append(70000, '>').append("onload").append(70000, '\''), 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Number(ProbeBodyOnload(Page(c.page).c_str())), c.answer) << c.page;
 }
