@@ -1,6 +1,7 @@
 // The add tool's page scanners: the onLoad probe and the link and image collectors.
 #pragma once
 
+#include "encoding.h"
 #include "paths.h"
 
 constexpr int kLinkRows = 64;
@@ -19,6 +20,12 @@ enum class OnloadProbe {
     Found = 123,      // some body tag already carries onLoad
 };
 OnloadProbe ProbeBodyOnload(const char* path);
+// The same probe, reading on the same pass the page's links into LinkTable, for the
+// next LinksOf this page to take (when the probe read the page to its end).
+OnloadProbe ProbeBodyOnloadReadingLinks(const char* path);
+// The page's links in LinkTable as CollectLinks gives them, and its encoding: those
+// that the probe's pass read, when it read this page last; else collected now.
+int LinksOf(const char* page, PageEncoding* encoding);
 // Link targets of <a href=...> in page order; the count (at most 62), or -1 when
 // the page cannot be opened or read to its end.
 int CollectLinks(const char* path, char (*table)[kPathSize]);

@@ -112,7 +112,8 @@ void ResetLinkOrder() {
 }
 
 AddResult ConvertPage(char* outPath, const char* page) {
-    const int n = CollectLinks(page, LinkTable);
+    PageEncoding pageEncoding;
+    const int n = LinksOf(page, &pageEncoding);
     if (n < 0) return AddResult::CannotRead;
     if (n == 0) return AddResult::NoLinks;
     static char curDir[kPathSize], curName[kPathSize], linkDir[kPathSize];
@@ -126,7 +127,7 @@ AddResult ConvertPage(char* outPath, const char* page) {
     const char* nextLink = LinkTable[p >= 0 ? p : lastOffered];
     {
         // The link is text of the page.
-        const LeadBytesInForce pageLeadBytes(LeadBytesOf(ReadPageEncoding(page)));
+        const LeadBytesInForce pageLeadBytes(LeadBytesOf(pageEncoding));
         LinkFile(nextFile, nextLink);
         DirPrefix(linkDir, nextFile, kLinkSeparators);
     }

@@ -7,7 +7,8 @@
 
 namespace {
 
-bool BodyCarriesOnload(const char* page) { return ProbeBodyOnload(page) == OnloadProbe::Found; }
+// The probe reads the links on its pass: the conversion that follows takes them.
+bool BodyCarriesOnload(const char* page) { return ProbeBodyOnloadReadingLinks(page) == OnloadProbe::Found; }
 
 // Cancel in the not-found box, and a rewrite that failed, stop the batch; a page
 // that the rewrite left as it was does not.

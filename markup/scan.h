@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -163,8 +164,9 @@ inline int PlainRun(const unsigned char* bytes, int n) {
 }
 
 // The top level that every scanner and rewrite shares. Each step handles a run of
-// bytes that open nothing, or one byte, or a "<" with what follows it. step() runs
-// first and answers how many bytes the step may take at most. A byte after a lead
+// bytes that open nothing, or one byte, or a "<" with what follows it, or a run and
+// the byte that ended it short of the allowance. step() runs first and answers how
+// many bytes the step may take at most (a tag goes whole all the same). A byte after a lead
 // byte is the second byte of its pair and opens nothing. plain(bytes, count) gets
 // the bytes that open nothing; atTag(ch) runs after a "<" with the next byte ch
 // peeked, and returns true to end the scan.
@@ -174,11 +176,14 @@ void ScanTopLevel(ByteReader& in, Step&& step, Plain&& plain, AtTag&& atTag) {
     while (in.Peek() != -1) {
         const std::int64_t allowance = step();
         if (!pairs.Pending()) {
-            const int run = PlainRun(in.Ahead(), static_cast<int>(std::min<std::int64_t>(in.AheadSize(), allowance)));
+            const int limit = static_cast<int>(std::min<std::int64_t>(in.AheadSize(), allowance));
+            const int run = PlainRun(in.Ahead(), limit);
             if (run > 0) {
                 plain(in.Ahead(), run);
                 in.Skip(run);
-                continue;
+                // A run that a byte ended short of the allowance: that byte is this
+                // step's too (no look at the window can be due before it).
+                if (run == limit || in.Peek() == -1) continue;
             }
         }
         const int c = in.Advance();
@@ -230,16 +235,39 @@ private:
         while (file.AheadSize() > 0) {
             const unsigned char* bytes = file.Ahead();
             const int n = file.AheadSize();
-            for (int k = 0; k < n; ++k) {
-                if (pairs.IsSecond(bytes[k])) continue;
-                if (bytes[k] == '"') lastDouble = file.Position() + k;
-                if (bytes[k] == '\'') lastSingle = file.Position() + k;
+            if (!HasLeadBytes()) {
+                // No pairs: the last quotes of the block are found from its end.
+                lastDouble = LastIn(bytes, n, '"', file.Position(), lastDouble);
+                lastSingle = LastIn(bytes, n, '\'', file.Position(), lastSingle);
+            } else {
+                for (int k = 0; k < n; ++k) {
+                    if (pairs.IsSecond(bytes[k])) continue;
+                    if (bytes[k] == '"') lastDouble = file.Position() + k;
+                    if (bytes[k] == '\'') lastSingle = file.Position() + k;
+                }
             }
             file.Skip(n);
         }
         if (file.Failed()) return;
         lastDouble_ = lastDouble;
         lastSingle_ = lastSingle;
+    }
+    // The position of the last byte c among the n bytes from `at` on, else `before`.
+    // The bytes near the end are read first, where a common quote stands; a rare one
+    // is looked for in long runs.
+    static std::int64_t LastIn(const unsigned char* bytes, int n, unsigned char c, std::int64_t at,
+                               std::int64_t before) {
+        constexpr int kNearEnd = 256;
+        for (int k = n - 1; k >= std::max(0, n - kNearEnd); --k)
+            if (bytes[k] == c) return at + k;
+        std::int64_t last = before;
+        const unsigned char* end = bytes + std::max(0, n - kNearEnd);
+        for (const unsigned char* p = bytes; p < end; ++p) {
+            p = static_cast<const unsigned char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
+            if (p == nullptr) break;
+            last = at + (p - bytes);
+        }
+        return last;
     }
     const char* path_;
     bool known_ = false;
@@ -306,16 +334,17 @@ constexpr const char* kRawTextElements[] = {"SCRIPT",  "STYLE",   "TITLE",    "T
 constexpr int kRawTextCount = static_cast<int>(std::size(kRawTextElements));
 constexpr int kPlaintext = kRawTextCount - 1;
 
-// The letters that begin those names, one bit each from "A" on.
-constexpr unsigned kRawTextInitials = [] {
-    unsigned initials = 0;
-    for (const char* name : kRawTextElements) initials |= 1u << (name[0] - 'A');
-    return initials;
+// For each letter from "A" to "Z", the names that begin with it, one bit each.
+constexpr auto kRawTextByInitial = [] {
+    std::array<unsigned, 26> byInitial{};
+    for (int e = 0; e < kRawTextCount; ++e) byInitial[kRawTextElements[e][0] - 'A'] |= 1u << e;
+    return byInitial;
 }();
 
-inline bool BeginsRawTextName(int c) {
+// The names that begin with c, in any case; none for most bytes.
+inline unsigned RawTextNamesBeginningWith(int c) {
     const int upper = c & 0xDF;
-    return c >= 0 && upper >= 'A' && upper <= 'Z' && (kRawTextInitials >> (upper - 'A') & 1) != 0;
+    return c >= 0 && upper >= 'A' && upper <= 'Z' ? kRawTextByInitial[upper - 'A'] : 0;
 }
 
 // A name ends at a blank, "/" or ">".
@@ -327,13 +356,11 @@ struct RawTextName {
     int taken = 0;     // letters taken
 };
 
-// After "<": takes letters, in any case, while they go on the name of a raw-text
-// element; keep gets them. The first byte that goes on none stays unread.
+namespace scan_detail {
+// TakeRawTextName after "<" with the initial of the names `candidates` peeked.
 template <class Keep>
-RawTextName TakeRawTextName(ByteReader& in, Keep&& keep) {
-    unsigned candidates = (1u << kRawTextCount) - 1;
+RawTextName TakeRawTextNameOf(ByteReader& in, unsigned candidates, Keep&& keep) {
     RawTextName name;
-    if (!BeginsRawTextName(in.Peek())) return name;  // most tags: no loop over the names
     for (;;) {
         const int c = in.Peek();
         unsigned next = 0;
@@ -349,10 +376,21 @@ RawTextName TakeRawTextName(ByteReader& in, Keep&& keep) {
         keep(&byte, 1);
         ++name.taken;
     }
-    if (name.taken == 0 || !EndsTagName(in.Peek())) return name;
+    if (!EndsTagName(in.Peek())) return name;
     for (unsigned left = candidates; left != 0; left &= left - 1)
         if (kRawTextElements[std::countr_zero(left)][name.taken] == 0) name.element = std::countr_zero(left);
     return name;
+}
+}  // namespace scan_detail
+
+// After "<": takes letters, in any case, while they go on the name of a raw-text
+// element; keep gets them. The first byte that goes on none stays unread.
+template <class Keep>
+RawTextName TakeRawTextName(ByteReader& in, Keep&& keep) {
+    // Most tags begin no such name; the others are read against at most three names.
+    const unsigned candidates = RawTextNamesBeginningWith(in.Peek());
+    if (candidates == 0) return {};
+    return scan_detail::TakeRawTextNameOf(in, candidates, keep);
 }
 
 // After "<" with "/" peeked: takes "/" and the element's name while they come, and
@@ -420,14 +458,26 @@ enum class ProbeFinding {
     BodyOnloadAfterMarker,  // ... and a marker comment came before it
 };
 
+// What a caller reads along the probe's pass: nothing, by default.
+struct ReadNothingAlong {
+    // Gets the bytes of a body tag that the probe takes after the tag's name.
+    void BodyTagBytes(const unsigned char*, int) {}
+    // Runs after a "<" of the top level that opened no comment, body tag or raw-text
+    // element, with ch peeked and `name` taken: the rest of the tag is the caller's.
+    void AtTag(int, const RawTextName&) {}
+};
+
 namespace scan_detail {
-// After "<" with "b" peeked: true when the tag holds ONLOAD before its end.
-inline bool BodyTagHoldsOnload(ByteReader& in, QuoteEnds& quotes) {
+// After "<" with "b" peeked: true when the tag holds ONLOAD before its end; along
+// gets the bytes after the name.
+template <class Along>
+bool BodyTagHoldsOnload(ByteReader& in, QuoteEnds& quotes, Along& along) {
     in.Advance();
     if (!TakeLetters(in, "ODY")) return false;
     MarkedWindow<6> window;
     bool found = false;
     TakeUntilTagEnd(in, quotes, [&](const unsigned char* byte, int) {
+        along.BodyTagBytes(byte, 1);
         window.Push(*byte);
         found = found || window.EndsWith("ONLOAD");
     });
@@ -438,9 +488,10 @@ inline bool BodyTagHoldsOnload(ByteReader& in, QuoteEnds& quotes) {
 // Scans an open page up to the first body tag holding "ONLOAD" in any case, noting
 // whether a marker comment came before it. Raw text is skipped as comments are;
 // with `inRawTextToo`, marker comments and body tags are looked for there as well
-// (the remove tool takes what older conversions put there).
-template <class Step>
-ProbeFinding FindBodyOnload(ByteReader& in, QuoteEnds& quotes, Step& step, bool inRawTextToo) {
+// (the remove tool takes what older conversions put there). `along` may read other
+// tags on the same pass (see ReadNothingAlong).
+template <class Step, class Along = ReadNothingAlong>
+ProbeFinding FindBodyOnload(ByteReader& in, QuoteEnds& quotes, Step& step, bool inRawTextToo, Along&& along = {}) {
     bool markerSeen = false;
     bool found = false;
     auto inRawText = [&](int ch) {
@@ -448,18 +499,19 @@ ProbeFinding FindBodyOnload(ByteReader& in, QuoteEnds& quotes, Step& step, bool 
         if (ch == '!')
             markerSeen = TakeMarkerOpening(in, Drop) || markerSeen;
         else if (ch >= 0 && IsLetter(ch, 'B'))
-            found = scan_detail::BodyTagHoldsOnload(in, quotes);
+            found = scan_detail::BodyTagHoldsOnload(in, quotes, along);
         else
             return false;
         return true;
     };
     ScanTopLevel(in, step, Drop, [&](int ch) {
-        if (ch == '!')
+        if (ch == '!') {
             markerSeen = SkipComment(in) || markerSeen;
-        else if (ch >= 0 && IsLetter(ch, 'B'))
-            found = scan_detail::BodyTagHoldsOnload(in, quotes);
-        else
-            TakeRawTextElement(in, quotes, step, Drop, inRawText);
+        } else if (ch >= 0 && IsLetter(ch, 'B')) {
+            found = scan_detail::BodyTagHoldsOnload(in, quotes, along);
+        } else if (const RawTextName name = TakeRawTextElement(in, quotes, step, Drop, inRawText); name.element < 0) {
+            along.AtTag(ch, name);
+        }
         return found;
     });
     if (!found) return ProbeFinding::NoBodyOnload;

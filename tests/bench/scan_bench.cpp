@@ -1,6 +1,7 @@
-// Each pass the tools make over a page, alone: the probes, the collectors and both
-// rewrites (the rewrites with their copy and flushes; run it with TMPDIR on a memory
-// file system to leave the disk out). Bytes per second are those of the page.
+// Each pass the tools make over a page, alone: the probes (the add tool's also reading
+// the links, as it runs), the collectors and both rewrites (the rewrites with their
+// copy and flushes; run it with TMPDIR on a memory file system to leave the disk out).
+// Bytes per second are those of the page.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -55,6 +56,7 @@ void Pass(benchmark::State& state, void (*pass)(Site&)) {
 
 void Probe(Site& s) { benchmark::DoNotOptimize(ProbeBodyOnload(s.page.c_str())); }
 void Links(Site& s) { benchmark::DoNotOptimize(CollectLinks(s.page.c_str(), LinkTable)); }
+void ProbeAndLinks(Site& s) { benchmark::DoNotOptimize(ProbeBodyOnloadReadingLinks(s.page.c_str())); }
 void Insert(Site& s) {
     char out[260];
     InsertPreload(out, s.page.c_str(), (s.dir.path() + "/").c_str(), "", 0);
@@ -70,6 +72,7 @@ void Remove(Site& s) {
 
 BENCHMARK_CAPTURE(Pass, ProbeBodyOnload, Probe)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pass, CollectLinks, Links)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pass, ProbeReadingLinks, ProbeAndLinks)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pass, InsertPreload, Insert)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pass, RemovePreload, Remove)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,8 +1,32 @@
 // Both body-onload probes over one page: the remove tool's finds a body onload
-// wherever the add tool's does, and answers 123 only after a marker comment.
+// wherever the add tool's does, and answers 123 only after a marker comment. The add
+// tool's probe that reads the links on its pass answers as the probe alone, and the
+// links and encoding it hands on are those that the collector reads.
+#include <cstring>
+
 #include "collect.h"
 #include "fuzz_support.h"
 #include "removal.h"
+
+namespace {
+
+void RequireLinksAlongAsApart(const std::string& path, int added) {
+    static char apart[kLinkRows][kPathSize];
+    std::memset(LinkTable, 1, sizeof LinkTable);
+    Require(static_cast<int>(ProbeBodyOnloadReadingLinks(path.c_str())) == added,
+            "the probe reading the links along answers as the probe alone");
+    PageEncoding along;
+    const int n = LinksOf(path.c_str(), &along);
+    std::memcpy(apart, LinkTable, sizeof apart);
+    std::memset(LinkTable, 1, sizeof LinkTable);
+    Require(n == CollectLinks(path.c_str(), LinkTable), "the links along count as the collector's");
+    Require(std::memcmp(apart, LinkTable, sizeof apart) == 0, "the links along are the collector's, row by row");
+    const PageEncoding own = ReadPageEncoding(path.c_str());
+    Require(along.codePage == own.codePage && along.declared == own.declared,
+            "the links along come with the page's encoding");
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string page = StartRun(data, size);
@@ -20,5 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "onload is found only in a page that holds a body tag and the word");
     if (installed == 123)
         Require(page.find("<!-- Tov") != std::string::npos, "123 only after a marker comment");
+    RequireLinksAlongAsApart(path, added);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -301,6 +302,12 @@ TEST_F(CollectTest, OnloadProbeReadsWhatTheBrowserReads) {
         {"<body title=a\"b>onload\">", 0},  // nor one that does not follow "="
         {std::string("<body title=\"").append(9000, '>').append("\" onload=x>"), 123},
         {std::string("<body title=\"").append(9000, '>').append("onload"), 0},
+        // Values that run on past the block read ahead: the closing quote is looked
+        // for in the rest of the page.
+        {std::string("<body title='").append(70000, '>').append("' onload=x>"), 123},
+        {std::string("<body title=\"").append(70000, '>').append("\"").append(300, 'x').append(" onload>"), 123},
+        {std::string("<body title=\"").append(70000, '>').append(" onload='x'>"), 0},
+        {std::string("<body title=\"").append(70000, '>').append("onload").append(70000, '\''), 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Number(ProbeBodyOnload(Page(c.page).c_str())), c.answer) << c.page;
 }
@@ -314,6 +321,52 @@ TEST_F(CollectTest, OnloadProbeWithDoubleBytes) {
     EXPECT_EQ(Number(ProbeBodyOnload(Page("<body title=\x83> onload>").c_str())), 123);
     // A "<" that is a second byte starts no tag.
     EXPECT_EQ(Number(ProbeBodyOnload(Page("\x81<body onload>").c_str())), 0);
+}
+
+// The add tool's probe reads the links on its own pass: it answers as the probe alone,
+// and the conversion then takes the links the collector would read, also where the
+// two read a tag apart (a "<" in a body tag's quoted value, or in a link tag).
+TEST_F(CollectTest, TheProbeReadsTheLinksOnItsPass) {
+    struct Case {
+        std::string page;
+        int answer;
+        Values links;
+    } cases[] = {
+        {"<a href=p2.html> <body bgcolor=white>", 0, {"p2.html"}},
+        {"<body onload=x><a href=p2.html>", 123, {"p2.html"}},
+        {"<!-- <a href=x> --> <script><a href=y></script> <a href=z >", 0, {"z"}},
+        {"<body title=\"<a href=x.html>\"><a href=y.html>", 0, {"x.html", "y.html"}},
+        {"<body title='<!--'> <a href=p2.html> --> <a href=p3.html>", 0, {"p3.html"}},
+        {"<body title='a>b' <a href=p2.html>", 0, {"p2.html"}},
+        {"<a href=\"<body onload=x>\" > <body>", 123, {"<body onload=x>"}},
+        {"<a title=\"<!--\" href=p2.html> <body onload=x> --> <a href=p3.html>", 0, {"p2.html", "p3.html"}},
+        {"<a href=x <body onload=y>", 123, {"x"}},
+        {"<a href='<script>' > <body onload=x> </script>", 0, {"<script>"}},
+    };
+    for (const Case& c : cases) {
+        const std::string page = Page(c.page);
+        EXPECT_EQ(Number(ProbeBodyOnloadReadingLinks(page.c_str())), c.answer) << c.page;
+        PageEncoding encoding;
+        const int n = LinksOf(page.c_str(), &encoding);
+        EXPECT_EQ(Values(LinkTable, LinkTable + std::max(n, 0)), c.links) << c.page;
+    }
+}
+
+// The links read on the probe's pass serve the page they were read of, once.
+TEST_F(CollectTest, TheProbesLinksServeTheirPageOnly) {
+    WriteFile(dir / "a.html", "<a href=from-a.html >");
+    WriteFile(dir / "b.html", "<a href=from-b.html >");
+    const std::string a = dir / "a.html", b = dir / "b.html";
+    PageEncoding encoding;
+    ProbeBodyOnloadReadingLinks(a.c_str());
+    ASSERT_EQ(LinksOf(b.c_str(), &encoding), 1);
+    EXPECT_STREQ(LinkTable[0], "from-b.html");
+    ProbeBodyOnloadReadingLinks(a.c_str());
+    WriteFile(dir / "a.html", "<a href=changed.html >");
+    ASSERT_EQ(LinksOf(a.c_str(), &encoding), 1);
+    EXPECT_STREQ(LinkTable[0], "from-a.html");  // as the probe read it
+    ASSERT_EQ(LinksOf(a.c_str(), &encoding), 1);
+    EXPECT_STREQ(LinkTable[0], "changed.html");  // read anew
 }
 
 }  // namespace
