@@ -126,10 +126,19 @@ int Collect(const char* path, const TagRule& rule, PageEncoding* encoding) {
     ScanTopLevel(SourceFile, pacer, Drop, [&](int ch) {
         if (ch == '!') {
             SkipComment(SourceFile);
+        } else if (ch >= 0 && IsLetter(ch, 'B')) {
+            // Read on after the name, as the probe's pass does not; a body tag that
+            // never ends hides the rest of the page.
+            SourceFile.Advance();
+            if (TakeLetters(SourceFile, "ODY") && quotes.RunsToPageEnd(SourceFile))
+                TakeRestOfPage(SourceFile, pacer, Drop);
+            else
+                TakeRestOfTagName(SourceFile, ch, Drop);
         } else if (const RawTextName name = TakeRawTextElement(SourceFile, quotes, pacer, Drop, NothingInside);
                    name.element < 0) {
             TagReader tag(SourceFile);
             TagAfterName(tag, ch, name, rule, &count);
+            TakeRestOfTagName(SourceFile, ch, Drop);
         }
         return false;
     });

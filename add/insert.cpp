@@ -154,17 +154,30 @@ void CopyComment() {
 }
 
 // After "<" with "b" peeked: a body tag gets the block in front and the attribute
-// before the ">" that ends it. True when it was one.
-bool RewriteBodyTag(QuoteEnds& quotes, const char* linkDir, int m) {
+// before the ">" that ends it, unless `insert` is false. A body tag that holds a
+// quote that never closes ends only with the page, and is copied with the rest of
+// it. True when the block went in.
+bool RewriteBodyTag(QuoteEnds& quotes, MessagePacer& pacer, bool insert, const char* linkDir, int m) {
     char letters[5] = {static_cast<char>(RdFile.Advance())};
     for (int i = 1; i < 4; ++i) {
         const int c = RdFile.Peek();
         if (c < 0 || !IsLetter(c, "BODY"[i])) {
             WrFile.Put('<');
             WrFile.PutString(letters);
+            TakeRestOfTagName(RdFile, letters[0], Put);
             return false;
         }
         letters[i] = static_cast<char>(RdFile.Advance());
+    }
+    const bool endless = quotes.RunsToPageEnd(RdFile);
+    if (!insert || endless) {
+        WrFile.Put('<');
+        WrFile.PutString(letters);
+        if (endless)
+            TakeRestOfPage(RdFile, pacer, Put);
+        else
+            TakeRestOfTagName(RdFile, letters[0], Put);
+        return false;
     }
     PutPreloadBlock(linkDir, m);
     WrFile.Put('<');
@@ -191,11 +204,12 @@ bool RewritePage(const char* copy, const char* linkDir, int m) {
     ScanTopLevel(RdFile, pacer, Put, [&](int ch) {
         if (ch == '!') {
             CopyComment();
-        } else if (ch >= 0 && IsLetter(ch, 'B') && !BeforeDeclaration()) {
-            changed = RewriteBodyTag(quotes, linkDir, m) || changed;
+        } else if (ch >= 0 && IsLetter(ch, 'B')) {
+            changed = RewriteBodyTag(quotes, pacer, !BeforeDeclaration(), linkDir, m) || changed;
         } else {
             WrFile.Put('<');
-            TakeRawTextElement(RdFile, quotes, pacer, Put, NothingInside);
+            if (TakeRawTextElement(RdFile, quotes, pacer, Put, NothingInside).element < 0)
+                TakeRestOfTagName(RdFile, ch, Put);
         }
         return false;
     });

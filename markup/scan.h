@@ -213,8 +213,21 @@ public:
         if (!known_) FindLastQuotes();
         return (quote == '"' ? lastDouble_ : lastSingle_) >= in.Position();
     }
+    // With `in` just after a tag's name: true when the tag holds a quoted value that
+    // never closes, so that it ends only with the page (see TagEnd).
+    inline bool RunsToPageEnd(const ByteReader& in);
 
 private:
+    // Puts the page's second reader at byte `at`; false when it cannot be read.
+    bool ReadAheadFrom(std::int64_t at) {
+        if (ahead_.Failed() || ahead_.Position() > at || !aheadOpen_) {
+            aheadOpen_ = ahead_.Open(path_) == 0;
+            if (!aheadOpen_) return false;
+        }
+        while (ahead_.Position() < at && ahead_.AheadSize() > 0)
+            ahead_.Skip(static_cast<int>(std::min<std::int64_t>(ahead_.AheadSize(), at - ahead_.Position())));
+        return !ahead_.Failed();
+    }
     static bool InBlockAhead(const ByteReader& in, int quote) {
         const unsigned char* bytes = in.Ahead();
         const int n = in.AheadSize();
@@ -272,19 +285,40 @@ private:
     const char* path_;
     bool known_ = false;
     std::int64_t lastDouble_ = -1, lastSingle_ = -1;
+    // Reads on past the block read ahead where a tag does, a block at a time, and only
+    // forward as the scan goes on: a tag is followed there from where the block ended.
+    ByteReader ahead_{""};  // silent: the scan itself reports its own file
+    bool aheadOpen_ = false;
 };
 
 // Follows a tag after its name to the ">" that ends it: the first ">" outside quoted
 // values and double-byte pairs. A value is quoted when it begins with a quote after
-// "=" (blanks allowed around "="), and runs through its closing quote; a quote that
-// never closes opens no value.
+// "=" (blanks allowed around "="), and runs through its closing quote. A quote that
+// never closes runs to the end of the page: a tag holding one has no end but the
+// page's (QuoteEnds::RunsToPageEnd tells it before the tag is read). Read with a
+// QuoteEnds, such a quote opens no value instead, and the tag ends at its first ">":
+// that is how a tag is read that the scan has found to end, and a pseudo-tag inside
+// raw text.
 class TagEnd {
 public:
-    explicit TagEnd(QuoteEnds& quotes) : quotes_(quotes) {}
+    TagEnd() = default;
+    explicit TagEnd(QuoteEnds& quotes) : quotes_(&quotes) {}
     // True when the peeked byte c ends the tag.
     bool EndsAt(int c) const { return c == '>' && quote_ == 0 && !pairs_.Pending(); }
     // Call with each byte of the tag as it is taken from `in`.
     void Take(int c, const ByteReader& in) {
+        TakeWith(c, [&] { return quotes_ == nullptr || quotes_->Closes(in, c); });
+    }
+    // Call with each byte of the tag, for a TagEnd made without QuoteEnds.
+    void Take(int c) {
+        TakeWith(c, [] { return true; });
+    }
+    // True inside a quoted value.
+    bool InQuotedValue() const { return quote_ != 0; }
+
+private:
+    template <class Closes>
+    void TakeWith(int c, Closes&& closes) {
         const bool second = pairs_.IsSecond(c);
         if (quote_ != 0) {
             if (!second && c == quote_) quote_ = 0;
@@ -293,17 +327,51 @@ public:
         } else if (c == '=') {
             afterEquals_ = true;
         } else if (!IsTagBlank(c)) {
-            if (afterEquals_ && (c == '"' || c == '\'') && quotes_.Closes(in, c)) quote_ = c;
+            if (afterEquals_ && (c == '"' || c == '\'') && closes()) quote_ = c;
             afterEquals_ = false;
         }
     }
-
-private:
-    QuoteEnds& quotes_;
+    QuoteEnds* quotes_ = nullptr;
     PairToggle pairs_;
     int quote_ = 0;            // the quote of the value being taken
     bool afterEquals_ = false;  // "=" came, and blanks at most since
 };
+
+namespace scan_detail {
+// Follows `tag` over n bytes; true when one of them ends it.
+inline bool EndsAmong(TagEnd& tag, const unsigned char* bytes, int n) {
+    for (int k = 0; k < n; ++k) {
+        if (tag.EndsAt(bytes[k])) return true;
+        tag.Take(bytes[k]);
+    }
+    return false;
+}
+}  // namespace scan_detail
+
+// Most tags end within the block read ahead; the others are followed on through the
+// page's second reader, which only ever moves forward. A file that cannot be read
+// again holds no such tag: its tags end as they always did.
+bool QuoteEnds::RunsToPageEnd(const ByteReader& in) {
+    TagEnd tag;
+    if (scan_detail::EndsAmong(tag, in.Ahead(), in.AheadSize())) return false;
+    if (!ReadAheadFrom(in.Position() + in.AheadSize())) return false;
+    while (ahead_.AheadSize() > 0) {
+        if (scan_detail::EndsAmong(tag, ahead_.Ahead(), ahead_.AheadSize())) return false;
+        ahead_.Skip(ahead_.AheadSize());
+    }
+    return !ahead_.Failed() && tag.InQuotedValue();
+}
+
+// Takes the rest of the page; keep gets every byte, a run at a time, step() running
+// before each run as at the top level.
+template <class Step, class Keep>
+void TakeRestOfPage(ByteReader& in, Step& step, Keep&& keep) {
+    while (in.AheadSize() > 0) {
+        const int run = static_cast<int>(std::clamp<std::int64_t>(step(), 1, in.AheadSize()));
+        keep(in.Ahead(), run);
+        in.Skip(run);
+    }
+}
 
 // Takes the rest of a tag up to the ">" that ends it (see TagEnd), which stays
 // unread, or to the end of the input; keep gets every byte taken.
@@ -350,6 +418,28 @@ inline unsigned RawTextNamesBeginningWith(int c) {
 // A name ends at a blank, "/" or ">".
 inline bool EndsTagName(int c) { return IsTagBlank(c) || c == '/' || c == '>'; }
 
+inline bool IsAsciiLetter(int c) { return c >= 0 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+
+// A tag's name begins with the letter after "<" or "</" and runs to a blank, "/" or
+// ">", whatever stands between: a "<" inside a name opens nothing ("<title<body>" is
+// one tag). After "<" that ch followed, and what a construct took of the name (the
+// "/" of an end tag never): takes the rest of the name, when a name began there;
+// keep gets its bytes. Double-byte pairs play no part: none of the bytes that end
+// a name is a second byte where a browser reads the page.
+template <class Keep>
+void TakeRestOfTagName(ByteReader& in, int ch, Keep&& keep) {
+    if (ch == '/' && in.Peek() == '/') {
+        const unsigned char slash = static_cast<unsigned char>(in.Advance());
+        keep(&slash, 1);
+        ch = in.Peek();
+    }
+    if (!IsAsciiLetter(ch)) return;
+    for (int c = in.Peek(); c != -1 && !EndsTagName(c); c = in.Peek()) {
+        const unsigned char byte = static_cast<unsigned char>(in.Advance());
+        keep(&byte, 1);
+    }
+}
+
 // What TakeRawTextName took.
 struct RawTextName {
     int element = -1;  // the element whose name came whole, or -1
@@ -394,9 +484,10 @@ RawTextName TakeRawTextName(ByteReader& in, Keep&& keep) {
 }
 
 // After "<" with "/" peeked: takes "/" and the element's name while they come, and
-// a whole end tag through its ">" (see TagEnd). True when it was the end tag.
-template <class Keep>
-bool TakeEndTag(ByteReader& in, int element, QuoteEnds& quotes, Keep&& keep) {
+// a whole end tag through its ">" (see TagEnd), or to the end of the page when it
+// holds a quote that never closes. True when it was the end tag.
+template <class Step, class Keep>
+bool TakeEndTag(ByteReader& in, int element, QuoteEnds& quotes, Step& step, Keep&& keep) {
     const unsigned char slash = static_cast<unsigned char>(in.Advance());
     keep(&slash, 1);
     for (const char* letter = kRawTextElements[element]; *letter != 0; ++letter) {
@@ -406,7 +497,10 @@ bool TakeEndTag(ByteReader& in, int element, QuoteEnds& quotes, Keep&& keep) {
         keep(&byte, 1);
     }
     if (!EndsTagName(in.Peek())) return false;
-    TakeThroughTagEnd(in, quotes, keep);
+    if (quotes.RunsToPageEnd(in))
+        TakeRestOfPage(in, step, keep);
+    else
+        TakeThroughTagEnd(in, quotes, keep);
     return true;
 }
 
@@ -429,7 +523,8 @@ inline bool NothingInside(int) { return false; }
 
 // After "<" (given to plain already, when it is kept): takes a raw-text element
 // whole when one starts here: its start tag, its text and its end tag (none for
-// PLAINTEXT), or to the end of the input; plain gets every byte. Inside the text
+// PLAINTEXT), or to the end of the input; plain gets every byte. A start tag that
+// holds a quote that never closes takes the rest of the page. Inside the text
 // nothing is recognised but the end tag, not even "<!--", and what inner(ch) takes
 // itself: it runs after a "<", not given to plain, with ch peeked, and returns true
 // when it took what follows, the "<" written as its own. Returns the name taken:
@@ -438,12 +533,16 @@ template <class Step, class Plain, class Inner>
 RawTextName TakeRawTextElement(ByteReader& in, QuoteEnds& quotes, Step& step, Plain&& plain, Inner&& inner) {
     const RawTextName name = TakeRawTextName(in, plain);
     if (name.element < 0) return name;
+    if (quotes.RunsToPageEnd(in)) {
+        TakeRestOfPage(in, step, plain);
+        return name;
+    }
     TakeThroughTagEnd(in, quotes, plain);
     ScanTopLevel(in, step, plain, [&](int ch) {
         static const unsigned char kLessThan = '<';
         if (ch == '/' && name.element != kPlaintext) {
             plain(&kLessThan, 1);
-            return TakeEndTag(in, name.element, quotes, plain);
+            return TakeEndTag(in, name.element, quotes, step, plain);
         }
         if (!inner(ch)) plain(&kLessThan, 1);
         return false;
@@ -469,11 +568,20 @@ struct ReadNothingAlong {
 
 namespace scan_detail {
 // After "<" with "b" peeked: true when the tag holds ONLOAD before its end; along
-// gets the bytes after the name.
-template <class Along>
-bool BodyTagHoldsOnload(ByteReader& in, QuoteEnds& quotes, Along& along) {
+// gets the bytes after the name. At the top level, where tags are read, a name that
+// is no body tag's is taken whole, and a body tag that holds a quote that never
+// closes takes the rest of the page and holds nothing.
+template <class Along, class Step>
+bool BodyTagHoldsOnload(ByteReader& in, QuoteEnds& quotes, Along& along, Step& step, bool topLevel) {
     in.Advance();
-    if (!TakeLetters(in, "ODY")) return false;
+    if (!TakeLetters(in, "ODY")) {
+        if (topLevel) TakeRestOfTagName(in, 'b', Drop);
+        return false;
+    }
+    if (topLevel && quotes.RunsToPageEnd(in)) {
+        TakeRestOfPage(in, step, Drop);
+        return false;
+    }
     MarkedWindow<6> window;
     bool found = false;
     TakeUntilTagEnd(in, quotes, [&](const unsigned char* byte, int) {
@@ -499,7 +607,7 @@ ProbeFinding FindBodyOnload(ByteReader& in, QuoteEnds& quotes, Step& step, bool 
         if (ch == '!')
             markerSeen = TakeMarkerOpening(in, Drop) || markerSeen;
         else if (ch >= 0 && IsLetter(ch, 'B'))
-            found = scan_detail::BodyTagHoldsOnload(in, quotes, along);
+            found = scan_detail::BodyTagHoldsOnload(in, quotes, along, step, false);
         else
             return false;
         return true;
@@ -508,9 +616,10 @@ ProbeFinding FindBodyOnload(ByteReader& in, QuoteEnds& quotes, Step& step, bool 
         if (ch == '!') {
             markerSeen = SkipComment(in) || markerSeen;
         } else if (ch >= 0 && IsLetter(ch, 'B')) {
-            found = scan_detail::BodyTagHoldsOnload(in, quotes, along);
+            found = scan_detail::BodyTagHoldsOnload(in, quotes, along, step, true);
         } else if (const RawTextName name = TakeRawTextElement(in, quotes, step, Drop, inRawText); name.element < 0) {
             along.AtTag(ch, name);
+            TakeRestOfTagName(in, ch, Drop);
         }
         return found;
     });

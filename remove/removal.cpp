@@ -19,6 +19,7 @@ struct PageState {
     explicit PageState(const char* copy) : copy(copy), quotes(copy) {}
     const char* copy;       // the temporary copy, read again where a construct never closes
     QuoteEnds quotes;       // where the copy's quoted values close
+    MessagePacer* pacer = nullptr;  // the top level's
     bool oursSeen = false;  // a preload block or a marker-word applet was dropped
     bool changed = false;   // something was dropped
 };
@@ -106,7 +107,8 @@ void MarkerInRawText(std::int64_t start, PageState& page) {
 }
 
 // After "<" with "a" peeked: drops <APPLET CODE="Tov...">...</APPLET> and one line break.
-void AppletConstruct(std::int64_t start, PageState& page) {
+// At the top level, a name that is no applet's is copied whole.
+void AppletConstruct(std::int64_t start, PageState& page, bool inRawText) {
     Taken taken;
     taken.Add('<');
     taken.Add(RdFile.Advance());
@@ -118,7 +120,12 @@ void AppletConstruct(std::int64_t start, PageState& page) {
         TakeIf(taken, [](int c) { return c == '"' || c == '\''; }) &&
         TakeLetter(taken, kMarkerStart[0]) && TakeLetter(taken, kMarkerStart[1] - 32) &&
         TakeLetter(taken, kMarkerStart[2] - 32);
-    if (!opening) return taken.PutBack();
+    if (!opening) {
+        taken.PutBack();
+        // "<APPLET" and the blank: the name went whole.
+        if (!inRawText && taken.count < 8) TakeRestOfTagName(RdFile, taken.bytes[1], Put);
+        return;
+    }
     MarkedWindow<9> window;
     while (!window.EndsWith("</APPLET>")) {
         const int c = RdFile.Advance();
@@ -224,14 +231,20 @@ bool RemoveOnloadIfOurs(const MarkedWindow<7>& window, TagEnd& tag, PageState& p
 }
 
 // After "<" with "b" peeked: the tag comes out without its first onload attribute
-// that is ours.
+// that is ours. At the top level, a name that is no body tag's is copied whole, and
+// a body tag that holds a quote that never closes ends only with the page: it is
+// copied with the rest of the page.
 void BodyConstruct(PageState& page, bool inRawText) {
     Taken taken;
     taken.Add('<');
     taken.Add(RdFile.Advance());
-    if (!TakeLetter(taken, 'O') || !TakeLetter(taken, 'D') || !TakeLetter(taken, 'Y'))
-        return taken.PutBack();
+    if (!TakeLetter(taken, 'O') || !TakeLetter(taken, 'D') || !TakeLetter(taken, 'Y')) {
+        taken.PutBack();
+        if (!inRawText) TakeRestOfTagName(RdFile, taken.bytes[1], Put);
+        return;
+    }
     taken.PutBack();
+    if (!inRawText && page.quotes.RunsToPageEnd(RdFile)) return TakeRestOfPage(RdFile, *page.pacer, Put);
     // The window delays the output by seven characters. A byte is marked only when
     // the byte before it leads a pair, so a pair's second byte never hides a name.
     MarkedWindow<7> window;
@@ -257,7 +270,7 @@ void BodyConstruct(PageState& page, bool inRawText) {
 // constructs; false for any other ch.
 bool AppletOrBodyAt(int ch, std::int64_t start, PageState& page, bool inRawText) {
     if (ch >= 0 && IsLetter(ch, 'A'))
-        AppletConstruct(start, page);
+        AppletConstruct(start, page, inRawText);
     else if (ch >= 0 && IsLetter(ch, 'B'))
         BodyConstruct(page, inRawText);
     else
@@ -278,14 +291,16 @@ bool OursInRawText(int ch, PageState& page) {
 bool RemoveFromPage(const char* copy) {
     PageState page(copy);
     MessagePacer pacer(RdFile);
+    page.pacer = &pacer;
     ScanTopLevel(RdFile, pacer, Put, [&](int ch) {
         const std::int64_t start = RdFile.Position() - 1;  // where the "<" stood
         if (ch == '!') {
             CommentConstruct(start, page);
         } else if (!AppletOrBodyAt(ch, start, page, false)) {
             WrFile.Put('<');
-            TakeRawTextElement(RdFile, page.quotes, pacer, Put,
-                               [&page](int inner) { return OursInRawText(inner, page); });
+            const RawTextName name = TakeRawTextElement(RdFile, page.quotes, pacer, Put,
+                                                        [&page](int inner) { return OursInRawText(inner, page); });
+            if (name.element < 0) TakeRestOfTagName(RdFile, ch, Put);
         }
         return false;
     });

@@ -298,7 +298,7 @@ TEST_F(CollectTest, OnloadProbeReadsWhatTheBrowserReads) {
         {"<script><!--</script><body onload=x>", 123},
         {"<body title=\"a>b\" onload=x>", 123},
         {"<body title = 'a>b'>onload", 0},
-        {"<body title=\"a>b>onload", 0},  // a quote that never closes opens no value
+        {"<body title=\"a>b>onload", 0},  // a quote that never closes: the tag never ends
         {"<body title=a\"b>onload\">", 0},  // nor one that does not follow "="
         {std::string("<body title=\"").append(9000, '>').append("\" onload=x>"), 123},
         {std::string("<body title=\"").append(9000, '>').append("onload"), 0},
@@ -310,6 +310,45 @@ TEST_F(CollectTest, OnloadProbeReadsWhatTheBrowserReads) {
         {std::string("<body title=\"").append(70000, '>').append("onload").append(70000, '\''), 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Number(ProbeBodyOnload(Page(c.page).c_str())), c.answer) << c.page;
+}
+
+// A tag's name runs to a blank, "/" or ">": a "<" inside it opens nothing. A quoted
+// value that never closes runs to the end of the page: nothing after its "<" counts,
+// no onload, link or image. In either code page, and on the probe's pass as well.
+TEST_F(CollectTest, TagNamesAndQuotesThatNeverClose) {
+    struct Case {
+        std::string page;
+        int answer;
+        Values links, images;
+    } cases[] = {
+        {"<title<body onload=x>", 0, {}, {}},
+        {"<script<body onload=x><a href=n.html >", 0, {"n.html"}, {}},
+        {"<noscript<body onload=x><img src=a.gif>", 0, {}, {"a.gif"}},
+        {"<TITLE<body class=a onload=x>", 0, {}, {}},
+        {"<title<a href=n.html ><p<img src=a.gif>", 0, {}, {}},
+        {"</p<a href=n.html ><body onload=x>", 123, {}, {}},
+        {"<script =\"></script><body onload=x><a href=n.html >", 0, {}, {}},
+        {"<body title=\"x></body><body onload=x><a href=n.html ><img src=a.gif>", 0, {}, {}},
+        {"<a href=n.html ><SCRIPT src=\"a>b\xB5><!--</Script ><body onload=x><a href=m.html >", 0, {"n.html"}, {}},
+        {"<img src=a.gif><script></script x='><img src=b.gif><body onload=x>", 0, {}, {"a.gif"}},
+        // Controls.
+        {"<title>t</title><body onload=x><a href=n.html >", 123, {"n.html"}, {}},
+        {"<script src=\"a.js\"></script><body onload=x><img src=a.gif>", 123, {}, {"a.gif"}},
+        {"<body title=\"a>b\" onload=x><a href=n.html ><img src=a.gif>", 123, {"n.html"}, {"a.gif"}},
+    };
+    for (const int codePage : {0, 932}) {
+        if (!UseAnsiCodePage(codePage)) continue;
+        for (const Case& c : cases) {
+            EXPECT_EQ(Number(ProbeBodyOnload(Page(c.page).c_str())), c.answer) << codePage << " " << c.page;
+            EXPECT_EQ(Links(c.page), c.links) << codePage << " " << c.page;
+            EXPECT_EQ(Images(c.page), c.images) << codePage << " " << c.page;
+            const std::string page = Page(c.page);
+            EXPECT_EQ(Number(ProbeBodyOnloadReadingLinks(page.c_str())), c.answer) << codePage << " " << c.page;
+            PageEncoding encoding;
+            const int n = LinksOf(page.c_str(), &encoding);
+            EXPECT_EQ(Values(LinkTable, LinkTable + std::max(n, 0)), c.links) << codePage << " " << c.page;
+        }
+    }
 }
 
 TEST_F(CollectTest, OnloadProbeWithDoubleBytes) {

@@ -165,21 +165,73 @@ TEST_F(ConvertTest, BodyTagEndsOutsideQuotedValues) {
         {"<body title = 'a>b' class=x>t", b + "<body title = 'a>b' class=x" + kAttr + ">t"},
         {"<body onclick=\"if (a>b) go('>')\">", b + "<body onclick=\"if (a>b) go('>')\"" + kAttr + ">"},
         {"<body title=\"a\"b>", b + "<body title=\"a\"b" + kAttr + ">"},
-        // A quote that never closes, or that does not follow "=", opens no value.
-        {"<body title=\"a>b>", b + "<body title=\"a" + kAttr + ">b>"},
+        // A quote that does not follow "=" opens no value.
         {"<body x=y\"a>b\">", b + "<body x=y\"a" + kAttr + ">b\">"},
         {"<body \"a>b\">", b + "<body \"a" + kAttr + ">b\">"},
-        {"<body title=\"a>b", b + "<body title=\"a" + kAttr + ">b"},
-        {"<body title=\"a>", b + "<body title=\"a" + kAttr + ">"},
+        // One that never closes runs to the end of the page: the tag never ends.
+        {"<body title=\"a>b>", "<body title=\"a>b>"},
+        {"<body title=\"a>b", "<body title=\"a>b"},
+        {"<body title=\"a>", "<body title=\"a>"},
+        {"<body title=\"a\" x='b><body>", "<body title=\"a\" x='b><body>"},
     };
     for (const Case& c : cases) EXPECT_EQ(Rewrite(c.page, {}), c.out) << c.page;
-    // Values that run on past the block read ahead; one never closes.
-    const std::string far(9000, '>'), page = "<body title=\"" + far + "\" a='" + far + "'>";
-    EXPECT_EQ(Rewrite(page + "x", {}), b + page.substr(0, page.size() - 1) + kAttr + ">x");
-    EXPECT_EQ(Rewrite("<body title=\"a" + far, {}), b + "<body title=\"a" + kAttr + ">" + far.substr(1));
+    // Values that run on past the block read ahead (64 KB); one never closes.
+    const std::string far(70000, '>'), page = "<body title=\"" + far + "\" a='" + far + "'>";
+    EXPECT_TRUE(Rewrite(page + "x", {}) == b + page.substr(0, page.size() - 1) + kAttr + ">x");
+    EXPECT_TRUE(Rewrite("<body title=\"a" + far, {}) == "<body title=\"a" + far);
+    EXPECT_TRUE(Rewrite(far + "<body title=\"a" + far + "<body>", {}) == far + "<body title=\"a" + far + "<body>");
     if (!UseAnsiCodePage(932)) return;
     // A quote that is a second byte does not close the value.
     EXPECT_EQ(Rewrite("<body title=\"\x83\">\">", {}), b + "<body title=\"\x83\">\"" + kAttr + ">");
+}
+
+// A tag's name runs to a blank, "/" or ">", so a "<" inside it opens nothing; a
+// quoted value that never closes runs to the end of the page, so nothing after its
+// tag counts. Pages whose only body tag stands so are no conversion and stay as they
+// were, in either code page; the controls beside them convert as ever.
+TEST_F(ConvertTest, TagNamesAndQuotesThatNeverClose) {
+    const std::string link = "<a href=\"n.html\">";
+    struct Case {
+        std::string page;
+        std::string bodyTag;  // the tag that takes the block, "" for none
+    } cases[] = {
+        {"<title<body>", ""},
+        {"<script<body>", ""},
+        {"<noscript<body>", ""},
+        {"<TITLE<body class=a>", ""},
+        {"<p<body>", ""},
+        {"</p<body>", ""},
+        {"<bo<body>", ""},
+        {"<script =\"></script><body>", ""},
+        {"<body title=\"x></body><body>", ""},
+        {"<SCRIPT src=\"a>b\xB5><!--</Script ><body>", ""},
+        {"<script></script x='><body>", ""},
+        {"<title>t</title><body>", "<body>"},
+        {"<script src=\"a.js\"></script><body>", "<body>"},
+        {"<body title=\"a>b\">", "<body title=\"a>b\">"},
+        {"<title\t/><body>", ""},  // the title's text runs on
+    };
+    WriteFile(dir / "n.html", "<img src=\"a.gif\">");
+    for (const int codePage : {0, 932}) {
+        if (!UseAnsiCodePage(codePage)) continue;
+        for (const Case& c : cases) {
+            const std::string text = link + c.page;
+            WriteFile(dir / "page.html", text);
+            EXPECT_EQ(ProbeBodyOnload((dir / "page.html").c_str()), OnloadProbe::None) << c.page;
+            char out[260] = "";
+            const AddResult result = ConvertPage(out, (dir / "page.html").c_str());
+            std::string expected = text;
+            if (!c.bodyTag.empty()) {
+                const std::size_t at = text.rfind(c.bodyTag);
+                expected = text.substr(0, at) + "\r\n" + Block({"a.gif"}) +
+                           c.bodyTag.substr(0, c.bodyTag.size() - 1) + kAttr + ">" +
+                           text.substr(at + c.bodyTag.size());
+            }
+            EXPECT_EQ(result, c.bodyTag.empty() ? AddResult::Unchanged : AddResult::Rewritten)
+                << codePage << " " << c.page;
+            EXPECT_EQ(ReadFile(dir / "page.html"), expected) << codePage << " " << c.page;
+        }
+    }
 }
 
 TEST_F(ConvertTest, SeparatorFollowsWhatWasWritten) {

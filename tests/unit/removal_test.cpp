@@ -144,7 +144,8 @@ TEST_F(RemovalTest, OwnOnloadHandlersStay) {
 }
 
 // A value in quotes goes through its closing quote, blanks and ">" inside it
-// included; only when that never comes does the value end at a blank or ">".
+// included. When that never comes, the tag runs to the end of the page: it is no
+// body tag, and nothing of it goes.
 TEST_F(RemovalTest, QuotedValuesGoWhole) {
     struct Case {
         std::string page, out;
@@ -158,10 +159,10 @@ TEST_F(RemovalTest, QuotedValuesGoWhole) {
         {"<body onload=a\"b c\">", "<body c\">"},
         {"<body onload=\"\">", "<body>"},
         // The closing quote never comes.
-        {"<body onload=\"a b>text", "<body b>text"},
-        {"<body onload=\"a>b c", "<body>b c"},
-        {"<body onload='a", "<body>"},
-        {"<body onload=\"preloadNext() x>y", "<body x>y"},
+        {"<body onload=\"a b>text", "<body onload=\"a b>text"},
+        {"<body onload=\"a>b c", "<body onload=\"a>b c"},
+        {"<body onload='a", "<body onload='a"},
+        {"<body onload=\"preloadNext() x>y", "<body onload=\"preloadNext() x>y"},
     };
     for (const Case& c : cases) EXPECT_EQ(Remove(kBlock + c.page), c.out) << c.page;
 }
@@ -206,6 +207,44 @@ TEST_F(RemovalTest, BodyTagEndsOutsideQuotedValues) {
         {"<body onload=\"go('a>b')\" onLoad=\"preloadNext()\">", "<body onload=\"go('a>b')\">"},
     };
     for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
+}
+
+// A "<" inside a tag's name opens nothing, and a quoted value that never closes runs
+// to the end of the page: there is no body tag there, so an onload of ours there
+// stays and the page is no conversion, in either code page. The controls, as the add
+// tool wrote them, come back.
+TEST_F(RemovalTest, TagNamesAndQuotesThatNeverClose) {
+    const std::string ours = " onload=preloadNext()>";
+    const std::string noBodyTag[] = {
+        "<title<body" + ours,
+        "<script<body" + ours,
+        "<noscript<body" + ours,
+        "<TITLE<body class=a" + ours,
+        "</p<body" + ours,
+        "<script =\"></script><body" + ours,
+        "<body title=\"x></body><body" + ours,
+        "<SCRIPT src=\"a>b\xB5><!--</Script ><body" + ours,
+        "<script></script x='><body" + ours,
+    };
+    struct Control {
+        std::string before, tag;  // the page as it was: before + tag + ">"
+    } controls[] = {
+        {"<title>t</title>", "<body"},
+        {"<script src=\"a.js\"></script>", "<body"},
+        {"", "<body title=\"a>b\""},
+    };
+    for (const int codePage : {0, 932}) {
+        if (!UseAnsiCodePage(codePage)) continue;
+        for (const std::string& page : noBodyTag) {
+            EXPECT_EQ(Number(ProbeInstalledPreload(Page(page).c_str())), 0) << codePage << " " << page;
+            EXPECT_EQ(Remove(page), page) << codePage << " " << page;
+        }
+        for (const Control& c : controls) {
+            const std::string added = c.before + "\r\n" + kBlock + c.tag + kAttr + ">";
+            EXPECT_EQ(Number(ProbeInstalledPreload(Page(added).c_str())), 123) << codePage << " " << added;
+            EXPECT_EQ(Remove(added), c.before + "\r\n" + c.tag + ">") << codePage << " " << added;
+        }
+    }
 }
 
 TEST_F(RemovalTest, CommentsAndBlocks) {
