@@ -297,14 +297,23 @@ private:
 // never closes runs to the end of the page: a tag holding one has no end but the
 // page's (QuoteEnds::RunsToPageEnd tells it before the tag is read). Read with a
 // QuoteEnds, such a quote opens no value instead, and the tag ends at its first ">":
-// that is how a tag is read that the scan has found to end, and a pseudo-tag inside
-// raw text.
+// that is how a tag is read that the scan has found to end.
 class TagEnd {
 public:
     TagEnd() = default;
     explicit TagEnd(QuoteEnds& quotes) : quotes_(&quotes) {}
+    // A body tag inside raw text, where the browser reads no tag: it ends at its
+    // first ">", or before its first "<", quotes or not, so that it never reaches
+    // past the end of the raw text.
+    static TagEnd InRawText() {
+        TagEnd tag;
+        tag.inRawText_ = true;
+        return tag;
+    }
     // True when the peeked byte c ends the tag.
-    bool EndsAt(int c) const { return c == '>' && quote_ == 0 && !pairs_.Pending(); }
+    bool EndsAt(int c) const {
+        return (c == '>' || (inRawText_ && c == '<')) && quote_ == 0 && !pairs_.Pending();
+    }
     // Call with each byte of the tag as it is taken from `in`.
     void Take(int c, const ByteReader& in) {
         TakeWith(c, [&] { return quotes_ == nullptr || quotes_->Closes(in, c); });
@@ -320,6 +329,7 @@ private:
     template <class Closes>
     void TakeWith(int c, Closes&& closes) {
         const bool second = pairs_.IsSecond(c);
+        if (inRawText_) return;
         if (quote_ != 0) {
             if (!second && c == quote_) quote_ = 0;
         } else if (second) {
@@ -335,6 +345,7 @@ private:
     PairToggle pairs_;
     int quote_ = 0;            // the quote of the value being taken
     bool afterEquals_ = false;  // "=" came, and blanks at most since
+    bool inRawText_ = false;
 };
 
 namespace scan_detail {
@@ -373,16 +384,20 @@ void TakeRestOfPage(ByteReader& in, Step& step, Keep&& keep) {
     }
 }
 
-// Takes the rest of a tag up to the ">" that ends it (see TagEnd), which stays
+// Takes the rest of a tag up to the byte that ends it (see TagEnd), which stays
 // unread, or to the end of the input; keep gets every byte taken.
 template <class Keep>
-void TakeUntilTagEnd(ByteReader& in, QuoteEnds& quotes, Keep&& keep) {
-    TagEnd tag(quotes);
+void TakeUntilTagEnd(ByteReader& in, TagEnd tag, Keep&& keep) {
     for (int c = in.Peek(); c != -1 && !tag.EndsAt(c); c = in.Peek()) {
         const unsigned char byte = static_cast<unsigned char>(in.Advance());
         keep(&byte, 1);
         tag.Take(c, in);
     }
+}
+
+template <class Keep>
+void TakeUntilTagEnd(ByteReader& in, QuoteEnds& quotes, Keep&& keep) {
+    TakeUntilTagEnd(in, TagEnd(quotes), keep);
 }
 
 // ... and the ">" too, when it comes.
@@ -584,7 +599,7 @@ bool BodyTagHoldsOnload(ByteReader& in, QuoteEnds& quotes, Along& along, Step& s
     }
     MarkedWindow<6> window;
     bool found = false;
-    TakeUntilTagEnd(in, quotes, [&](const unsigned char* byte, int) {
+    TakeUntilTagEnd(in, topLevel ? TagEnd(quotes) : TagEnd::InRawText(), [&](const unsigned char* byte, int) {
         along.BodyTagBytes(byte, 1);
         window.Push(*byte);
         found = found || window.EndsWith("ONLOAD");

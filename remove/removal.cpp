@@ -224,7 +224,8 @@ bool RemoveOnloadIfOurs(const MarkedWindow<7>& window, TagEnd& tag, PageState& p
     }
     if (!value.ours) DropAttributeRest(value, page.copy);
     page.changed = true;
-    TakeUntilTagEnd(RdFile, page.quotes, Put);
+    TakeUntilTagEnd(RdFile, inRawText ? TagEnd::InRawText() : TagEnd(page.quotes), Put);
+    if (RdFile.Peek() == '<') return true;  // ended inside raw text before it
     RdFile.Advance();
     WrFile.Put('>');
     return true;
@@ -248,7 +249,7 @@ void BodyConstruct(PageState& page, bool inRawText) {
     // The window delays the output by seven characters. A byte is marked only when
     // the byte before it leads a pair, so a pair's second byte never hides a name.
     MarkedWindow<7> window;
-    TagEnd tag(page.quotes);
+    TagEnd tag = inRawText ? TagEnd::InRawText() : TagEnd(page.quotes);
     for (;;) {
         if (HoldsOnload(window)) {
             if (RemoveOnloadIfOurs(window, tag, page, inRawText)) return;
@@ -257,7 +258,7 @@ void BodyConstruct(PageState& page, bool inRawText) {
         if (window[0] != -1) WrFile.Put(window[0] & 0xFF);
         const int c = RdFile.Peek();
         if (c == -1 || tag.EndsAt(c)) {
-            window.PushPaired(RdFile.Advance());
+            window.PushPaired(c == '<' ? -1 : RdFile.Advance());  // a "<" stays for the scan
             return PutWindow(window);
         }
         RdFile.Advance();

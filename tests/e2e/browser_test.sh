@@ -7,7 +7,10 @@
 # around them), images the browser never fetches from the next page (written by a
 # script, inside <noscript>), and a current page with "<body>" in a script; two more
 # are read in their own encodings: a Shift-JIS series converted under C.UTF-8, and a
-# UTF-8 series converted under a Shift-JIS locale.
+# UTF-8 series converted under a Shift-JIS locale. Last, pages whose only body tag
+# stands in another tag's name or after a quoted value that never closes, which the
+# add tool leaves as they are, beside pages like them that it converts: none may show
+# a script error or our script in its title.
 # Usage: browser_test.sh ADD_PROGRAM REPOSITORY
 # Exit code 77 (skipped) when Chromium cannot run, unless CI is set: then it fails.
 set -uo pipefail
@@ -74,6 +77,31 @@ cat >"$work/site/urls/sub/p2.html" <<EOF_PAGE
 </body></html>
 EOF_PAGE
 
+# The tag series: tags/t1.html ... each linking to tags/n.html. The first ones hold no
+# body tag that the browser reads; the last three (the controls) do.
+mkdir -p "$work/site/tags/img"
+printf 'GIF89a\1\0\1\0\0\0\0;' >"$work/site/tags/img/t.gif"
+printf '<html><body><img src="img/t.gif"></body></html>\n' >"$work/site/tags/n.html"
+tag_pages=(
+  '<title<body>'
+  '<script<body>'
+  '<noscript<body>'
+  '<TITLE<body class=a>'
+  '<script ="></script><body>'
+  '<body title="x></body><body>'
+  $'<SCRIPT src="a>b\xB5><!--</Script ><body>'
+  '<title>t</title><body>'
+  '<script src="a.js"></script><body>'
+  '<body title="a>b">'
+)
+tag_controls=3
+tag_files=()
+for i in "${!tag_pages[@]}"; do
+  printf '<a href="n.html">n</a>%s' "${tag_pages[$i]}" >"$work/site/tags/t$((i + 1)).html"
+  tag_files+=("tags/t$((i + 1)).html")
+done
+printf 'var fromScript = 1;\n' >"$work/site/tags/a.js"
+
 cd "$work/site"
 export TOVARINE_UI=tty LANG=C.UTF-8 LC_ALL=
 unset LC_MESSAGES
@@ -97,6 +125,27 @@ if localedef -c -i ja_JP -f SHIFT_JIS "$work/ja_JP.SJIS" >/dev/null 2>&1 || [[ -
 else
   echo "no Shift-JIS locale could be built: the UTF-8 series is skipped"
 fi
+# The tag series in one batch (one link each, so nothing is asked), under each code
+# page, each run from the pages as they were.
+for f in "${tag_files[@]}"; do cp "$f" "$f.orig"; done
+for locale in C.UTF-8 ja_JP.SJIS; do
+  [[ $locale == C.UTF-8 || -n $shift_jis ]] || continue
+  for f in "${tag_files[@]}"; do cp "$f.orig" "$f"; done
+  if [[ $locale == C.UTF-8 ]]; then
+    "$add" "${tag_files[@]}" </dev/null >"$work/add.out" 2>"$work/add.log" || fail "add tool exit code $?"
+  else
+    LOCPATH=$work LANG=$locale "$add" "${tag_files[@]}" </dev/null >"$work/add.out" 2>"$work/add.log" ||
+      fail "add tool exit code $?"
+  fi
+  [[ $(grep -c ": OK\." "$work/add.log") -eq $tag_controls &&
+     $(grep -c "(no convert)" "$work/add.log") -eq $((${#tag_files[@]} - tag_controls)) ]] ||
+    { cat "$work/add.log" >&2; fail "$locale: the tag series is not converted as it should be"; }
+  for f in "${tag_files[@]:0:${#tag_files[@]} - tag_controls}"; do
+    cmp -s "$f" "$f.orig" || fail "$locale: $f changed"
+  done
+done
+for f in "${tag_files[@]}"; do rm -f "$f.orig"; done
+
 python3 -u -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
 server=$!
 for _ in $(seq 50); do
@@ -115,7 +164,7 @@ load() {
   local code=$?
   if ! grep -q "</html>" "$work/dom.out"; then
     cat "$work/browser.log" >&2
-    cannot_run "chromium did not load the page (exit code $code)"
+    cat "$work/server.log" "$work/add.log" >&2; cannot_run "chromium did not load the page (exit code $code)"
   fi
   if grep -a ":CONSOLE" "$work/browser.log" >&2; then fail "$1: the console shows the lines above"; fi
 }
@@ -160,6 +209,14 @@ expected=$(printf '%s\n' /urls/sub/img/blank.gif /urls/sub/img/proto.gif '/urls/
 got=$(grep -o '"GET /urls/[^ ]*' "$work/server.log" | sed 's/^"GET //' | grep -v '\.html$' | sort)
 [[ $got == "$expected" ]] || fail "$page: the browser asked for"$'\n'"$got"$'\n'"instead of"$'\n'"$expected"
 grep -q "<title>URLs 1</title>" "$work/dom.out" || fail "$page: its own script no longer runs whole"
+
+# The tag series: no script error, no script in a title; the controls preload.
+for page in "${tag_files[@]}"; do
+  load "$page"
+  titles=$(tr '\r\n' '  ' <"$work/dom.out" | grep -o '<title>[^<]*</title>')
+  if grep -qE 'preloadNext|Tovarine' <<<"$titles"; then fail "$page: its title shows our script: $titles"; fi
+done
+requested /tags/img/t.gif
 
 if ((failures > 0)); then
   echo "the server's log:" >&2

@@ -1,6 +1,7 @@
 // The add tool's rewrite against a simple model of what it must write: every byte of
-// the page copied, the block in front of each body tag outside comments and raw text,
-// and the attribute before the ">" that ends the tag. Then the remove tool's rewrite must give every
+// the page copied, the block in front of each body tag outside comments, raw text and
+// other tags' names, and the attribute before the ">" that ends the tag; nothing after
+// a tag whose quoted value never closes. Then the remove tool's rewrite must give every
 // qualifying page back, and leave a page with an onload of its own as it is.
 #include <algorithm>
 #include <cstring>
@@ -43,24 +44,15 @@ std::size_t CommentEnd(const std::string& s, std::size_t from) {
     return s.size();
 }
 
-// A quoted value that opens before `from` closes: a like quote that is no second byte
-// follows.
-bool Closes(const std::string& s, std::size_t from, char quote) {
-    bool second = false;
-    for (std::size_t j = from; j < s.size(); ++j) {
-        const bool isSecond = second;
-        second = !isSecond && IsLeadByte(s[j]);
-        if (!isSecond && s[j] == quote) return true;
-    }
-    return false;
-}
-
 bool IsTagBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool EndsTagName(char c) { return IsTagBlank(c) || c == '/' || c == '>'; }
+bool IsAsciiLetter(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
-// The ">" that ends a tag whose name ends before `from` (the page's size when none
-// does): the first outside double-byte pairs and outside values that begin with a
-// quote after "=" (blanks around it allowed) and close.
-std::size_t TagEnd(const std::string& s, std::size_t from) {
+// The ">" that ends a tag whose name ends before `from`, or the page's size when none
+// does: the first outside double-byte pairs and outside values that begin with a
+// quote after "=" (blanks around it allowed) and run through their closing quote.
+// `unclosed` tells a tag that ends with the page inside such a value.
+std::size_t TagEnd(const std::string& s, std::size_t from, bool* unclosed = nullptr) {
     bool second = false, afterEquals = false;
     char quote = 0;
     for (std::size_t j = from; j < s.size(); ++j) {
@@ -75,11 +67,22 @@ std::size_t TagEnd(const std::string& s, std::size_t from) {
         } else if (c == '=') {
             afterEquals = true;
         } else if (!IsTagBlank(c)) {
-            if (afterEquals && (c == '"' || c == '\'') && Closes(s, j + 1, c)) quote = c;
+            if (afterEquals && (c == '"' || c == '\'')) quote = c;
             afterEquals = false;
         }
     }
+    if (unclosed != nullptr) *unclosed = quote != 0;
     return s.size();
+}
+
+// One past the name of a tag whose "<" stands at `at`, where a name begins (a letter
+// after "<" or "</"); else at + 1. Whatever stands in a name is part of it, "<" too.
+std::size_t TagNameEnd(const std::string& s, std::size_t at) {
+    std::size_t j = at + 1;
+    if (j + 1 < s.size() && s[j] == '/' && IsAsciiLetter(s[j + 1])) ++j;
+    if (j >= s.size() || !IsAsciiLetter(s[j])) return at + 1;
+    while (j < s.size() && !EndsTagName(s[j])) ++j;
+    return j;
 }
 
 const char* const kRawText[] = {"script", "style", "title", "textarea", "xmp", "iframe",
@@ -141,6 +144,9 @@ Expected Model(const std::string& page, const std::string& before, int declarati
             const std::size_t end = CommentEnd(page, i + 4);
             out.append(page, i, end - i);
             i = end;
+        } else if (bool unclosed = false; BodyAt(page, i) && (TagEnd(page, i + 5, &unclosed), unclosed)) {
+            out.append(page, i);  // a quote that never closes: the rest is the tag's
+            break;
         } else if (BodyAt(page, i) && static_cast<int>(i) >= declarationEnd) {
             if (!EndsInBlankLine(out)) out += "\r\n";
             out += kBlock;
@@ -158,7 +164,9 @@ Expected Model(const std::string& page, const std::string& before, int declarati
             out.append(page, i, end - i);
             i = end;
         } else {
-            out += page[i++];
+            const std::size_t end = TagNameEnd(page, i);
+            out.append(page, i, end - i);
+            i = end;
         }
     }
     out.erase(0, before.size());

@@ -12,6 +12,7 @@
 #include "posix.h"
 #include "removal.h"
 #include "scripted_ui.h"
+#include "test_system.h"
 
 // Both tools' profiles have a header of the same name.
 extern const ToolProfile kAddTool;
@@ -76,6 +77,36 @@ TEST_F(BatchTest, PagesLeftAsTheyWereAreNoConversion) {
         EXPECT_EQ(ReadFile(dir / "page.html") != c.page, c.pageChanges) << c.page;
         EXPECT_FALSE(FileExists(dir / "addtov0.tmp") || FileExists(dir / "deltov0.tmp"));
     }
+}
+
+// Pages whose only body tag stands in a tag's name or after a quoted value that
+// never closes have none: each is no conversion, and the page after it converts,
+// in either code page.
+TEST_F(BatchTest, NoBodyTagInATagNameOrAfterAQuoteThatNeverCloses) {
+    const std::string link = "<a href=\"next.html\">n</a>";
+    const std::string pages[] = {
+        "<title<body>",
+        "<script<body>",
+        "<noscript<body>",
+        "<TITLE<body class=a>",
+        "<script =\"></script><body>",
+        "<body title=\"x></body><body>",
+        "<SCRIPT src=\"a>b\xB5><!--</Script ><body>",
+    };
+    const std::string control = link + "<title>t</title><body>";
+    for (const int codePage : {0, 932}) {
+        if (!UseAnsiCodePage(codePage)) continue;
+        for (const std::string& page : pages) {
+            SetUp();
+            Run(kAddTool, link + page, control);
+            EXPECT_NE(ui->log.find("  page.html -> next.html (1 img)  (no convert)\r\n"
+                                   "  other.html -> next.html (1 img)  : OK.\r\n"),
+                      std::string::npos)
+                << codePage << " " << page << "\n" << ui->log;
+            EXPECT_EQ(ReadFile(dir / "page.html"), link + page) << codePage << " " << page;
+        }
+    }
+    UseAnsiCodePage(0);
 }
 
 // A page that another run holds is left to it, with a line that says so; the batch

@@ -185,6 +185,13 @@ TEST_F(RemovalTest, RawText) {
         {"<script><!--</script><body onload=\"preloadNext()\">", "<script><!--</script><body>"},
         {"<script><!--Tovarine--><!-- To</script>", "<script><!--Tovarine--><!-- To</script>"},
         {"<style><!-- tov --></style>", "<style><!-- tov --></style>"},
+        // A body tag there ends at its first ">" or before its first "<", quotes or
+        // not: it never takes the end of the raw text, nor a block after it.
+        {"<script><body=\"</script>\r\n" + kBlock + "<body" + kAttr + ">", "<script><body=\"</script>\r\n<body>"},
+        {"<TITLE><body='</TITLE>\r\n" + kBlock + "<BODY" + kAttr + ">", "<TITLE><body='</TITLE>\r\n<BODY>"},
+        {"<script><body a</script>\r\n" + kBlock + "<body" + kAttr + ">", "<script><body a</script>\r\n<body>"},
+        {"<title><body onload=preloadNext() a</title>", "<title><body a</title>"},
+        {"<title><body title='a>b' onload=preloadNext()></title>", "<title><body title='a>b' onload=preloadNext()></title>"},
     };
     for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
     // The probe finds them there as well.

@@ -123,8 +123,22 @@ TEST_F(RoundTrip, PagesReadAsTheBrowserReadsThem) {
         "<script>w('<body onload=\"init()\">')</script><body>",
         "<title><body></title><noscript><img src=x></noscript><body bgcolor=white>",
         "<script><!--</script><body>-->",
+        // A "<" in a tag's name, and a quoted value that never closes: no body tag.
+        "<title<body>",
+        "<script<body>",
+        "<noscript<body>",
+        "<TITLE<body class=a>",
+        "<script =\"></script><body>",
+        "<body title=\"x></body><body>",
+        "<SCRIPT src=\"a>b\xB5><!--</Script ><body>",
+        "<title>t</title><body>",
+        "<script src=\"a.js\"></script><body>",
     };
-    for (const std::string& page : pages) EXPECT_TRUE(Check(page, page)) << page;
+    for (const int codePage : {0, 932}) {
+        if (!UseAnsiCodePage(codePage)) continue;
+        for (const std::string& page : pages) EXPECT_TRUE(Check(page, page)) << codePage << " " << page;
+    }
+    UseAnsiCodePage(0);
     Check("<body title=\"a>b\">", "title");
     EXPECT_EQ(ReadFile(dir / "page.html"), "\r\n<body title=\"a>b\">");  // the separator stays
     for (const char* file : {"case-443678.html", "case-533105.html", "tests16-179.html", "case-1090318.html",
