@@ -213,7 +213,7 @@ grep -q "<title>URLs 1</title>" "$work/dom.out" || fail "$page: its own script n
 # The tag series: no script error, no script in a title; the controls preload.
 for page in "${tag_files[@]}"; do
   load "$page"
-  titles=$(tr '\r\n' '  ' <"$work/dom.out" | grep -o '<title>[^<]*</title>')
+  titles=$(tr '\r\n' '  ' <"$work/dom.out" | grep -o '<title.*</title>')
   if grep -qE 'preloadNext|Tovarine' <<<"$titles"; then fail "$page: its title shows our script: $titles"; fi
 done
 requested /tags/img/t.gif
