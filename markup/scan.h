@@ -215,7 +215,7 @@ public:
     }
     // With `in` just after a tag's name: true when the tag holds a quoted value that
     // never closes, so that it ends only with the page (see TagEnd).
-    inline bool RunsToPageEnd(const ByteReader& in);
+    bool RunsToPageEnd(const ByteReader& in);
 
 private:
     // Puts the page's second reader at byte `at`; false when it cannot be read.
@@ -362,7 +362,7 @@ inline bool EndsAmong(TagEnd& tag, const unsigned char* bytes, int n) {
 // Most tags end within the block read ahead; the others are followed on through the
 // page's second reader, which only ever moves forward. A file that cannot be read
 // again holds no such tag: its tags end as they always did.
-bool QuoteEnds::RunsToPageEnd(const ByteReader& in) {
+[[gnu::noinline]] inline bool QuoteEnds::RunsToPageEnd(const ByteReader& in) {
     TagEnd tag;
     if (scan_detail::EndsAmong(tag, in.Ahead(), in.AheadSize())) return false;
     if (!ReadAheadFrom(in.Position() + in.AheadSize())) return false;
@@ -376,7 +376,7 @@ bool QuoteEnds::RunsToPageEnd(const ByteReader& in) {
 // Takes the rest of the page; keep gets every byte, a run at a time, step() running
 // before each run as at the top level.
 template <class Step, class Keep>
-void TakeRestOfPage(ByteReader& in, Step& step, Keep&& keep) {
+[[gnu::noinline]] void TakeRestOfPage(ByteReader& in, Step& step, Keep&& keep) {
     while (in.AheadSize() > 0) {
         const int run = static_cast<int>(std::clamp<std::int64_t>(step(), 1, in.AheadSize()));
         keep(in.Ahead(), run);
@@ -438,21 +438,55 @@ inline bool IsAsciiLetter(int c) { return c >= 0 && ((c | 0x20) >= 'a' && (c | 0
 // A tag's name begins with the letter after "<" or "</" and runs to a blank, "/" or
 // ">", whatever stands between: a "<" inside a name opens nothing ("<title<body>" is
 // one tag). After "<" that ch followed, and what a construct took of the name (the
-// "/" of an end tag never): takes the rest of the name, when a name began there;
-// keep gets its bytes. Double-byte pairs play no part: none of the bytes that end
-// a name is a second byte where a browser reads the page.
+// "/" of an end tag never): takes the rest of the name, when a name began there and
+// a "<" stands in it; keep gets its bytes. A name without one is left to the top
+// level, which reads it as plain bytes all the same. Double-byte pairs play no part:
+// none of the bytes that end a name is a second byte where a browser reads the page.
+namespace scan_detail {
+// TakeRestOfTagName where a "<" may stand in the name.
 template <class Keep>
-void TakeRestOfTagName(ByteReader& in, int ch, Keep&& keep) {
-    if (ch == '/' && in.Peek() == '/') {
+[[gnu::noinline]] void TakeTagNameWithLessThan(ByteReader& in, int ch, Keep&& keep) {
+    if (ch == '/') {
         const unsigned char slash = static_cast<unsigned char>(in.Advance());
         keep(&slash, 1);
-        ch = in.Peek();
+        if (!IsAsciiLetter(in.Peek())) return;
     }
-    if (!IsAsciiLetter(ch)) return;
-    for (int c = in.Peek(); c != -1 && !EndsTagName(c); c = in.Peek()) {
-        const unsigned char byte = static_cast<unsigned char>(in.Advance());
-        keep(&byte, 1);
+    for (;;) {
+        const unsigned char* bytes = in.Ahead();
+        const int left = in.AheadSize();
+        int run = 0;
+        while (run < left && !EndsTagName(bytes[run])) ++run;
+        if (run == 0) return;
+        keep(bytes, run);
+        in.Skip(run);
+        if (run < left) return;
     }
+}
+}  // namespace scan_detail
+
+// The bytes that end a tag's name, and "<".
+constexpr auto kNameStops = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char c : {' ', '\t', '\n', '\f', '\r', '/', '>', '<'}) stops[c] = true;
+    return stops;
+}();
+
+template <class Keep>
+inline void TakeRestOfTagName(ByteReader& in, int ch, Keep&& keep) {
+    // Most names were taken whole by the construct that read them.
+    if (const int c = in.Peek(); ch != '/' && c >= 0 && kNameStops[c] && c != '<') return;
+    const unsigned char* bytes = in.Ahead();
+    const int n = in.AheadSize();
+    int k = 0;
+    if (ch == '/') {
+        if (n == 0 || bytes[0] != '/' || (n > 1 && !IsAsciiLetter(bytes[1]))) return;
+        k = 1;
+    } else if (!IsAsciiLetter(ch)) {
+        return;
+    }
+    while (k < n && !kNameStops[bytes[k]]) ++k;
+    if (k < n && bytes[k] != '<') return;  // the name ends before any "<"
+    scan_detail::TakeTagNameWithLessThan(in, ch, keep);
 }
 
 // What TakeRawTextName took.
