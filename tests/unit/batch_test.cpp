@@ -32,6 +32,7 @@ protected:
         ResetInsertState();
         ResetRemovalState();
         WriteFile(dir / "next.html", "<img src=\"a.gif\">");
+        WriteFile(dir / "a.gif", "GIF89a");
     }
     // Runs the tool over page.html and then other.html.
     void Run(const ToolProfile& tool, const std::string& page, const std::string& other) {

@@ -246,6 +246,7 @@ TEST_F(PageEncodingTest, PagesNoScannerCanRead) {
         WriteFile(dir / "page.html", c.page);
         WriteFile(dir / "other.html", c.other);
         WriteFile(dir / "next.html", "<img src=a.gif>");
+        WriteFile(dir / "a.gif", "GIF89a");
         SetCommandLine("tool " + (dir / "page.html") + " " + (dir / "other.html"));
         EXPECT_EQ(Batch(*c.tool), dir / "page.html" + " : " + c.why + " page, not converted.\n");
         EXPECT_NE(ui->log.find("  page.html : " + c.why + " page (no convert)\r\n" + c.otherLine),
