@@ -58,7 +58,7 @@ void WriteUnreadable(const PageEncoding& encoding) {
     ConsoleWrite(" page", 5);
 }
 
-Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir) {
+Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir, BatchCounts& counts) {
     static char prefix[kArgTextSize];
     static char storedName[kPathSize];
     static char outPath[kPathSize];
@@ -78,22 +78,40 @@ Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir)
     ConsoleWrite(shownName, kPathSize);
 
     PageLock lock;  // from the probe to the end of the rewrite
-    PageOutcome outcome = PageOutcome::NotConverted;
+    PageLock::State lockState = PageLock::Held;
+    PageResult result(PageOutcome::NotConverted);
     if (!prefixFits || !JoinPath(outPath, kPathSize, prefix, storedName)) {
         // too long to handle safely: left alone
-    } else if (!LockPageForRun(lock, arg)) {
+    } else if (!LockPageForRun(lock, arg, &lockState)) {
         // another run has the page, or it cannot be locked: left alone
+        if (lockState == PageLock::InUse) result.why = NotConverted::InUse;
     } else if (const PageEncoding encoding = ReadPageEncoding(arg); !encoding.readable) {
         ReportUnreadable(arg, encoding, "not converted");
         WriteUnreadable(encoding);
+        result.why = NotConverted::Encoding;
     } else if (tool.alreadyDone(arg)) {
         if (!ConfirmSkip(tool, storedName)) return Outcome::Cancelled;
+        result.why = NotConverted::AlreadyDone;
     } else {
-        outcome = tool.convert(outPath, arg);
+        result = tool.convert(outPath, arg);
     }
+    const PageOutcome outcome = result.outcome;
     ConsoleWrite(outcome == PageOutcome::Converted ? " : OK.\r\n" : " (no convert)\r\n", 16);
     ConsoleWriteFailures();
+    if (outcome == PageOutcome::Converted)
+        counts.Converted();
+    else
+        counts.NotConverted(storedName[0] == 0 ? NotConverted::NotFound : result.why);
     return outcome == PageOutcome::StopBatch ? Outcome::Stop : Outcome::Done;
+}
+
+// The batch's counts, in the log and on standard output.
+void WriteCounts(const ToolProfile& tool, const BatchCounts& counts) {
+    char line[256];
+    counts.Line(line, sizeof line, tool.alreadyDoneCounted);
+    std::printf("%s\n", line);
+    ConsoleWrite(line, sizeof line);
+    ConsoleWrite("\r\n", 2);
 }
 
 void AnswerKey(int key) {
@@ -141,14 +159,18 @@ int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, in
     static char previousDir[kPathSize];
     previousDir[0] = 0;
     bool stopped = false;
-    for (int i = 1; i < g_args.count && !stopped; ++i) {
-        Outcome outcome = ProcessFile(tool, g_args.arg[i], previousDir);
+    BatchCounts counts;
+    int i = 1;
+    for (; i < g_args.count && !stopped; ++i) {
+        Outcome outcome = ProcessFile(tool, g_args.arg[i], previousDir, counts);
         if (outcome == Outcome::Cancelled) return 1;
         stopped = outcome == Outcome::Stop;
     }
+    if (i < g_args.count) counts.NotConverted(NotConverted::NotReached, g_args.count - i);
 
     UpdateWindow(g_window);
     ConsoleWrite("\r\n", 2);
+    if (g_args.count > 1) WriteCounts(tool, counts);  // a run without pages has nothing to count
     Sleep(kClosingPauseMs);
     ConsoleWrite(stopped ? "canceled.\r\n" : "done.\r\n", 16);
     ClosingWait();

@@ -33,8 +33,10 @@ void Refuse(const char* logWords, const char* printed, const char* page) {
 
 }  // namespace
 
-bool LockPageForRun(PageLock& lock, const char* page) {
-    switch (lock.Take(page)) {
+bool LockPageForRun(PageLock& lock, const char* page, PageLock::State* state) {
+    const PageLock::State taken = lock.Take(page);
+    if (state != nullptr) *state = taken;
+    switch (taken) {
         case PageLock::Held:
         case PageLock::NotOpened: return true;  // the probe says what is wrong with the page
         case PageLock::InUse:

@@ -103,7 +103,8 @@ TEST_F(BatchTest, APageInUseByAnotherRunIsLeftAlone) {
         Run(*c.tool, c.page, c.page);
         EXPECT_NE(ui->log.find(c.lines), std::string::npos) << ui->log;
         EXPECT_TRUE(ui->log.ends_with("\r\ndone.\r\n")) << ui->log;
-        EXPECT_EQ(printed.Take(), "Page in use by another run : " + (dir / "page.html") + "\n");
+        EXPECT_EQ(printed.Take(), "Page in use by another run : " + (dir / "page.html") +
+                                      "\n1 converted, 1 not converted (1 in use).\n");
         EXPECT_EQ(ReadFile(dir / "page.html"), c.page);
         EXPECT_TRUE(ui->boxes.empty());
     }
