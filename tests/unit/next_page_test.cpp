@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -13,6 +16,7 @@
 #include "console.h"
 #include "encoding.h"
 #include "fault_plan.h"
+#include "driver.h"
 #include "files.h"
 #include "insert.h"
 #include "link_file.h"
@@ -20,6 +24,8 @@
 #include "next_page.h"
 #include "scripted_ui.h"
 #include "test_system.h"
+
+extern const ToolProfile kAddTool;
 
 namespace {
 
@@ -307,6 +313,58 @@ TEST_F(NextPageTest, MissingImagesLine) {
         MissingImagesLine(line, sizeof line, 62, "p2.html", many, 3);
         EXPECT_EQ(std::string(line).substr(std::strlen(line) - 5), "mor\x81\x63") << line;
         EXPECT_EQ(std::strlen(line), 62u);
+    }
+}
+
+// A manual made as LaTeX2HTML makes them, converted without a single answer, comes
+// out as accepting each page's rel="next" link by hand does.
+TEST_F(NextPageTest, AGeneratedManualWithoutAnAnswer) {
+    const std::filesystem::path manual = std::filesystem::path(TOVARINE_FIXTURES) / "relnext";
+    ASSERT_TRUE(std::filesystem::is_directory(manual)) << manual;
+    std::vector<std::string> order = {"manual.html"};
+    for (int i = 1; i <= 5; ++i) order.push_back("node" + std::to_string(i) + ".html");
+    order.push_back("footnode.html");
+    std::map<std::string, std::string> relNext;
+    const std::regex tag("<LINK REL=\"next\" HREF=\"([^\"]+)\">");
+    for (const std::string& page : order) {
+        const std::string text = ReadFile((manual / page).string());
+        std::smatch found;
+        if (std::regex_search(text, found, tag)) relNext[page] = found[1];
+    }
+    ASSERT_EQ(relNext.size(), 5u);
+
+    auto convert = [&](const ScratchDir& site, bool byHand) {
+        std::filesystem::copy(manual, site.path(), std::filesystem::copy_options::recursive);
+        SetUp();
+        if (byHand) {
+            setenv("TOVARINE_NEXT", "ask", 1);
+            // Yes to the page's rel="next" link, No to every other; Cancel where none is left.
+            ui->onBox = [&](const ShownBox& box) {
+                const std::size_t now = box.text.find("Now setting: "), next = box.text.find("Is the next: ");
+                if (now == std::string::npos || next == std::string::npos) return;
+                const std::string page = box.text.substr(13, box.text.find(' ', 13) - 13);
+                const std::string link = box.text.substr(next + 13, box.text.rfind(" ?") - next - 13);
+                ui->answers.push_back(relNext.count(page) && relNext[page] == link ? IDYES : IDNO);
+            };
+        }
+        std::string line = "tool";
+        for (const std::string& page : order) line += " " + (site / page);
+        SetCommandLine(line);
+        RunBatch(kAddTool, nullptr, nullptr, SW_SHOWDEFAULT);
+        unsetenv("TOVARINE_NEXT");
+        return ui->log;
+    };
+    ScratchDir byItself, byHand;
+    const std::string log = convert(byItself, false);
+    const std::string askedLog = convert(byHand, true);
+    EXPECT_NE(log.find("  manual.html -> node1.html (rel=next) "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Is the next"), std::string::npos);
+    for (const std::string& page : order) {
+        const std::string text = ReadFile(byItself / page);
+        EXPECT_EQ(text, ReadFile(byHand / page)) << page;
+        if (relNext.count(page)) {
+            EXPECT_NE(text.find("preloadNext"), std::string::npos) << page;
+        }
     }
 }
 
