@@ -29,11 +29,10 @@ int SequenceAt(const unsigned char* bytes, int left) {
 
 }  // namespace
 
-#ifdef _WIN32
-UINT NameCodePage() { return CP_UTF8; }
-#else
+// The file calls take names of the ANSI code page: on Windows the A functions, on
+// Linux our layer's, in the locale's encoding. Where the file calls take UTF-8 names
+// (made wide for Windows), this is CP_UTF8.
 UINT NameCodePage() { return GetACP(); }
-#endif
 
 bool IsUtf8(const unsigned char* bytes, int n) {
     for (int i = 0; i < n;) {

@@ -4,9 +4,9 @@
 
 #include "win32.h"
 
-// The code page in which the file calls take names: on Windows UTF-8 (names are UTF-8
-// inside the tools there, made wide at the file calls); on Linux the locale's
-// (Shift_JIS under a Shift-JIS locale, UTF-8 under any other).
+// The code page in which the file calls take names: the ANSI code page, the one the
+// Windows A functions take and, on Linux, the locale's (Shift_JIS under a Shift-JIS
+// locale, UTF-8 under any other).
 UINT NameCodePage();
 
 // The UTF-8 text of n bytes as a name of this system, NUL-terminated in out (size
