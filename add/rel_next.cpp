@@ -123,13 +123,11 @@ bool FindRelNext(const char* page, const char* dir, RelNext* found) {
             SkipComment(in);
             return false;
         }
-        if (ch != '/' && !IsAsciiLetter(ch)) return false;  // "<" and what follows are text
+        if (!IsAsciiLetter(ch)) return false;  // an end tag, or text
+        // Other tags are read on after their name, as the link collector reads them:
+        // their bytes go by the top level's runs.
         const RawTextName name = TakeRawTextElement(in, quotes, pacer, Drop, NothingInside);
-        if (name.element >= 0) return false;
-        if (ch == '/' || name.taken > 0 || !TakeLinkTagName(in)) {
-            TakeUntilTagEnd(in, quotes, Drop);  // another tag, skipped whole
-            return false;
-        }
+        if (name.element >= 0 || name.taken > 0 || !TakeLinkTagName(in)) return false;
         Attribute rel, href;
         ReadAttributes(in, quotes, &rel, &href);
         if (!rel.seen || !href.seen || !href.fits || !HoldsNextToken(rel.value)) return false;
