@@ -73,22 +73,23 @@ int SplitCommandLine() {
 
 int FindRealName(char* out, const char* path) {
     out[0] = 0;
-    WIN32_FIND_DATAA found;
+    FoundFile found;
     HANDLE search = Sys().find(path, &found);
     if (search == INVALID_HANDLE_VALUE) return -1;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (found.attributes & FILE_ATTRIBUTE_DIRECTORY) {
         if (!Sys().findNext(search, &found)) {
             Sys().findClose(search);
             return -1;
         }
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (found.attributes & FILE_ATTRIBUTE_DIRECTORY) {
             Sys().findClose(search);
             return -2;
         }
     }
-    std::strncpy(out, found.cFileName, kPathSize - 1);
-    out[kPathSize - 1] = 0;
     Sys().findClose(search);
+    // A name cut short would name another file: one that does not fit is none.
+    if (std::strlen(found.name) >= static_cast<std::size_t>(kPathSize)) return -1;
+    std::strcpy(out, found.name);
     return 0;
 }
 
