@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kWindowWidth = 384;
-constexpr int kWindowHeight = 272;
 constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 constexpr int kClosingCycles = 20;
 constexpr DWORD kCycleMs = 50;

@@ -58,7 +58,7 @@ TEST(JoinPath, NeverCutsOrOverruns) {
 class FindRealNameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetShell();
+        ResetBytesAndBatch();
         WriteFile(dir / "Index.html", "x");
         std::filesystem::create_directory(dir / "sub");
         WriteFile(dir / "sub/Page.HTM", "x");
