@@ -9,6 +9,7 @@
 #include "driver.h"
 #include "encoding.h"
 #include "insert.h"
+#include "names.h"
 #include "paths.h"
 #include "url_text.h"
 #include "win32.h"
@@ -43,7 +44,7 @@ void WriteOffer(const char* link) {
 bool AcceptsLink(const char* curName, const char* link) {
     char caption[kPathSize], text[kPathSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kChoiceCaptionJa : kChoiceCaptionEn);
-    std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, curName, link);
+    std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, Shown(curName).text, link);
     return MessageBoxA(ToolWindow(), text, caption, MB_YESNO | MB_ICONINFORMATION | MB_TOPMOST) ==
            IDYES;
 }
@@ -129,10 +130,13 @@ AddResult ConvertPage(char* outPath, const char* page) {
         // The link is text of the page.
         const LeadBytesInForce pageLeadBytes(LeadBytesOf(pageEncoding));
         LinkFile(nextFile, nextLink);
-        DirPrefix(linkDir, nextFile, kLinkSeparators);
+        DirPrefix(linkDir, nextFile, kLinkSeparators, LeadBytesOf(pageEncoding));
     }
+    // The link's bytes, as the system's A calls would read them, name the file.
+    char nextFileName[kPathSize];
     nextName[0] = 0;
-    if (p >= 0 && nextFile[0] != 0 && JoinPath(nextPath, kPathSize, curDir, nextFile))
+    if (p >= 0 && nextFile[0] != 0 && NameFromAnsi(nextFileName, kPathSize, nextFile) &&
+        JoinPath(nextPath, kPathSize, curDir, nextFileName))
         FindRealName(nextName, nextPath);
     if (nextName[0] == 0) return NotFound(nextLink);
     // A next page that the scanners cannot read is as good as missing.

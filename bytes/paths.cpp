@@ -1,8 +1,10 @@
 #include "paths.h"
 
 #include <cstring>
+#include <string>
 
 #include "codepage.h"
+#include "names.h"
 #include "syscalls.h"
 #include "win32.h"
 
@@ -34,10 +36,11 @@ void TakeArguments(int count, char* const* args) {
 }
 
 void SplitLine() {
-    const unsigned char* line = reinterpret_cast<const unsigned char*>(GetCommandLineA());
+    const std::string text = CommandLineText();
+    const unsigned char* line = reinterpret_cast<const unsigned char*>(text.c_str());
     int pos = 0;
     bool quoting = false;
-    PairToggle pairs;
+    PairToggle pairs(NameLeadBytes());
     g_args.count = 1;
     g_args.arg[0] = g_args.text;
     for (int taken = 0; taken < kTakenBytes && line[taken] != 0; ++taken) {
@@ -93,9 +96,9 @@ int FindRealName(char* out, const char* path) {
     return 0;
 }
 
-int DirPrefix(char* out, const char* path, const char* separators) {
+int DirPrefix(char* out, const char* path, const char* separators, const LeadBytes& lead) {
     int end = 0;  // one past the last separator
-    PairToggle pairs;
+    PairToggle pairs(lead);
     for (int i = 0; path[i] != 0; ++i) {
         const unsigned char b = static_cast<unsigned char>(path[i]);
         if (!pairs.InPair(b) && std::strchr(separators, b) != nullptr) end = i + 1;
