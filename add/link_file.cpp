@@ -130,8 +130,11 @@ bool FindLinkFile(char* path, char* storedName, const char* dir, const char* lin
         LinkFile(asWritten, link);
     }
     storedName[0] = 0;
-    if (asWritten[0] == 0 || (named && std::strcmp(name, asWritten) == 0)) return false;  // looked up already
-    return JoinPath(path, kPathSize, dir, asWritten) && FindRealName(storedName, path) == 0;
+    // The link's bytes, as the system's A calls would read them, name the file.
+    char asWrittenName[kPathSize];
+    if (asWritten[0] == 0 || !NameFromAnsi(asWrittenName, kPathSize, asWritten)) return false;
+    if (named && std::strcmp(name, asWrittenName) == 0) return false;  // looked up already
+    return JoinPath(path, kPathSize, dir, asWrittenName) && FindRealName(storedName, path) == 0;
 }
 
 bool HasUrlScheme(const char* value) {

@@ -11,6 +11,7 @@
 #include "insert.h"
 #include "link_file.h"
 #include "missing_images.h"
+#include "names.h"
 #include "paths.h"
 #include "rel_next.h"
 #include "url_text.h"
@@ -46,7 +47,7 @@ void WriteOffer(const char* link) {
 bool AcceptsLink(const char* curName, const char* link) {
     char caption[kPathSize], text[kPathSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kChoiceCaptionJa : kChoiceCaptionEn);
-    std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, curName, link);
+    std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, Shown(curName).text, link);
     return MessageBoxA(ToolWindow(), text, caption, MB_YESNO | MB_ICONINFORMATION | MB_TOPMOST) ==
            IDYES;
 }
@@ -129,7 +130,7 @@ AddResult ConvertPage(char* outPath, const char* page) {
         // The link is text of the page.
         const LeadBytesInForce pageLeadBytes(LeadBytesOf(pageEncoding));
         LinkFile(nextFile, nextLink);
-        DirPrefix(linkDir, nextFile, kLinkSeparators);
+        DirPrefix(linkDir, nextFile, kLinkSeparators, LeadBytesOf(pageEncoding));
     }
     nextName[0] = 0;
     if (named) {

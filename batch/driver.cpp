@@ -6,13 +6,12 @@
 #include "codepage.h"
 #include "console.h"
 #include "encoding.h"
+#include "names.h"
 #include "page_lock.h"
 #include "paths.h"
 
 namespace {
 
-constexpr int kWindowWidth = 384;
-constexpr int kWindowHeight = 272;
 constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 constexpr int kClosingCycles = 20;
 constexpr DWORD kCycleMs = 50;
@@ -47,7 +46,7 @@ bool ConfirmSkip(const ToolProfile& tool, const char* storedName) {
     const char* format =
         GetUserDefaultLangID() == kLangJapanese ? tool.alreadyDoneJa : tool.alreadyDoneEn;
     char text[kPathSize + 160];
-    std::snprintf(text, sizeof text, format, storedName);
+    std::snprintf(text, sizeof text, format, Shown(storedName).text);
     return MessageBoxA(g_window, text, tool.caption, kChoiceStyle) != IDCANCEL;
 }
 
@@ -68,14 +67,14 @@ Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir,
     if (prefixFits && std::strcmp(prefix, previousDir) != 0) {
         std::strcpy(previousDir, prefix);
         ConsoleWrite("\r\n", 2);
-        ConsoleWrite(prefix, kPathSize);
+        ConsoleWrite(Shown(prefix).text, kPathSize);
         ConsoleWrite(" : \r\n", 5);
     }
     FindRealName(storedName, arg);
     // A page that is not there keeps the name it was given, so the log says which.
     const char* shownName = storedName[0] != 0 ? storedName : arg + std::strlen(prefix);
     ConsoleWrite("  ", 2);
-    ConsoleWrite(shownName, kPathSize);
+    ConsoleWrite(Shown(shownName).text, kPathSize);
 
     PageLock lock;  // from the probe to the end of the rewrite
     PageLock::State lockState = PageLock::Held;

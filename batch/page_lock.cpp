@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "names.h"
 #include "syscalls.h"
 
 PageLock::State PageLock::Take(const char* page) {
@@ -28,7 +29,7 @@ namespace {
 
 void Refuse(const char* logWords, const char* printed, const char* page) {
     ConsoleWrite(logWords, static_cast<int>(std::strlen(logWords)));
-    std::printf(printed, page);
+    std::printf(printed, Shown(page).text);
 }
 
 }  // namespace
