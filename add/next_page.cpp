@@ -9,7 +9,11 @@
 #include "driver.h"
 #include "encoding.h"
 #include "insert.h"
+#include "link_file.h"
+#include "missing_images.h"
+#include "names.h"
 #include "paths.h"
+#include "rel_next.h"
 #include "url_text.h"
 #include "win32.h"
 
@@ -43,7 +47,7 @@ void WriteOffer(const char* link) {
 bool AcceptsLink(const char* curName, const char* link) {
     char caption[kPathSize], text[kPathSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kChoiceCaptionJa : kChoiceCaptionEn);
-    std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, curName, link);
+    std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, Shown(curName).text, link);
     return MessageBoxA(ToolWindow(), text, caption, MB_YESNO | MB_ICONINFORMATION | MB_TOPMOST) ==
            IDYES;
 }
@@ -57,14 +61,16 @@ void MoveToFront(int i) {
 
 // Offers the links in LinkOrder's order; the accepted position, or -1. *lastOffered
 // is the last position offered.
-int ChooseLink(int n, const char* curName, int* lastOffered) {
+// Only links that can be a next page are offered: accepting any other could only
+// end in the not-found box.
+int ChooseLink(int n, const char* curName, int* lastOffered, const char* curDir, const PageEncoding& encoding) {
     if (n == 1) {
         WriteOffer(LinkTable[0]);
         return 0;
     }
     for (int i = 0; i < kOrderSize; ++i) {
         const int p = LinkOrder[i];
-        if (p >= n) continue;
+        if (p >= n || !CanBeNextPage(LinkTable[p], curDir, encoding)) continue;
         WriteOffer(LinkTable[p]);
         *lastOffered = p;
         if (AcceptsLink(curName, LinkTable[p])) {
@@ -84,19 +90,10 @@ AddResult NotFound(const char* link) {
     return answer == IDCANCEL ? AddResult::Cancelled : AddResult::NoNextPage;
 }
 
-// The file that a link names: the link trimmed and decoded as the browser reads it,
-// up to its first "#" or "?"; a reference to a character from 0x80 on stays as
-// written, "#" and all.
-void LinkFile(char* out, const char* link) {
-    const ValueSpan span = TrimmedValue(link);
-    ValueReader reader(span.begin);
-    while (reader.Position() < span.end) {
-        const char* at = reader.Position();
-        const ValueChar c = reader.Next();
-        if (c.value == '#' || c.value == '?') break;
-        out = PutDecoded(out, at, c);
-    }
-    *out = 0;
+// The page named its next page: " -> p2.html (rel=next) ".
+void WriteRelNext(const char* link) {
+    WriteOffer(link);
+    ConsoleWrite("(rel=next) ", 11);
 }
 
 void WriteImageCount(int m) {
@@ -115,25 +112,33 @@ AddResult ConvertPage(char* outPath, const char* page) {
     PageEncoding pageEncoding;
     const int n = LinksOf(page, &pageEncoding);
     if (n < 0) return AddResult::CannotRead;
-    if (n == 0) return AddResult::NoLinks;
     static char curDir[kPathSize], curName[kPathSize], linkDir[kPathSize];
     static char nextFile[kPathSize], nextPath[kPathSize], nextName[kPathSize];
     if (std::strlen(page) >= sizeof curDir) return AddResult::CannotRead;
     DirPrefix(curDir, page, kLinkSeparators);
+    // A page that names its next page itself is not asked about, whatever its links.
+    static RelNext relNext;
+    const bool named = !AsksForEveryPage() && FindRelNext(page, curDir, &relNext);
+    if (!named && n == 0) return AddResult::NoLinks;
     FindRealName(curName, page);
 
     int lastOffered = 0;
-    const int p = ChooseLink(n, curName, &lastOffered);
-    const char* nextLink = LinkTable[p >= 0 ? p : lastOffered];
+    const int p = named ? -1 : ChooseLink(n, curName, &lastOffered, curDir, pageEncoding);
+    const char* nextLink = named ? relNext.href : LinkTable[p >= 0 ? p : lastOffered];
+    if (named) WriteRelNext(nextLink);
     {
         // The link is text of the page.
         const LeadBytesInForce pageLeadBytes(LeadBytesOf(pageEncoding));
         LinkFile(nextFile, nextLink);
-        DirPrefix(linkDir, nextFile, kLinkSeparators);
+        DirPrefix(linkDir, nextFile, kLinkSeparators, LeadBytesOf(pageEncoding));
     }
     nextName[0] = 0;
-    if (p >= 0 && nextFile[0] != 0 && JoinPath(nextPath, kPathSize, curDir, nextFile))
-        FindRealName(nextName, nextPath);
+    if (named) {
+        std::strcpy(nextPath, relNext.path);
+        std::strcpy(nextName, relNext.storedName);
+    } else if (p >= 0) {
+        FindLinkFile(nextPath, nextName, curDir, nextLink, pageEncoding);
+    }
     if (nextName[0] == 0) return NotFound(nextLink);
     // A next page that the scanners cannot read is as good as missing.
     const PageEncoding nextEncoding = ReadPageEncoding(nextPath);
@@ -146,5 +151,6 @@ AddResult ConvertPage(char* outPath, const char* page) {
     // A next page that cannot be read is as good as missing (its failure is reported).
     if (m < 0) return NotFound(nextLink);
     WriteImageCount(m);
+    ReportMissingImages(nextPath, nextLink, ImageTable, m, nextEncoding);
     return InsertPreload(outPath, page, curDir, linkDir, m, nextEncoding);
 }

@@ -6,13 +6,12 @@
 #include "codepage.h"
 #include "console.h"
 #include "encoding.h"
+#include "names.h"
 #include "page_lock.h"
 #include "paths.h"
 
 namespace {
 
-constexpr int kWindowWidth = 384;
-constexpr int kWindowHeight = 272;
 constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 constexpr int kClosingCycles = 20;
 constexpr DWORD kCycleMs = 50;
@@ -47,7 +46,7 @@ bool ConfirmSkip(const ToolProfile& tool, const char* storedName) {
     const char* format =
         GetUserDefaultLangID() == kLangJapanese ? tool.alreadyDoneJa : tool.alreadyDoneEn;
     char text[kPathSize + 160];
-    std::snprintf(text, sizeof text, format, storedName);
+    std::snprintf(text, sizeof text, format, Shown(storedName).text);
     return MessageBoxA(g_window, text, tool.caption, kChoiceStyle) != IDCANCEL;
 }
 
@@ -58,7 +57,7 @@ void WriteUnreadable(const PageEncoding& encoding) {
     ConsoleWrite(" page", 5);
 }
 
-Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir) {
+Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir, BatchCounts& counts) {
     static char prefix[kArgTextSize];
     static char storedName[kPathSize];
     static char outPath[kPathSize];
@@ -68,32 +67,50 @@ Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir)
     if (prefixFits && std::strcmp(prefix, previousDir) != 0) {
         std::strcpy(previousDir, prefix);
         ConsoleWrite("\r\n", 2);
-        ConsoleWrite(prefix, kPathSize);
+        ConsoleWrite(Shown(prefix).text, kPathSize);
         ConsoleWrite(" : \r\n", 5);
     }
     FindRealName(storedName, arg);
     // A page that is not there keeps the name it was given, so the log says which.
     const char* shownName = storedName[0] != 0 ? storedName : arg + std::strlen(prefix);
     ConsoleWrite("  ", 2);
-    ConsoleWrite(shownName, kPathSize);
+    ConsoleWrite(Shown(shownName).text, kPathSize);
 
     PageLock lock;  // from the probe to the end of the rewrite
-    PageOutcome outcome = PageOutcome::NotConverted;
+    PageLock::State lockState = PageLock::Held;
+    PageResult result(PageOutcome::NotConverted);
     if (!prefixFits || !JoinPath(outPath, kPathSize, prefix, storedName)) {
         // too long to handle safely: left alone
-    } else if (!LockPageForRun(lock, arg)) {
+    } else if (!LockPageForRun(lock, arg, &lockState)) {
         // another run has the page, or it cannot be locked: left alone
+        if (lockState == PageLock::InUse) result.why = NotConverted::InUse;
     } else if (const PageEncoding encoding = ReadPageEncoding(arg); !encoding.readable) {
         ReportUnreadable(arg, encoding, "not converted");
         WriteUnreadable(encoding);
+        result.why = NotConverted::Encoding;
     } else if (tool.alreadyDone(arg)) {
         if (!ConfirmSkip(tool, storedName)) return Outcome::Cancelled;
+        result.why = NotConverted::AlreadyDone;
     } else {
-        outcome = tool.convert(outPath, arg);
+        result = tool.convert(outPath, arg);
     }
+    const PageOutcome outcome = result.outcome;
     ConsoleWrite(outcome == PageOutcome::Converted ? " : OK.\r\n" : " (no convert)\r\n", 16);
     ConsoleWriteFailures();
+    if (outcome == PageOutcome::Converted)
+        counts.Converted();
+    else
+        counts.NotConverted(storedName[0] == 0 ? NotConverted::NotFound : result.why);
     return outcome == PageOutcome::StopBatch ? Outcome::Stop : Outcome::Done;
+}
+
+// The batch's counts, in the log and on standard output.
+void WriteCounts(const ToolProfile& tool, const BatchCounts& counts) {
+    char line[256];
+    counts.Line(line, sizeof line, tool.alreadyDoneCounted);
+    std::printf("%s\n", line);
+    ConsoleWrite(line, sizeof line);
+    ConsoleWrite("\r\n", 2);
 }
 
 void AnswerKey(int key) {
@@ -141,14 +158,18 @@ int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, in
     static char previousDir[kPathSize];
     previousDir[0] = 0;
     bool stopped = false;
-    for (int i = 1; i < g_args.count && !stopped; ++i) {
-        Outcome outcome = ProcessFile(tool, g_args.arg[i], previousDir);
+    BatchCounts counts;
+    int i = 1;
+    for (; i < g_args.count && !stopped; ++i) {
+        Outcome outcome = ProcessFile(tool, g_args.arg[i], previousDir, counts);
         if (outcome == Outcome::Cancelled) return 1;
         stopped = outcome == Outcome::Stop;
     }
+    if (i < g_args.count) counts.NotConverted(NotConverted::NotReached, g_args.count - i);
 
     UpdateWindow(g_window);
     ConsoleWrite("\r\n", 2);
+    if (g_args.count > 1) WriteCounts(tool, counts);  // a run without pages has nothing to count
     Sleep(kClosingPauseMs);
     ConsoleWrite(stopped ? "canceled.\r\n" : "done.\r\n", 16);
     ClosingWait();

@@ -1,6 +1,7 @@
 // The batch driver: the program entry of both tools, over the profile of one tool.
 #pragma once
 
+#include "tally.h"
 #include "win32.h"
 
 struct LogoBitmap;
@@ -12,6 +13,13 @@ enum class PageOutcome {
     StopBatch,     // " (no convert)", and the batch ends ("canceled.")
 };
 
+// A conversion's outcome, and why the page was not converted when it was not.
+struct PageResult {
+    PageResult(PageOutcome outcome, NotConverted why = NotConverted::Failed) : outcome(outcome), why(why) {}
+    PageOutcome outcome;
+    NotConverted why;
+};
+
 struct ToolProfile {
     const char* title;        // window class name and window title
     const char* bannerWords;  // first words of the banner line
@@ -19,10 +27,11 @@ struct ToolProfile {
     // True when the tool's probe finds the page needs no conversion: the driver then
     // shows the "already done" box instead of converting it.
     bool (*alreadyDone)(const char* page);
-    PageOutcome (*convert)(char* outPath, const char* page);
+    PageResult (*convert)(char* outPath, const char* page);
     const char* caption;        // message box caption
     const char* alreadyDoneJa;  // "%s ..." when the probe skips the page
     const char* alreadyDoneEn;
+    const char* alreadyDoneCounted;  // the pages the probe turned away, in the count line
     const char* separators;     // directory separators of the file arguments
     const LogoBitmap* logo;
 };

@@ -18,3 +18,12 @@ void LoadLeadBytes() {
 }
 
 const LeadBytes& SystemLeadBytes() { return g_system; }
+
+const LeadBytes& NameLeadBytes() {
+#ifdef _WIN32
+    static const LeadBytes none;
+    return none;
+#else
+    return g_system;
+#endif
+}

@@ -24,6 +24,9 @@ struct LeadBytes {
 void LoadLeadBytes();
 // The system's table, as LoadLeadBytes read it.
 const LeadBytes& SystemLeadBytes();
+// The table of file names (names.h): the system's on Linux, where names are bytes of
+// the locale's character set; none on Windows, where the tools hold names in UTF-8.
+const LeadBytes& NameLeadBytes();
 
 namespace codepage_detail {
 extern LeadBytes g_inForce;

@@ -11,9 +11,12 @@ namespace {
 bool NothingToRemove(const char* page) { return ProbeInstalledPreload(page) == PreloadProbe::None; }
 
 // A page left as it was (nothing of ours in it) is no conversion either.
-PageOutcome Remove(char* outPath, const char* page) {
-    return RemovePreload(outPath, page) == RemoveResult::Rewritten ? PageOutcome::Converted
-                                                                   : PageOutcome::NotConverted;
+PageResult Remove(char* outPath, const char* page) {
+    switch (RemovePreload(outPath, page)) {
+        case RemoveResult::Rewritten: return PageOutcome::Converted;
+        case RemoveResult::Unchanged: return {PageOutcome::NotConverted, NotConverted::Unchanged};
+        default: return {PageOutcome::NotConverted, NotConverted::Failed};
+    }
 }
 
 }  // namespace
@@ -27,6 +30,7 @@ const ToolProfile kRemoveTool = {
     .caption = "delTovarine Lite",
     .alreadyDoneJa = "%s \202\315\203g\203o\203\212\203\223\215\355\217\234\215\317\202\335\202\305\202\267.",
     .alreadyDoneEn = "%s : Tovarine already removed.",
+    .alreadyDoneCounted = "already removed",
     .separators = kNativeSeparators,
     .logo = &kRemoveLogo,
 };

@@ -3,7 +3,7 @@
 #include "codepage.h"
 #include "scripted_ui.h"
 
-void ResetShell() {
+void ResetBytesAndBatch() {
     ScriptedUi::Install();
     LoadLeadBytes();
 }

@@ -13,6 +13,7 @@
 #include "collect.h"
 #include "driver.h"
 #include "files.h"
+#include "fixtures.h"
 #include "insert.h"
 #include "next_page.h"
 #include "posix.h"
@@ -33,9 +34,7 @@ const std::string kBlock =
     "function preloadNext()  {\r\n}\r\n// --></script>\r\n\r\n";
 const std::string kAttr = " onLoad=\"preloadNext()\"";
 
-std::string Fixture(const std::string& name) {
-    return ReadFile(std::string(TOVARINE_FIXTURES) + "/encodings/" + name);
-}
+std::string Fixture(const std::string& name) { return ReadFixture("encodings/" + name); }
 
 // The page without its first line, which declares its encoding.
 std::string Undeclared(const std::string& page) { return page.substr(page.find('\n') + 1); }
@@ -191,7 +190,7 @@ std::string ShiftJisToUtf8(const std::string& text) {
 // links, images and output on a Japanese system as on any other.
 TEST_F(PageEncodingTest, Utf8CopiesOfShiftJisPages) {
     const std::filesystem::path manual = std::filesystem::path(TOVARINE_CORPUS) / "sjis/teraterm-ja";
-    if (!std::filesystem::exists(manual)) GTEST_SKIP() << "no corpus at " << manual;
+    ASSERT_TRUE(std::filesystem::is_directory(manual)) << "no corpus at " << manual;
     int pages = 0, links = 0;
     std::vector<std::filesystem::path> paths;
     for (const char* part : {"about", "reference", "setup"})
@@ -246,8 +245,10 @@ TEST_F(PageEncodingTest, PagesNoScannerCanRead) {
         WriteFile(dir / "page.html", c.page);
         WriteFile(dir / "other.html", c.other);
         WriteFile(dir / "next.html", "<img src=a.gif>");
+        WriteFile(dir / "a.gif", "GIF89a");
         SetCommandLine("tool " + (dir / "page.html") + " " + (dir / "other.html"));
-        EXPECT_EQ(Batch(*c.tool), dir / "page.html" + " : " + c.why + " page, not converted.\n");
+        EXPECT_EQ(Batch(*c.tool), dir / "page.html" + " : " + c.why +
+                                      " page, not converted.\n1 converted, 1 not converted (1 refused encoding).\n");
         EXPECT_NE(ui->log.find("  page.html : " + c.why + " page (no convert)\r\n" + c.otherLine),
                   std::string::npos) << ui->log;
         EXPECT_TRUE(ui->boxes.empty());
@@ -262,10 +263,12 @@ TEST_F(PageEncodingTest, PagesNoScannerCanRead) {
         SetCommandLine("tool " + (dir / "page.html"));
         ui->answers = {IDOK};
         EXPECT_EQ(Batch(kAddTool), dir / "next.html" + " : " + (next == jis ? "ISO-2022-JP" : "UTF-16") +
-                                      " page, not read.\n");
+                                      " page, not read.\n0 converted, 1 not converted (1 no next page).\n");
         ASSERT_EQ(ui->boxes.size(), 1u);
         EXPECT_NE(ui->boxes[0].text.find("Not found: next.html file."), std::string::npos);
-        EXPECT_NE(ui->log.find("  page.html -> next.html  (no convert)\r\n\r\ndone."), std::string::npos)
+        EXPECT_NE(ui->log.find("  page.html -> next.html  (no convert)\r\n\r\n0 converted, 1 not converted (1 no "
+                               "next page).\r\ndone."),
+                  std::string::npos)
             << ui->log;
         EXPECT_EQ(ReadFile(dir / "page.html"), linked);
     }

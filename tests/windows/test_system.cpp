@@ -3,7 +3,7 @@
 #include "codepage.h"
 #include "console.h"
 
-void ResetShell() {
+void ResetBytesAndBatch() {
     ConsoleReset();
     LoadLeadBytes();
 }
