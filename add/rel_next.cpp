@@ -123,11 +123,28 @@ bool FindRelNext(const char* page, const char* dir, RelNext* found) {
             SkipComment(in);
             return false;
         }
-        if (!IsAsciiLetter(ch)) return false;  // an end tag, or text
+        if (ch >= 0 && IsLetter(ch, 'B')) {
+            // As the link collector reads it: a body tag that never ends hides the
+            // rest of the page.
+            in.Advance();
+            if (TakeLetters(in, "ODY") && quotes.RunsToPageEnd(in))
+                TakeRestOfPage(in, pacer, Drop);
+            else
+                TakeRestOfTagName(in, ch, Drop);
+            return false;
+        }
+        if (!IsAsciiLetter(ch)) {  // an end tag, or text
+            TakeRestOfTagName(in, ch, Drop);
+            return false;
+        }
         // Other tags are read on after their name, as the link collector reads them:
         // their bytes go by the top level's runs.
         const RawTextName name = TakeRawTextElement(in, quotes, pacer, Drop, NothingInside);
-        if (name.element >= 0 || name.taken > 0 || !TakeLinkTagName(in)) return false;
+        if (name.element >= 0) return false;
+        if (name.taken > 0 || !TakeLinkTagName(in)) {
+            TakeRestOfTagName(in, ch, Drop);
+            return false;
+        }
         Attribute rel, href;
         ReadAttributes(in, quotes, &rel, &href);
         if (!rel.seen || !href.seen || !href.fits || !HoldsNextToken(rel.value)) return false;

@@ -433,7 +433,8 @@ inline unsigned RawTextNamesBeginningWith(int c) {
 // A name ends at a blank, "/" or ">".
 inline bool EndsTagName(int c) { return IsTagBlank(c) || c == '/' || c == '>'; }
 
-inline bool IsAsciiLetter(int c) { return c >= 0 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+// An ASCII letter: what a tag's name begins with.
+inline bool BeginsTagName(int c) { return c >= 0 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
 
 // A tag's name begins with the letter after "<" or "</" and runs to a blank, "/" or
 // ">", whatever stands between: a "<" inside a name opens nothing ("<title<body>" is
@@ -449,7 +450,7 @@ template <class Keep>
     if (ch == '/') {
         const unsigned char slash = static_cast<unsigned char>(in.Advance());
         keep(&slash, 1);
-        if (!IsAsciiLetter(in.Peek())) return;
+        if (!BeginsTagName(in.Peek())) return;
     }
     for (;;) {
         const unsigned char* bytes = in.Ahead();
@@ -479,9 +480,9 @@ inline void TakeRestOfTagName(ByteReader& in, int ch, Keep&& keep) {
     const int n = in.AheadSize();
     int k = 0;
     if (ch == '/') {
-        if (n == 0 || bytes[0] != '/' || (n > 1 && !IsAsciiLetter(bytes[1]))) return;
+        if (n == 0 || bytes[0] != '/' || (n > 1 && !BeginsTagName(bytes[1]))) return;
         k = 1;
-    } else if (!IsAsciiLetter(ch)) {
+    } else if (!BeginsTagName(ch)) {
         return;
     }
     while (k < n && !kNameStops[bytes[k]]) ++k;

@@ -201,6 +201,9 @@ TEST_F(NextPageTest, RelNext) {
         {"<link rel=next href=p9.html>", links, false, " -> a.html  -> p2.html (1 img) ", 2},
         {"<link rel=next href=p2.html>", links, true, " -> a.html  -> p2.html (1 img) ", 2},
         {"<link title=\"a>b\" rel=next href=p2.html>", links, false, " -> p2.html (rel=next) (1 img) ", 0},
+        // A "<" inside a tag's name opens nothing.
+        {"<title<link rel=next href=p2.html>", links, false, " -> a.html  -> p2.html (1 img) ", 2},
+        {"</p<link rel=next href=p2.html>", links, false, " -> a.html  -> p2.html (1 img) ", 2},
     };
     for (const Case& c : cases) {
         SetUp();
