@@ -37,7 +37,8 @@ void SplitLine() {
     const unsigned char* line = reinterpret_cast<const unsigned char*>(GetCommandLineA());
     int pos = 0;
     bool quoting = false;
-    PairToggle pairs;
+    const LeadBytes system = SystemLeadBytes();  // the command line is in the system's code page
+    PairToggle pairs(system);
     g_args.count = 1;
     g_args.arg[0] = g_args.text;
     for (int taken = 0; taken < kTakenBytes && line[taken] != 0; ++taken) {
@@ -93,8 +94,12 @@ int FindRealName(char* out, const char* path) {
 }
 
 int DirPrefix(char* out, const char* path, const char* separators) {
+    return DirPrefix(out, path, separators, SystemLeadBytes());
+}
+
+int DirPrefix(char* out, const char* path, const char* separators, const LeadBytes& lead) {
     int end = 0;  // one past the last separator
-    PairToggle pairs;
+    PairToggle pairs(lead);
     for (int i = 0; path[i] != 0; ++i) {
         const unsigned char b = static_cast<unsigned char>(path[i]);
         if (!pairs.InPair(b) && std::strchr(separators, b) != nullptr) end = i + 1;

@@ -1,6 +1,8 @@
 // Command line and paths: the argument list, stored names, directory prefixes.
 #pragma once
 
+#include "codepage.h"
+
 constexpr int kPathSize = 260;          // every path buffer: 259 bytes and the NUL
 constexpr int kMaxArgs = 1024;          // argument 0 (the program) counted
 constexpr int kArgTextSize = 0x20000;
@@ -31,8 +33,11 @@ int SplitCommandLine();
 int FindRealName(char* out, const char* path);
 
 // out = path up to and including its last separator (any byte of separators),
-// double-byte aware; empty when there is none. out needs room for strlen(path)+1.
+// double-byte aware in the system's code page; empty when there is none. out needs
+// room for strlen(path)+1.
 int DirPrefix(char* out, const char* path, const char* separators);
+// The same for a path read in a page, whose encoding has these lead bytes.
+int DirPrefix(char* out, const char* path, const char* separators, const LeadBytes& lead);
 
 // Copies a and then b into out (size bytes). Returns false, leaving out empty, when
 // the whole does not fit: paths are never cut.

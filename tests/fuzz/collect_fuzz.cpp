@@ -35,9 +35,12 @@ void CheckTable(const std::string& page, int count, char (*table)[kPathSize], in
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
-    std::memset(LinkTable, kUntouched, sizeof LinkTable);
-    std::memset(ImageTable, kUntouched, sizeof ImageTable);
-    CheckTable(page, CollectLinks(path.c_str(), LinkTable), LinkTable, kLinkRows, kMaxLinks);
-    CheckTable(page, CollectImages(path.c_str(), ImageTable), ImageTable, kImageRows, kMaxImages);
+    static char links[kLinkRows][kPathSize], images[kImageRows][kPathSize];
+    std::memset(links, kUntouched, sizeof links);
+    std::memset(images, kUntouched, sizeof images);
+    PageEncoding encoding;
+    CheckTable(page, CollectLinks(Streams().sourceFile, path.c_str(), links, &encoding), links, kLinkRows, kMaxLinks);
+    CheckTable(page, CollectImages(Streams().sourceFile, path.c_str(), images, &encoding), images, kImageRows,
+               kMaxImages);
     return 0;
 }

@@ -29,8 +29,6 @@ protected:
     void SetUp() override {
         SetUserLangID(0x0409);
         ui = &ScriptedUi::Install();
-        ResetInsertState();
-        ResetRemovalState();
         WriteFile(dir / "next.html", "<img src=\"a.gif\">");
     }
     // Runs the tool over page.html and then other.html.

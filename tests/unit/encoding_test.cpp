@@ -22,10 +22,11 @@ class EncodingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetShell();
-        ResetInsertState();
     }
     void TearDown() override { UseAnsiCodePage(0); }
     ScratchDir dir;
+    RunStreams streams;
+    TempNames names{"addtov%d.tmp"};
 };
 
 TEST_F(EncodingTest, FoundAsABrowserFindsIt) {
@@ -198,9 +199,10 @@ TEST_F(EncodingTest, SourcesAcrossEncodings) {
         if (!UseAnsiCodePage(c.codePage)) continue;
         const std::string page = dir / "page.html";
         WriteFile(page, c.page + "<body>");
-        std::strcpy(ImageTable[0], c.source.c_str());
-        char out[260];
-        ASSERT_EQ(InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), "", 1, Detect(c.next)),
+        char images[1][kPathSize];
+        std::strcpy(images[0], c.source.c_str());
+        ASSERT_EQ(InsertPreload(streams, names, page.c_str(), (dir.path() + "/").c_str(),
+                                PreloadSources{"", images, 1, Detect(c.next)}),
                   AddResult::Rewritten);
         const std::string written = ReadFile(page), start = "nextImg1.src=\"";
         const std::size_t at = written.find(start) + start.size();
