@@ -101,11 +101,15 @@ void ReadTag(TagReader& in, const TagRule& rule, int* count) {
     }
 }
 
-// After "<" with ch peeked and `name` taken, where no raw-text element began: the
-// rule's tag is read, also when its letter began a raw-text element's name ("<i" of
-// "<img" and "<iframe").
-void TagAfterName(TagReader& in, int ch, const RawTextName& name, const TagRule& rule, int* count) {
-    if (ch < 0 || !IsLetter(ch, rule.letter) || name.taken > 1) return;
+// After "<" with ch peeked and `name` taken, where no raw-text element began: true
+// when the rule's tag may start here, also when its letter began a raw-text element's
+// name ("<i" of "<img" and "<iframe"). Most tags are no such tag: this is asked first.
+inline bool MayStartTag(int ch, const RawTextName& name, const TagRule& rule) {
+    return ch >= 0 && IsLetter(ch, rule.letter) && name.taken <= 1;
+}
+
+// ... and then the rule's tag is read.
+void TagAfterName(TagReader& in, const RawTextName& name, const TagRule& rule, int* count) {
     if (name.taken == 0) in.Advance();
     if (!in.TakeLetters(rule.restOfName)) return;
     if (rule.blankAfterName && !IsAttributeBlank(in.Peek())) return;
@@ -129,9 +133,9 @@ int Collect(ByteReader& in, const char* path, const TagRule& rule, PageEncoding*
         if (ch == '!') {
             SkipComment(in, lead);
         } else if (const RawTextName name = TakeRawTextElement(in, lead, quotes, pacer, Drop, NothingInside);
-                   name.element < 0) {
+                   name.element < 0 && MayStartTag(ch, name, rule)) {
             TagReader tag(in, lead);
-            TagAfterName(tag, ch, name, rule, &count);
+            TagAfterName(tag, name, rule, &count);
         }
         return false;
     });
@@ -153,9 +157,9 @@ public:
         if (std::memchr(bytes, '<', static_cast<std::size_t>(n)) != nullptr) linksKnown_ = false;
     }
     void AtTag(int ch, const RawTextName& name) {
-        if (!linksKnown_) return;  // the probe reads on alone
+        if (!linksKnown_ || !MayStartTag(ch, name, rule_)) return;  // the probe reads on alone
         TagReader tag(in_, lead_);
-        TagAfterName(tag, ch, name, rule_, &count_);
+        TagAfterName(tag, name, rule_, &count_);
         if (tag.LessThanTaken()) probeKnown_ = linksKnown_ = false;
     }
     // The probe's finding holds: no tag was read other than the probe would have.
