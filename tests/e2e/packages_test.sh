@@ -56,6 +56,12 @@ declared() {
 declared fonts-ipafont-gothic || fail "the window's font is not declared: $depends"
 
 dpkg-deb -x "$deb" "$work/root"
+# Only the programs and what a desktop needs of them: nothing of the sources, the test
+# corpus or the sample site.
+while IFS= read -r path; do
+  [[ $path =~ ^usr/(bin|share/(applications|pixmaps|icons/hicolor|man/man1|doc/tovarine-lite))/ ]] ||
+    fail "the package holds /$path"
+done < <(cd "$work/root" && find . -type f -printf '%P\n')
 for path in usr/share/doc/tovarine-lite/copyright usr/share/doc/tovarine-lite/changelog.gz; do
   [[ -f $work/root/$path ]] || fail "the package lacks /$path"
 done

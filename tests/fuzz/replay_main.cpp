@@ -1,5 +1,6 @@
 // Feeds saved inputs to a fuzz target without the fuzzer: every file named, and every
-// file in every folder named, in name order. A failed property ends the process.
+// file in every folder named, in name order. A failed property ends the process; a
+// name that holds no input fails the replay, so that a lost corpus is not a pass.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -37,7 +38,13 @@ void Replay(const fs::path& input) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        for (const fs::path& input : InputsOf(argv[i])) Replay(input);
+    for (int i = 1; i < argc; ++i) {
+        const std::vector<fs::path> inputs = InputsOf(argv[i]);
+        if (inputs.empty()) {
+            std::fprintf(stderr, "no saved inputs at %s\n", argv[i]);
+            return 1;
+        }
+        for (const fs::path& input : inputs) Replay(input);
+    }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "collect.h"
 #include "console.h"
 #include "files.h"
+#include "fixtures.h"
 #include "insert.h"
 #include "next_page.h"
 #include "scripted_ui.h"
@@ -153,7 +154,7 @@ TEST_F(ConvertTest, RawTextInRealPages) {
         {"template-063.html", "<body a=b>"},  // the other is inert template content
     };
     for (const Case& c : cases) {
-        const std::string page = ReadFile(std::string(TOVARINE_FIXTURES) + "/rawtext/" + c.file);
+        const std::string page = ReadFixture(std::string("rawtext/") + c.file);
         std::string expected = page;
         if (!c.bodyTag.empty()) {
             const std::size_t at = page.find(c.bodyTag);

@@ -13,6 +13,7 @@
 #include "collect.h"
 #include "driver.h"
 #include "files.h"
+#include "fixtures.h"
 #include "insert.h"
 #include "next_page.h"
 #include "posix.h"
@@ -33,9 +34,7 @@ const std::string kBlock =
     "function preloadNext()  {\r\n}\r\n// --></script>\r\n\r\n";
 const std::string kAttr = " onLoad=\"preloadNext()\"";
 
-std::string Fixture(const std::string& name) {
-    return ReadFile(std::string(TOVARINE_FIXTURES) + "/encodings/" + name);
-}
+std::string Fixture(const std::string& name) { return ReadFixture("encodings/" + name); }
 
 // The page without its first line, which declares its encoding.
 std::string Undeclared(const std::string& page) { return page.substr(page.find('\n') + 1); }
@@ -197,7 +196,7 @@ std::string ShiftJisToUtf8(const std::string& text) {
 // links, images and output on a Japanese system as on any other.
 TEST_F(PageEncodingTest, Utf8CopiesOfShiftJisPages) {
     const std::filesystem::path manual = std::filesystem::path(TOVARINE_CORPUS) / "sjis/teraterm-ja";
-    if (!std::filesystem::exists(manual)) GTEST_SKIP() << "no corpus at " << manual;
+    ASSERT_TRUE(std::filesystem::is_directory(manual)) << "no corpus at " << manual;
     int pages = 0, links = 0;
     std::vector<std::filesystem::path> paths;
     for (const char* part : {"about", "reference", "setup"})

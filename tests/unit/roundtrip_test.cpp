@@ -11,6 +11,7 @@
 #include "collect.h"
 #include "fault_plan.h"
 #include "files.h"
+#include "fixtures.h"
 #include "insert.h"
 #include "removal.h"
 #include "scripted_ui.h"
@@ -97,21 +98,45 @@ protected:
     char images[3][kPathSize];
 };
 
+// Every page of the corpus that the repository carries (tests/corpus, its SOURCES.md names
+// each folder) comes back from the two tools. The pages of each folder are counted, so
+// that a folder lost from a clone fails the test rather than shrinking it; a folder
+// added to the corpus is named here.
 TEST_F(RoundTrip, CorpusPages) {
     const std::filesystem::path corpus = TOVARINE_CORPUS;
-    if (!std::filesystem::exists(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-    int checked = 0, converted = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus)) {
+    ASSERT_TRUE(std::filesystem::is_directory(corpus)) << "no corpus at " << corpus;
+    const struct Folder {
+        const char* path;
+        int pages;
+    } kFolders[] = {
+        {"html5lib/tree-construction", 269}, {"html5lib/tokenizer", 20}, {"tidy/testbase", 231},
+        {"tidy/unknown", 43}, {"tidy/special", 3}, {"tidy/access", 23},
+        {"sjis/teraterm-ja", 380}, {"sjis/sakura-help", 393}, {"sjis/ffftp-help", 62},
+        {"sites/xfig-manual", 58}, {"sites/httrack-doc", 37},
+    };
+    const auto isPage = [](const std::filesystem::directory_entry& entry) {
         const std::string ext = Lower(entry.path().extension().string());
-        if (!entry.is_regular_file() || (ext != ".html" && ext != ".htm" && ext != ".xhtml")) continue;
-        const bool shiftJis = entry.path().string().find("/sjis/") != std::string::npos ||
-                              entry.path().filename() == "case-661606.html";
-        UseAnsiCodePage(shiftJis ? 932 : 0);
-        const std::string text = ReadFile(entry.path().string());
-        ++checked;
-        if (Check(text, entry.path().string())) ++converted;
+        return entry.is_regular_file() && (ext == ".html" || ext == ".htm" || ext == ".xhtml");
+    };
+    int checked = 0, converted = 0;
+    for (const Folder& folder : kFolders) {
+        const std::filesystem::path dirPath = corpus / folder.path;
+        ASSERT_TRUE(std::filesystem::is_directory(dirPath)) << "no corpus folder " << dirPath;
+        int pages = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dirPath)) {
+            if (!isPage(entry)) continue;
+            const bool shiftJis = entry.path().string().find("/sjis/") != std::string::npos ||
+                                  entry.path().filename() == "case-661606.html";
+            UseAnsiCodePage(shiftJis ? 932 : 0);
+            const std::string text = ReadFile(entry.path().string());
+            ++pages;
+            if (Check(text, entry.path().string())) ++converted;
+        }
+        EXPECT_EQ(pages, folder.pages) << folder.path;
+        checked += pages;
     }
-    EXPECT_GT(checked, 1000);
+    const auto all = std::filesystem::recursive_directory_iterator(corpus);
+    EXPECT_EQ(std::count_if(begin(all), end(all), isPage), checked) << "pages in folders not named here";
     EXPECT_GT(converted, checked / 2);
 }
 
@@ -131,7 +156,7 @@ TEST_F(RoundTrip, PagesReadAsTheBrowserReadsThem) {
     EXPECT_EQ(ReadFile(dir / "page.html"), "\r\n<body title=\"a>b\">");  // the separator stays
     for (const char* file : {"case-443678.html", "case-533105.html", "tests16-179.html", "case-1090318.html",
                              "template-063.html"}) {
-        const std::string page = ReadFile(std::string(TOVARINE_FIXTURES) + "/rawtext/" + file);
+        const std::string page = ReadFixture(std::string("rawtext/") + file);
         Check(page, file);
         EXPECT_TRUE(GivesPageBack(page, ReadFile(dir / "page.html"))) << file;
     }
