@@ -35,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PageEncoding encoding;
     const int added = static_cast<int>(ProbeBodyOnload(Streams().rdFile, path.c_str(), &encoding));
     const int installed = static_cast<int>(ProbeInstalledPreload(Streams().rdFile, path.c_str(), &encoding));
+    // A page that no byte scanner reads is not read by either.
+    Require((added == -2) == !encoding.readable && (installed == -2) == !encoding.readable,
+            "both probes leave alone exactly the pages no byte scanner reads");
+    if (!encoding.readable) return 0;
     Require(added == 0 || added == 123, "the add tool's probe answers 0 or 123");
     Require(installed == 0 || installed == 1 || installed == 123,
             "the remove tool's probe answers 0, 1 or 123");
