@@ -9,7 +9,11 @@
 #include "driver.h"
 #include "encoding.h"
 #include "insert.h"
+#include "link_file.h"
+#include "missing_images.h"
+#include "names.h"
 #include "paths.h"
+#include "rel_next.h"
 #include "url_text.h"
 #include "win32.h"
 
@@ -41,7 +45,7 @@ void WriteOffer(const char* link) {
 bool AcceptsLink(HWND window, const char* curName, const char* link) {
     char caption[kPathSize], text[kPathSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kChoiceCaptionJa : kChoiceCaptionEn);
-    std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, curName, link);
+    std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, Shown(curName).text, link);
     return MessageBoxA(window, text, caption, MB_YESNO | MB_ICONINFORMATION | MB_TOPMOST) == IDYES;
 }
 
@@ -53,8 +57,10 @@ void MoveToFront(int (&order)[kOrderSize], int i) {
 }
 
 // Offers the n links in the run's order; the accepted position, or -1. *lastOffered
-// is the last position offered.
-int ChooseLink(AddRun& run, int n, HWND window, const char* curName, int* lastOffered) {
+// is the last position offered. Only links that can be a next page are offered:
+// accepting any other could only end in the not-found box.
+int ChooseLink(AddRun& run, int n, HWND window, const char* curName, int* lastOffered, const char* curDir,
+               const PageEncoding& encoding) {
     const char (*links)[kPathSize] = run.page.links;
     if (n == 1) {
         WriteOffer(links[0]);
@@ -62,7 +68,7 @@ int ChooseLink(AddRun& run, int n, HWND window, const char* curName, int* lastOf
     }
     for (int i = 0; i < kOrderSize; ++i) {
         const int p = run.linkOrder[i];
-        if (p >= n) continue;
+        if (p >= n || !CanBeNextPage(links[p], curDir, encoding)) continue;
         WriteOffer(links[p]);
         *lastOffered = p;
         if (AcceptsLink(window, curName, links[p])) {
@@ -82,19 +88,10 @@ AddResult NotFound(HWND window, const char* link) {
     return answer == IDCANCEL ? AddResult::Cancelled : AddResult::NoNextPage;
 }
 
-// The file that a link names: the link trimmed and decoded as the browser reads it,
-// up to its first "#" or "?"; a reference to a character from 0x80 on stays as
-// written, "#" and all.
-void LinkFile(char* out, const char* link, const LeadBytes& lead) {
-    const ValueSpan span = TrimmedValue(link, lead);
-    ValueReader reader(span.begin, lead);
-    while (reader.Position() < span.end) {
-        const char* at = reader.Position();
-        const ValueChar c = reader.Next();
-        if (c.value == '#' || c.value == '?') break;
-        out = PutDecoded(out, at, c);
-    }
-    *out = 0;
+// The page named its next page: " -> p2.html (rel=next) ".
+void WriteRelNext(const char* link) {
+    WriteOffer(link);
+    ConsoleWrite("(rel=next) ", 11);
 }
 
 void WriteImageCount(int m) {
@@ -117,22 +114,30 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, HWND w
     at.linksRead = -1;
     if (n < 0) n = CollectLinks(streams.sourceFile, page, at.links, &pageEncoding);
     if (n < 0) return AddResult::CannotRead;
-    if (n == 0) return AddResult::NoLinks;
     char curDir[kPathSize], curName[kPathSize], nextFile[kPathSize], nextName[kPathSize];
     if (std::strlen(page) >= sizeof curDir) return AddResult::CannotRead;
     DirPrefix(curDir, page, kLinkSeparators);
+    // A page that names its next page itself is not asked about, whatever its links.
+    RelNext relNext;
+    const bool named = !AsksForEveryPage() && FindRelNext(page, curDir, &relNext);
+    if (!named && n == 0) return AddResult::NoLinks;
     FindRealName(curName, page);
 
     int lastOffered = 0;
-    const int p = ChooseLink(run, n, window, curName, &lastOffered);
-    const char* nextLink = at.links[p >= 0 ? p : lastOffered];
+    const int p = named ? -1 : ChooseLink(run, n, window, curName, &lastOffered, curDir, pageEncoding);
+    const char* nextLink = named ? relNext.href : at.links[p >= 0 ? p : lastOffered];
+    if (named) WriteRelNext(nextLink);
     // The link is text of the page.
     const LeadBytes pageLead = LeadBytesOf(pageEncoding);
     LinkFile(nextFile, nextLink, pageLead);
     DirPrefix(at.linkDir, nextFile, kLinkSeparators, pageLead);
     nextName[0] = 0;
-    if (p >= 0 && nextFile[0] != 0 && JoinPath(at.nextPath, kPathSize, curDir, nextFile))
-        FindRealName(nextName, at.nextPath);
+    if (named) {
+        std::strcpy(at.nextPath, relNext.path);
+        std::strcpy(nextName, relNext.storedName);
+    } else if (p >= 0) {
+        FindLinkFile(at.nextPath, nextName, curDir, nextLink, pageEncoding);
+    }
     if (nextName[0] == 0) return NotFound(window, nextLink);
 
     const int m = CollectImages(streams.sourceFile, at.nextPath, at.images, &at.nextEncoding);
@@ -144,6 +149,7 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, HWND w
     // A next page that cannot be read is as good as missing (its failure is reported).
     if (m < 0) return NotFound(window, nextLink);
     WriteImageCount(m);
+    ReportMissingImages(at.nextPath, nextLink, at.images, m, at.nextEncoding);
     return InsertPreload(streams, run.tempNames, page, curDir,
                          PreloadSources{at.linkDir, at.images, m, at.nextEncoding});
 }

@@ -24,14 +24,15 @@ public:
 
     // Cancel in the not-found box, and a rewrite that failed, stop the batch; a page
     // that the rewrite left as it was does not.
-    PageOutcome Convert(PageAtHand& page) override {
+    PageResult Convert(PageAtHand& page) override {
         switch (ConvertPage(run_, page.streams, page.path, page.window)) {
             case AddResult::Rewritten: return PageOutcome::Converted;
-            case AddResult::Unchanged:
-            case AddResult::CannotRead:
+            case AddResult::Unchanged: return {PageOutcome::NotConverted, NotConverted::Unchanged};
+            case AddResult::CannotRead: return {PageOutcome::NotConverted, NotConverted::Failed};
             case AddResult::NoLinks:
-            case AddResult::NoNextPage: return PageOutcome::NotConverted;
-            default: return PageOutcome::StopBatch;
+            case AddResult::NoNextPage: return {PageOutcome::NotConverted, NotConverted::NoNextPage};
+            case AddResult::Cancelled: return {PageOutcome::StopBatch, NotConverted::NoNextPage};
+            default: return {PageOutcome::StopBatch, NotConverted::Failed};
         }
     }
 
@@ -50,6 +51,7 @@ const ToolProfile kAddTool = {
     .caption = "AddTovarine Lite",
     .alreadyDoneJa = "%s \202\315\203g\203o\203\212\203\223\220\335\222u\215\317\202\335\202\251\201A\202\334\202\275\202\315\220V\213K\220\335\222u\225s\211\302\202\305\202\267.",
     .alreadyDoneEn = "%s : Tovarine already set, or newly unavailable.",
+    .alreadyDoneCounted = "already set",
     .separators = kLinkSeparators,
     .logo = &kAddLogo,
 };

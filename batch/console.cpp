@@ -122,7 +122,7 @@ int ConsoleWrite(const char* text, int count) {
 
 int ConsoleInvalidate() {
     RECT area;
-    SetRect(&area, 0, 0, 384, 262);
+    SetRect(&area, 0, 0, kTextAreaWidth, kTextAreaHeight);
     InvalidateRect(g_console.window, &area, FALSE);
     g_console.repaintPending = false;
     return 0;

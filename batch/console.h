@@ -7,6 +7,16 @@
 #include "streams.h"
 #include "win32.h"
 
+// The tool's window, its outer size: frame and caption take their part of it, and the
+// client area inside holds the log's 18 rows.
+constexpr int kWindowWidth = 384;
+constexpr int kWindowHeight = 272;
+// The log's text area, repainted whole when a line ends: from the client area's top
+// left corner, the window's width and 262 pixels down, more than the client area of a
+// 384 x 272 window holds (its 18 rows take 234), so that every row is in it.
+constexpr int kTextAreaWidth = kWindowWidth;
+constexpr int kTextAreaHeight = 262;
+
 constexpr int kRingRows = 36;
 constexpr int kRowBytes = 68;
 constexpr int kVisibleRows = 18;

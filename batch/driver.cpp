@@ -5,13 +5,12 @@
 
 #include "console.h"
 #include "encoding.h"
+#include "names.h"
 #include "page_lock.h"
 #include "paths.h"
 
 namespace {
 
-constexpr int kWindowWidth = 384;
-constexpr int kWindowHeight = 272;
 constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 constexpr int kClosingCycles = 20;
 constexpr DWORD kCycleMs = 50;
@@ -21,8 +20,8 @@ constexpr int kEscape = 27;
 // What the per-file step produced.
 enum class Outcome { Done, Stop, Cancelled };
 
-// What the driver keeps over one run: the tool's state, the streams, the folder of
-// the page before, and the names of the page at hand.
+// What the driver keeps over one run: the window, the tool's state, the streams, the
+// folder of the page before, and the names of the page at hand.
 struct BatchRun {
     HWND window = nullptr;
     std::unique_ptr<ToolRun> tool;
@@ -55,7 +54,7 @@ bool ConfirmSkip(const ToolProfile& tool, HWND window, const char* storedName) {
     const char* format =
         GetUserDefaultLangID() == kLangJapanese ? tool.alreadyDoneJa : tool.alreadyDoneEn;
     char text[kPathSize + 160];
-    std::snprintf(text, sizeof text, format, storedName);
+    std::snprintf(text, sizeof text, format, Shown(storedName).text);
     return MessageBoxA(window, text, tool.caption, kChoiceStyle) != IDCANCEL;
 }
 
@@ -66,7 +65,7 @@ void WriteUnreadable(const PageEncoding& encoding) {
     ConsoleWrite(" page", 5);
 }
 
-Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg) {
+Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, BatchCounts& counts) {
     char* const prefix = run.prefix;
     char* const storedName = run.storedName;
     char* const previousDir = run.previousDir;
@@ -75,37 +74,55 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg) {
     if (prefixFits && std::strcmp(prefix, previousDir) != 0) {
         std::strcpy(previousDir, prefix);
         ConsoleWrite("\r\n", 2);
-        ConsoleWrite(prefix, kPathSize);
+        ConsoleWrite(Shown(prefix).text, kPathSize);
         ConsoleWrite(" : \r\n", 5);
     }
     FindRealName(storedName, arg);
     // A page that is not there keeps the name it was given, so the log says which.
     const char* shownName = storedName[0] != 0 ? storedName : arg + std::strlen(prefix);
     ConsoleWrite("  ", 2);
-    ConsoleWrite(shownName, kPathSize);
+    ConsoleWrite(Shown(shownName).text, kPathSize);
 
     PageLock lock;  // from the probe to the end of the rewrite
-    PageOutcome outcome = PageOutcome::NotConverted;
+    PageLock::State lockState = PageLock::Held;
+    PageResult result(PageOutcome::NotConverted);
     PageAtHand page{arg, prefix, run.streams, run.window, SystemEncoding()};
     if (!prefixFits || std::strlen(prefix) + std::strlen(storedName) >= static_cast<std::size_t>(kPathSize)) {
         // too long to handle safely: left alone
-    } else if (!LockPageForRun(lock, arg)) {
+    } else if (!LockPageForRun(lock, arg, &lockState)) {
         // another run has the page, or it cannot be locked: left alone
+        if (lockState == PageLock::InUse) result.why = NotConverted::InUse;
     } else {
         switch (run.tool->Probe(page)) {
             case ProbeVerdict::Unreadable:
                 ReportUnreadable(arg, page.encoding, "not converted");
                 WriteUnreadable(page.encoding);
+                result.why = NotConverted::Encoding;
                 break;
             case ProbeVerdict::AlreadyDone:
                 if (!ConfirmSkip(tool, run.window, storedName)) return Outcome::Cancelled;
+                result.why = NotConverted::AlreadyDone;
                 break;
-            case ProbeVerdict::Convert: outcome = run.tool->Convert(page); break;
+            case ProbeVerdict::Convert: result = run.tool->Convert(page); break;
         }
     }
+    const PageOutcome outcome = result.outcome;
     ConsoleWrite(outcome == PageOutcome::Converted ? " : OK.\r\n" : " (no convert)\r\n", 16);
     ConsoleWriteFailures();
+    if (outcome == PageOutcome::Converted)
+        counts.Converted();
+    else
+        counts.NotConverted(storedName[0] == 0 ? NotConverted::NotFound : result.why);
     return outcome == PageOutcome::StopBatch ? Outcome::Stop : Outcome::Done;
+}
+
+// The batch's counts, in the log and on standard output.
+void WriteCounts(const ToolProfile& tool, const BatchCounts& counts) {
+    char line[256];
+    counts.Line(line, sizeof line, tool.alreadyDoneCounted);
+    std::printf("%s\n", line);
+    ConsoleWrite(line, sizeof line);
+    ConsoleWrite("\r\n", 2);
 }
 
 void AnswerKey(HWND window, int key) {
@@ -150,14 +167,18 @@ int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, in
     UpdateWindow(window);
 
     bool stopped = false;
-    for (int i = 1; i < g_args.count && !stopped; ++i) {
-        Outcome outcome = ProcessFile(tool, *run, g_args.arg[i]);
+    BatchCounts counts;
+    int i = 1;
+    for (; i < g_args.count && !stopped; ++i) {
+        Outcome outcome = ProcessFile(tool, *run, g_args.arg[i], counts);
         if (outcome == Outcome::Cancelled) return 1;
         stopped = outcome == Outcome::Stop;
     }
+    if (i < g_args.count) counts.NotConverted(NotConverted::NotReached, g_args.count - i);
 
     UpdateWindow(window);
     ConsoleWrite("\r\n", 2);
+    if (g_args.count > 1) WriteCounts(tool, counts);  // a run without pages has nothing to count
     Sleep(kClosingPauseMs);
     ConsoleWrite(stopped ? "canceled.\r\n" : "done.\r\n", 16);
     ClosingWait(window);

@@ -5,6 +5,7 @@
 
 #include "encoding.h"
 #include "streams.h"
+#include "tally.h"
 #include "win32.h"
 
 struct LogoBitmap;
@@ -14,6 +15,13 @@ enum class PageOutcome {
     Converted,     // " : OK."
     NotConverted,  // " (no convert)", and on with the next page
     StopBatch,     // " (no convert)", and the batch ends ("canceled.")
+};
+
+// A conversion's outcome, and why the page was not converted when it was not.
+struct PageResult {
+    PageResult(PageOutcome outcome, NotConverted why = NotConverted::Failed) : outcome(outcome), why(why) {}
+    PageOutcome outcome;
+    NotConverted why;
 };
 
 // What the tool's probe makes of a page.
@@ -41,7 +49,7 @@ public:
     virtual ~ToolRun() = default;
     // Reads the page (and sets page.encoding) to tell whether it needs converting.
     virtual ProbeVerdict Probe(PageAtHand& page) = 0;
-    virtual PageOutcome Convert(PageAtHand& page) = 0;
+    virtual PageResult Convert(PageAtHand& page) = 0;
 };
 
 struct ToolProfile {
@@ -51,6 +59,7 @@ struct ToolProfile {
     const char* caption;        // message box caption
     const char* alreadyDoneJa;  // "%s ..." when the probe skips the page
     const char* alreadyDoneEn;
+    const char* alreadyDoneCounted;  // the pages the probe turned away, in the count line
     const char* separators;     // directory separators of the file arguments
     const LogoBitmap* logo;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "names.h"
 #include "syscalls.h"
 
 PageLock::State PageLock::Take(const char* page) {
@@ -28,13 +29,15 @@ namespace {
 
 void Refuse(const char* logWords, const char* printed, const char* page) {
     ConsoleWrite(logWords, static_cast<int>(std::strlen(logWords)));
-    std::printf(printed, page);
+    std::printf(printed, Shown(page).text);
 }
 
 }  // namespace
 
-bool LockPageForRun(PageLock& lock, const char* page) {
-    switch (lock.Take(page)) {
+bool LockPageForRun(PageLock& lock, const char* page, PageLock::State* state) {
+    const PageLock::State taken = lock.Take(page);
+    if (state != nullptr) *state = taken;
+    switch (taken) {
         case PageLock::Held:
         case PageLock::NotOpened: return true;  // the probe says what is wrong with the page
         case PageLock::InUse:

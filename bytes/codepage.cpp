@@ -8,3 +8,11 @@ LeadBytes SystemLeadBytes() {
         if (IsDBCSLeadByte(static_cast<BYTE>(b))) system.Add(b, b);
     return system;
 }
+
+LeadBytes NameLeadBytes() {
+#ifdef _WIN32
+    return LeadBytes{};
+#else
+    return SystemLeadBytes();
+#endif
+}

@@ -22,6 +22,9 @@ struct LeadBytes {
 
 // The table of the system's code page, as the system tells it now.
 LeadBytes SystemLeadBytes();
+// The table of file names (names.h): the system's on Linux, where names are bytes of
+// the locale's character set; none on Windows, where the tools hold names in UTF-8.
+LeadBytes NameLeadBytes();
 
 // Tells, byte by byte along a text, which bytes are the second byte of a pair: such a
 // byte is never taken for a quote, a blank, a separator or the start of a tag. It

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "names.h"
 
 namespace {
 
@@ -388,5 +389,5 @@ int DecodeCharacter(const PageEncoding& encoding, const unsigned char* bytes, in
 }
 
 void ReportUnreadable(const char* path, const PageEncoding& encoding, const char* what) {
-    std::printf("%s : %s page, %s.\n", path, encoding.name, what);
+    std::printf("%s : %s page, %s.\n", Shown(path).text, encoding.name, what);
 }

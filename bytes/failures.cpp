@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "paths.h"
+#include "win32.h"
 
 namespace {
 
@@ -39,6 +40,13 @@ void ReportFailure(const char* format, ...) {
     va_end(again);
     va_end(args);
     KeepFailure(text);
+}
+
+void ReportLine(const char* line) {
+    char printed[kFailureBytes];
+    std::snprintf(printed, sizeof printed, "    %s\n", line);
+    PrintText(printed);
+    KeepFailure(line);
 }
 
 const char* KeptFailures() { return g_failures; }

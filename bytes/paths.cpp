@@ -1,8 +1,10 @@
 #include "paths.h"
 
 #include <cstring>
+#include <string>
 
 #include "codepage.h"
+#include "names.h"
 #include "syscalls.h"
 #include "win32.h"
 
@@ -34,11 +36,12 @@ void TakeArguments(int count, char* const* args) {
 }
 
 void SplitLine() {
-    const unsigned char* line = reinterpret_cast<const unsigned char*>(GetCommandLineA());
+    const std::string text = CommandLineText();
+    const unsigned char* line = reinterpret_cast<const unsigned char*>(text.c_str());
     int pos = 0;
     bool quoting = false;
-    const LeadBytes system = SystemLeadBytes();  // the command line is in the system's code page
-    PairToggle pairs(system);
+    const LeadBytes names = NameLeadBytes();  // the command line holds names
+    PairToggle pairs(names);
     g_args.count = 1;
     g_args.arg[0] = g_args.text;
     for (int taken = 0; taken < kTakenBytes && line[taken] != 0; ++taken) {
@@ -74,27 +77,24 @@ int SplitCommandLine() {
 
 int FindRealName(char* out, const char* path) {
     out[0] = 0;
-    WIN32_FIND_DATAA found;
+    FoundFile found;
     HANDLE search = Sys().find(path, &found);
     if (search == INVALID_HANDLE_VALUE) return -1;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (found.attributes & FILE_ATTRIBUTE_DIRECTORY) {
         if (!Sys().findNext(search, &found)) {
             Sys().findClose(search);
             return -1;
         }
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (found.attributes & FILE_ATTRIBUTE_DIRECTORY) {
             Sys().findClose(search);
             return -2;
         }
     }
-    std::strncpy(out, found.cFileName, kPathSize - 1);
-    out[kPathSize - 1] = 0;
     Sys().findClose(search);
+    // A name cut short would name another file: one that does not fit is none.
+    if (std::strlen(found.name) >= static_cast<std::size_t>(kPathSize)) return -1;
+    std::strcpy(out, found.name);
     return 0;
-}
-
-int DirPrefix(char* out, const char* path, const char* separators) {
-    return DirPrefix(out, path, separators, SystemLeadBytes());
 }
 
 int DirPrefix(char* out, const char* path, const char* separators, const LeadBytes& lead) {

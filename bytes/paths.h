@@ -24,7 +24,8 @@ extern ArgList g_args;
 
 // Fills g_args: with the arguments as the system handed them over, each one whole,
 // where it hands them over one by one (Linux); else by splitting the process command
-// line (Windows). Cannot fail.
+// line (Windows: the wide one, in UTF-8, whose bytes from 0x80 on are never a quote
+// or a blank). Cannot fail.
 int SplitCommandLine();
 
 // The name under which the file system stores path (no directory). 0 when found,
@@ -33,11 +34,10 @@ int SplitCommandLine();
 int FindRealName(char* out, const char* path);
 
 // out = path up to and including its last separator (any byte of separators),
-// double-byte aware in the system's code page; empty when there is none. out needs
-// room for strlen(path)+1.
-int DirPrefix(char* out, const char* path, const char* separators);
-// The same for a path read in a page, whose encoding has these lead bytes.
-int DirPrefix(char* out, const char* path, const char* separators, const LeadBytes& lead);
+// double-byte aware by lead (a file name's by default; a link's is the page's);
+// empty when there is none. out needs room for strlen(path)+1.
+int DirPrefix(char* out, const char* path, const char* separators,
+              const LeadBytes& lead = NameLeadBytes());
 
 // Copies a and then b into out (size bytes). Returns false, leaving out empty, when
 // the whole does not fit: paths are never cut.

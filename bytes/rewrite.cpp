@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "failures.h"
+#include "names.h"
 #include "paths.h"
 #include "streams.h"
 #include "syscalls.h"
@@ -19,7 +20,7 @@ bool PutBack(const char* page, const char* tempPath) {
         Sys().remove(tempPath);
         return true;
     }
-    ReportFailure("The whole page %s is kept in : %s\n", page, tempPath);
+    ReportFailure("The whole page %s is kept in : %s\n", Shown(page).text, Shown(tempPath).text);
     return false;
 }
 

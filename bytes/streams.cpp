@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "failures.h"
+#include "names.h"
 #include "syscalls.h"
 
 namespace {
@@ -20,7 +21,7 @@ int ByteReader::Open(const char* path) {
     file_ = Sys().open(path, Access::Read);
     failed_ = file_ == INVALID_HANDLE_VALUE;
     if (failed_) {
-        ReportFailure(openFailure_, path);
+        ReportFailure(openFailure_, Shown(path).text);
         return -1;
     }
     next_ = Refill();
@@ -47,7 +48,7 @@ int ByteWriter::Open(const char* path) {
     StartNewBlock();
     file_ = Sys().open(path, Access::Write);
     if (file_ == INVALID_HANDLE_VALUE) {
-        ReportFailure("Cannot open WR file : %s\n", path);
+        ReportFailure("Cannot open WR file : %s\n", Shown(path).text);
         return -1;
     }
     latched_ = false;

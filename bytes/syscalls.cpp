@@ -1,5 +1,7 @@
 #include "syscalls.h"
 
+#include <cstring>
+
 namespace {
 
 // Other programs may go on reading and writing the file meanwhile, as with the C
@@ -14,17 +16,67 @@ constexpr DWORD kFlushAccess = GENERIC_WRITE;
 constexpr DWORD kFlushAccess = GENERIC_READ;
 #endif
 
+#ifdef _WIN32
+// A name of the tools (UTF-8) as the system's W calls take it. A name that is no UTF-8,
+// or longer than any the system opens, converts to none, and its call fails.
+class WideName {
+public:
+    explicit WideName(const char* name)
+        : ok_(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide_, kUnits) > 0) {}
+    const wchar_t* get() const { return ok_ ? wide_ : nullptr; }
+    explicit operator bool() const { return ok_; }
+
+private:
+    static constexpr int kUnits = 1024;
+    wchar_t wide_[kUnits];
+    bool ok_;
+};
+
+void Take(FoundFile* found, const WIN32_FIND_DATAW& data) {
+    found->attributes = data.dwFileAttributes;
+    if (WideCharToMultiByte(CP_UTF8, 0, data.cFileName, -1, found->name, kFoundNameSize, nullptr,
+                            nullptr) == 0)
+        found->name[0] = 0;
+}
+
+HANDLE CreateFileIn(const char* path, DWORD access, DWORD disposition) {
+    const WideName name(path);
+    if (!name) return INVALID_HANDLE_VALUE;
+    return CreateFileW(name.get(), access, kShare, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+#else
+void Take(FoundFile* found, const WIN32_FIND_DATAA& data) {
+    found->attributes = data.dwFileAttributes;
+    std::strncpy(found->name, data.cFileName, kFoundNameSize - 1);
+    found->name[kFoundNameSize - 1] = 0;
+}
+
+HANDLE CreateFileIn(const char* path, DWORD access, DWORD disposition) {
+    return CreateFileA(path, access, kShare, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+#endif
+
+// Windows locks are mandatory: the lock covers one byte far past the end of any page
+// (2^62), so that it stands in the way of no reader or writer of the page's bytes, the
+// tool's own included, while a second run cannot take it.
+OVERLAPPED LockPosition() {
+    OVERLAPPED at = {};
+    at.OffsetHigh = 0x40000000u;
+    return at;
+}
+
+}  // namespace
+
+// The real calls, one for each kind of the table.
+namespace real {
+namespace {
+
 HANDLE Open(const char* path, Access access) {
     switch (access) {
-        case Access::Read:
-            return CreateFileA(path, GENERIC_READ, kShare, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        case Access::Write:
-            return CreateFileA(path, GENERIC_WRITE, kShare, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        case Access::Sync:
-            return CreateFileA(path, kFlushAccess, kShare, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        case Access::Read: return CreateFileIn(path, GENERIC_READ, OPEN_EXISTING);
+        case Access::Write: return CreateFileIn(path, GENERIC_WRITE, CREATE_ALWAYS);
+        case Access::Sync: return CreateFileIn(path, kFlushAccess, OPEN_EXISTING);
     }
     return INVALID_HANDLE_VALUE;
 }
@@ -40,33 +92,69 @@ bool Write(HANDLE file, const void* bytes, DWORD size, DWORD* written) {
 bool Close(HANDLE file) { return CloseHandle(file) != FALSE; }
 bool Flush(HANDLE file) { return FlushFileBuffers(file) != FALSE; }
 
-bool Copy(const char* from, const char* to, bool failIfExists) {
-    if (CopyFileA(from, to, failIfExists ? TRUE : FALSE) == FALSE) return false;
 #ifdef _WIN32
+bool Copy(const char* from, const char* to, bool failIfExists) {
+    const WideName source(from), target(to);
+    if (!source || !target || CopyFileW(source.get(), target.get(), failIfExists ? TRUE : FALSE) == FALSE)
+        return false;
     // Windows copies the read-only attribute with the bytes, and then neither flushes
     // nor deletes the copy: the copy of a read-only page would stay behind.
-    const DWORD attributes = GetFileAttributesA(to);
+    const DWORD attributes = GetFileAttributesW(target.get());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-        SetFileAttributesA(to, attributes & ~FILE_ATTRIBUTE_READONLY);
-#endif
+        SetFileAttributesW(target.get(), attributes & ~FILE_ATTRIBUTE_READONLY);
     return true;
 }
 
-bool Remove(const char* path) { return DeleteFileA(path) != FALSE; }
-
-HANDLE Find(const char* pattern, WIN32_FIND_DATAA* found) { return FindFirstFileA(pattern, found); }
-bool FindNext(HANDLE search, WIN32_FIND_DATAA* found) { return FindNextFileA(search, found) != FALSE; }
-bool EndFind(HANDLE search) { return FindClose(search) != FALSE; }
-DWORD Attributes(const char* path) { return GetFileAttributesA(path); }
-
-// Windows locks are mandatory: the lock covers one byte far past the end of any page
-// (2^62), so that it stands in the way of no reader or writer of the page's bytes, the
-// tool's own included, while a second run cannot take it.
-OVERLAPPED LockPosition() {
-    OVERLAPPED at = {};
-    at.OffsetHigh = 0x40000000u;
-    return at;
+bool Delete(const char* path) {
+    const WideName name(path);
+    return name && DeleteFileW(name.get()) != FALSE;
 }
+
+HANDLE Find(const char* pattern, FoundFile* found) {
+    const WideName name(pattern);
+    if (!name) return INVALID_HANDLE_VALUE;
+    WIN32_FIND_DATAW data;
+    const HANDLE search = FindFirstFileW(name.get(), &data);
+    if (search != INVALID_HANDLE_VALUE) Take(found, data);
+    return search;
+}
+
+bool FindNext(HANDLE search, FoundFile* found) {
+    WIN32_FIND_DATAW data;
+    if (FindNextFileW(search, &data) == FALSE) return false;
+    Take(found, data);
+    return true;
+}
+
+DWORD Attributes(const char* path) {
+    const WideName name(path);
+    return name ? GetFileAttributesW(name.get()) : INVALID_FILE_ATTRIBUTES;
+}
+#else
+bool Copy(const char* from, const char* to, bool failIfExists) {
+    return CopyFileA(from, to, failIfExists ? TRUE : FALSE) != FALSE;
+}
+
+bool Delete(const char* path) { return DeleteFileA(path) != FALSE; }
+
+HANDLE Find(const char* pattern, FoundFile* found) {
+    WIN32_FIND_DATAA data;
+    const HANDLE search = FindFirstFileA(pattern, &data);
+    if (search != INVALID_HANDLE_VALUE) Take(found, data);
+    return search;
+}
+
+bool FindNext(HANDLE search, FoundFile* found) {
+    WIN32_FIND_DATAA data;
+    if (FindNextFileA(search, &data) == FALSE) return false;
+    Take(found, data);
+    return true;
+}
+
+DWORD Attributes(const char* path) { return GetFileAttributesA(path); }
+#endif
+
+bool FindClose(HANDLE search) { return ::FindClose(search) != FALSE; }
 
 LockResult Lock(HANDLE file) {
     OVERLAPPED at = LockPosition();
@@ -81,9 +169,20 @@ bool Unlock(HANDLE file) {
 }
 
 }  // namespace
+}  // namespace real
 
-const SystemCalls kRealSystemCalls = {Open,     Read,    Write,      Close,  Flush, Copy, Remove,
-                                      Find,     FindNext, EndFind, Attributes, Lock, Unlock};
+#define TOVARINE_REAL_ENTRY(kind, member, name, result, params) .member = real::kind,
+const SystemCalls kRealSystemCalls = {TOVARINE_SYSTEM_CALLS(TOVARINE_REAL_ENTRY)};
+#undef TOVARINE_REAL_ENTRY
+
+const char* SysCallName(SysCall kind) {
+#define TOVARINE_NAME(kind, member, name, result, params) name,
+    static const char* const kNames[] = {TOVARINE_SYSTEM_CALLS(TOVARINE_NAME)};
+#undef TOVARINE_NAME
+    static_assert(sizeof kNames / sizeof kNames[0] == kSysCallKinds);
+    const int k = static_cast<int>(kind);
+    return k >= 0 && k < kSysCallKinds ? kNames[k] : "?";
+}
 
 namespace syscalls_detail {
 const SystemCalls* g_calls = &kRealSystemCalls;

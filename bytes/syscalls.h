@@ -1,6 +1,11 @@
 // Every system call the tools make on files goes through this one table, so that a
 // test can put a failing call in the place of any of them. Each entry is the real
 // call unless a test has replaced the table.
+//
+// Names given to the table and taken from it are in the names' encoding (names.h):
+// bytes as the system holds them on Linux; UTF-8 on Windows, where the table turns
+// them into the UTF-16 names of the system's W calls, so that any name Windows can
+// hold is reached, whatever the code page.
 #pragma once
 
 #include "win32.h"
@@ -12,11 +17,13 @@ enum class Access {
             // where the system can flush them through a handle for reading)
 };
 
-// The kinds of call, in the order of the table.
-enum class SysCall {
-    Open, Read, Write, Close, Flush, Copy, Delete, Find, FindNext, FindClose, Attributes, Lock, Unlock
+// One match of a search: what it is and its name as the file system spells it, in the
+// names' encoding (see names.h).
+constexpr int kFoundNameSize = 3 * 260;  // a Windows name of 259 UTF-16 units, in UTF-8
+struct FoundFile {
+    DWORD attributes;
+    char name[kFoundNameSize];
 };
-constexpr int kSysCallKinds = 13;
 
 enum class LockResult {
     Taken,
@@ -24,21 +31,49 @@ enum class LockResult {
     Failed,  // the lock could not be asked for
 };
 
+// The table of calls, one line each: its kind, its member in SystemCalls, the name
+// that tests and messages give it, what it returns and what it takes. Everything that
+// lists the calls (the kinds, the table, the names, each replacement table) is made
+// from this one list, so a call is added in one place.
+#define TOVARINE_SYSTEM_CALLS(X)                                                              \
+    /* INVALID_HANDLE_VALUE on failure */                                                   \
+    X(Open, open, "open", HANDLE, (const char* path, Access access))                        \
+    /* got 0: the end */                                                                    \
+    X(Read, read, "read", bool, (HANDLE file, void* buffer, DWORD size, DWORD* got))        \
+    X(Write, write, "write", bool, (HANDLE file, const void* bytes, DWORD size, DWORD* written)) \
+    X(Close, close, "close", bool, (HANDLE file))                                           \
+    /* everything written so far is on the disk */                                          \
+    X(Flush, flush, "flush", bool, (HANDLE file))                                           \
+    X(Copy, copy, "copy", bool, (const char* from, const char* to, bool failIfExists))      \
+    X(Delete, remove, "delete", bool, (const char* path))                                   \
+    /* the first match of a pattern; INVALID_HANDLE_VALUE when there is none */             \
+    X(Find, find, "find", HANDLE, (const char* pattern, FoundFile* found))                  \
+    /* false: no more matches */                                                            \
+    X(FindNext, findNext, "find next", bool, (HANDLE search, FoundFile* found))             \
+    X(FindClose, findClose, "find close", bool, (HANDLE search))                            \
+    /* INVALID_FILE_ATTRIBUTES when nothing is there */                                     \
+    X(Attributes, attributes, "attributes", DWORD, (const char* path))                      \
+    /* the one lock of a run on an open file, taken without waiting, and given back */      \
+    X(Lock, lock, "lock", LockResult, (HANDLE file))                                        \
+    X(Unlock, unlock, "unlock", bool, (HANDLE file))
+
+// The kinds of call, in the order of the table.
+enum class SysCall {
+#define TOVARINE_KIND(kind, member, name, result, params) kind,
+    TOVARINE_SYSTEM_CALLS(TOVARINE_KIND)
+#undef TOVARINE_KIND
+};
+#define TOVARINE_ONE(kind, member, name, result, params) +1
+constexpr int kSysCallKinds = 0 TOVARINE_SYSTEM_CALLS(TOVARINE_ONE);
+#undef TOVARINE_ONE
+
+// The name of a kind of call, as messages and tests give it ("find next").
+const char* SysCallName(SysCall kind);
+
 struct SystemCalls {
-    HANDLE (*open)(const char* path, Access access);  // INVALID_HANDLE_VALUE on failure
-    bool (*read)(HANDLE file, void* buffer, DWORD size, DWORD* got);  // got 0: the end
-    bool (*write)(HANDLE file, const void* bytes, DWORD size, DWORD* written);
-    bool (*close)(HANDLE file);
-    bool (*flush)(HANDLE file);  // everything written so far is on the disk
-    bool (*copy)(const char* from, const char* to, bool failIfExists);
-    bool (*remove)(const char* path);
-    HANDLE (*find)(const char* pattern, WIN32_FIND_DATAA* found);  // FindFirstFileA
-    bool (*findNext)(HANDLE search, WIN32_FIND_DATAA* found);      // false: no more matches
-    bool (*findClose)(HANDLE search);
-    DWORD (*attributes)(const char* path);  // INVALID_FILE_ATTRIBUTES when nothing is there
-    // The one lock of a run on an open file, taken without waiting, and given back.
-    LockResult (*lock)(HANDLE file);
-    bool (*unlock)(HANDLE file);
+#define TOVARINE_MEMBER(kind, member, name, result, params) result(*member) params;
+    TOVARINE_SYSTEM_CALLS(TOVARINE_MEMBER)
+#undef TOVARINE_MEMBER
 };
 
 extern const SystemCalls kRealSystemCalls;

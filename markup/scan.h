@@ -24,6 +24,10 @@ constexpr char kMarkerStart[] = "Tov";
 // A letter position of a window: upper or lower case, marked or not.
 inline bool IsLetter(int c, char upper) { return ((c - upper) & 0xDF) == 0; }
 
+// Space, TAB, LF, FF and CR: the blanks between a tag's name and its attributes
+// and around an attribute's "=" (markup's whitespace).
+inline bool IsTagBlank(int c) { return IsAsciiWhitespace(c); }
+
 // Space, TAB, LF, CR and Ctrl-Z: the blanks that the tools read between a tag's
 // attributes, and that end an unquoted value (FF is none; Ctrl-Z is one).
 inline bool IsAttributeBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x1A; }
@@ -328,7 +332,7 @@ public:
             afterEquals_ = false;
         } else if (c == '=') {
             afterEquals_ = true;
-        } else if (!IsAsciiWhitespace(c)) {
+        } else if (!IsTagBlank(c)) {
             if (afterEquals_ && (c == '"' || c == '\'') && quotes_.Closes(in, c)) quote_ = c;
             afterEquals_ = false;
         }
@@ -384,7 +388,7 @@ inline unsigned RawTextNamesBeginningWith(int c) {
 }
 
 // A name ends at a blank, "/" or ">".
-inline bool EndsTagName(int c) { return IsAsciiWhitespace(c) || c == '/' || c == '>'; }
+inline bool EndsTagName(int c) { return IsTagBlank(c) || c == '/' || c == '>'; }
 
 // What TakeRawTextName took.
 struct RawTextName {

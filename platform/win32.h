@@ -9,10 +9,14 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 // The log mirror exists only where a terminal can show the log (see below).
 inline void EchoLogText(const char*, int) {}
 // Windows hands a program one command line, which the tools split (see below).
 inline char** GetArgumentVector(int*) { return nullptr; }
+// Standard output takes the tools' texts as they are held (see below).
+inline void PrintText(const char* text) { std::fputs(text, stdout); }
 
 #else
 
@@ -148,6 +152,8 @@ struct WIN32_FIND_DATAA {
 #define ERROR_LOCK_VIOLATION 33u
 
 #define MB_ERR_INVALID_CHARS 0x00000008u
+#define WC_NO_BEST_FIT_CHARS 0x00000400u
+#define CP_UTF8 65001u
 
 #define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
 
@@ -160,6 +166,12 @@ BOOL IsDBCSLeadByte(BYTE b);
 // or 0 when a byte does not decode (always so in our layer, whatever the flags) or
 // they do not fit.
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR bytes, int count, LPWSTR units, int size);
+// Encodes count UTF-16 units in the code page into at most size bytes; their number, or
+// 0 when they do not fit or (in our layer, whatever the flags) a character has no place
+// in the code page. *usedDefault, when given, is set when such a character was written
+// as the default character instead (never in our layer).
+int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR* units, int count, LPSTR bytes, int size,
+                        LPCSTR defaultChar, BOOL* usedDefault);
 LANGID GetUserDefaultLangID();
 void Sleep(DWORD ms);
 
@@ -218,6 +230,9 @@ BOOL SetPixelV(HDC dc, int x, int y, COLORREF colour);
 
 // Where the log can also be read in a terminal, every byte written to it is echoed there.
 void EchoLogText(const char* text, int count);
+// Prints a text held in the ANSI code page (the Japanese messages in code page 932) on
+// standard output, made fit for the terminal as the log's copy is.
+void PrintText(const char* text);
 // Where the system hands a program its arguments one by one, each as it was given:
 // their count and the list, ended by a null. Null where only the command line exists.
 char** GetArgumentVector(int* count);

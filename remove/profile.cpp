@@ -20,10 +20,12 @@ public:
     }
 
     // A page left as it was (nothing of ours in it) is no conversion either.
-    PageOutcome Convert(PageAtHand& page) override {
-        return RemovePreload(page.streams, tempNames_, page.path) == RemoveResult::Rewritten
-                   ? PageOutcome::Converted
-                   : PageOutcome::NotConverted;
+    PageResult Convert(PageAtHand& page) override {
+        switch (RemovePreload(page.streams, tempNames_, page.path)) {
+            case RemoveResult::Rewritten: return PageOutcome::Converted;
+            case RemoveResult::Unchanged: return {PageOutcome::NotConverted, NotConverted::Unchanged};
+            default: return {PageOutcome::NotConverted, NotConverted::Failed};
+        }
     }
 
 private:
@@ -41,6 +43,7 @@ const ToolProfile kRemoveTool = {
     .caption = "delTovarine Lite",
     .alreadyDoneJa = "%s \202\315\203g\203o\203\212\203\223\215\355\217\234\215\317\202\335\202\305\202\267.",
     .alreadyDoneEn = "%s : Tovarine already removed.",
+    .alreadyDoneCounted = "already removed",
     .separators = kNativeSeparators,
     .logo = &kRemoveLogo,
 };

@@ -21,6 +21,8 @@ constexpr Wording kUsage{
     "With a display the tool opens its window and asks in message boxes; without one,\n"
     "or with TOVARINE_UI=tty, it runs in the terminal: its log goes to standard error\n"
     "and each question is answered with one line on standard input.\n"
+    "A page that names its next page (<link rel=\"next\" href=...>, or rel=\"next\" on a\n"
+    "link) is not asked about; with TOVARINE_NEXT=ask every page is asked about.\n"
     "\n"
     "  -h, --help     show this text and exit\n"
     "      --version  show the version and exit\n",
@@ -31,6 +33,8 @@ constexpr Wording kUsage{
     "ディスプレイがあればウィンドウを開き、メッセージボックスで尋ねます。ないとき、\n"
     "または TOVARINE_UI=tty のときは端末で動きます: ログは標準エラー出力に出て、\n"
     "質問には標準入力の 1 行で答えます。\n"
+    "次のページを自分で示すページ (<link rel=\"next\" href=...>、またはリンクの rel=\"next\")\n"
+    "については尋ねません。TOVARINE_NEXT=ask のときはすべてのページについて尋ねます。\n"
     "\n"
     "  -h, --help     この説明を表示して終了\n"
     "      --version  バージョンを表示して終了\n"};

@@ -5,6 +5,7 @@
 // converted piece by piece: valid UTF-8 stays, code page 932 characters are converted.
 // This layer's own texts are held in UTF-8 and shown as the Japanese messages are.
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <iconv.h>
 #include <langinfo.h>
@@ -148,4 +149,29 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR bytes, int count, LPWSTR un
         units[i] = static_cast<WCHAR>(static_cast<unsigned char>(out[2 * i]) |
                                       static_cast<unsigned char>(out[2 * i + 1]) << 8);
     return got;
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD, const WCHAR* units, int count, LPSTR bytes, int size, LPCSTR,
+                        BOOL* usedDefault) {
+    if (usedDefault != nullptr) *usedDefault = FALSE;
+    const char* name = IconvName(codePage);
+    if (name == nullptr || count <= 0 || size <= 0) return 0;
+    const iconv_t cd = iconv_open(name, "UTF-16LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
+    std::string in(static_cast<std::size_t>(count) * 2, '\0');
+    for (int i = 0; i < count; ++i) {
+        in[2 * i] = static_cast<char>(units[i] & 0xFF);
+        in[2 * i + 1] = static_cast<char>(units[i] >> 8);
+    }
+    char* from = in.data();
+    char* to = bytes;
+    std::size_t inLeft = in.size(), outLeft = static_cast<std::size_t>(size);
+    const bool whole = iconv(cd, &from, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+    iconv_close(cd);
+    return whole ? size - static_cast<int>(outLeft) : 0;
+}
+
+void PrintText(const char* text) {
+    const std::string shown = ToTerminalText(text, static_cast<int>(std::strlen(text)));
+    std::fputs(shown.c_str(), stdout);
 }

@@ -3,9 +3,10 @@
 # Windows users and the licence; the Debian package passes lintian, holds manual
 # pages, a changelog, valid desktop entries and theme icons, declares the libraries
 # its programs need, and its add tool, unpacked, converts a page in the terminal.
-# Usage: packages_test.sh DIST_DIR VERSION SOURCE_DIR
+# Usage: packages_test.sh DIST_DIR RELEASE SOURCE_DIR VERSION_TEXT
+# (RELEASE names the packages, 1.07; VERSION_TEXT is what the programs call themselves, 1.07e)
 set -euo pipefail
-dist=$(realpath "$1") version=$2 top=$(realpath "$3")
+dist=$(realpath "$1") version=$2 top=$(realpath "$3") version_text=$4
 work=$(mktemp -d /tmp/tovarine-packages-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -29,14 +30,14 @@ holds_utf16() {
 for exe in addTovarineLite.exe delTovarineLite.exe; do
   [[ $(head -c 2 "$work/zip/$exe") == MZ ]] || fail "$exe is no Windows program"
   (( $(stat -c %s "$work/zip/$exe") < 2 * 1024 * 1024 )) || fail "$exe is 2 MB or more"
-  holds_utf16 "$work/zip/$exe" "$exe" && holds_utf16 "$work/zip/$exe" 1.07e ||
+  holds_utf16 "$work/zip/$exe" "$exe" && holds_utf16 "$work/zip/$exe" "$version_text" ||
     fail "$exe has lost its version resource"
 done
 for text in README.txt README-ja.txt LICENSE.txt; do
   lines=$(wc -l <"$work/zip/$text") crlf=$(grep -c $'\r$' "$work/zip/$text" || true)
   [[ $lines -gt 0 && $crlf -eq $lines ]] || fail "$text: $crlf of $lines lines end in CR LF"
 done
-grep -q "Tovarine Lite 1.07e for Windows" "$work/zip/README.txt" || fail "README.txt names no version"
+grep -qF "Tovarine Lite $version_text for Windows" "$work/zip/README.txt" || fail "README.txt names no version"
 iconv -f UTF-8 -t UTF-8 "$work/zip/README-ja.txt" | grep -q '使い方' || fail "README-ja.txt is no Japanese UTF-8 text"
 grep -q "MIT License" "$work/zip/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
 

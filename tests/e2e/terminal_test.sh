@@ -38,9 +38,9 @@ code=0
 same "remove-cancel.stderr" "remove tool cancelled"
 
 # The end of input answers No and then Cancel: the add tool's batch stops.
-cp "$top/examples/photos/p1.html" fresh.html
-sed -i 's/p2.html/nothing.html/' fresh.html
-"$add" fresh.html photos/p1.html 2>"$work/log" >/dev/null </dev/null || fail "add on fresh exit code $?"
+cp "$top/examples/photos/p1.html" photos/fresh.html
+sed -i 's/p2.html/nothing.html/' photos/fresh.html
+"$add" photos/fresh.html photos/p1.html 2>"$work/log" >/dev/null </dev/null || fail "add on fresh exit code $?"
 same "add-stop.stderr" "add tool stopped by Cancel"
 
 # On a pipe an answer that is not understood is the end of input: No, and No or Cancel
@@ -121,13 +121,13 @@ fi
 in_japanese() {
   local locale=$1 encoding=$2 code=0
   rm -rf "$work/ja" && cp -r "$top/examples" "$work/ja" && cd "$work/ja"
-  cp photos/p1.html fresh.html
-  sed -i 's/p2.html/nothing.html/' fresh.html
+  cp photos/p1.html photos/fresh.html
+  sed -i 's/p2.html/nothing.html/' photos/fresh.html
   export LOCPATH=$work LANG=$locale
   # No and Yes; the end of input; an answer not understood on a pipe, which cancels the
   # tool in the box of a page already set (exit code 1); no pages.
   "$add" photos/p1.html <<<$'N\n\n' 2>"$work/raw" >/dev/null || code=$?
-  "$add" fresh.html photos/p1.html </dev/null 2>>"$work/raw" >/dev/null || code=$?
+  "$add" photos/fresh.html photos/p1.html </dev/null 2>>"$work/raw" >/dev/null || code=$?
   "$add" photos/p1.html <<<$'maybe\n' 2>>"$work/raw" >/dev/null && code=99 || [[ $? -eq 1 ]] || code=98
   "$add" </dev/null 2>>"$work/raw" >/dev/null || code=$?
   [[ $code -eq 0 ]] || fail "$locale: add exit code $code"

@@ -3,7 +3,7 @@
 # the logo and the banner in a screenshot, keys and the close button in the closing
 # wait, and message boxes answered with the keyboard and the mouse.
 #
-# Usage: window_test.sh ADD_TOOL REMOVE_TOOL X_CLOSE_WINDOW SOURCE_DIR ARTIFACT_DIR
+# Usage: window_test.sh ADD_TOOL REMOVE_TOOL X_CLOSE_WINDOW SOURCE_DIR ARTIFACT_DIR VERSION_TEXT
 # Exits 77 (skipped) when Xvfb or the tools that drive it are missing.
 #
 # Nothing here waits for a time to pass: every step waits (with a generous bound) for
@@ -13,7 +13,7 @@
 # wait in its queue, so that a busy machine cannot let the one-second wait pass first.
 set -euo pipefail
 
-add_tool=$1 remove_tool=$2 x_close_window=$3 source_dir=$4 artifacts=$5
+add_tool=$1 remove_tool=$2 x_close_window=$3 source_dir=$4 artifacts=$5 version_text=$6
 
 for program in Xvfb xdotool import identify; do
   command -v "$program" >/dev/null || { echo "SKIP: $program is not installed"; exit 77; }
@@ -114,13 +114,13 @@ ink_percent() {
 
 # --- The add tool's window: title, size, logo, banner, and "t" in the closing wait ---
 start add "$add_tool" "$held"
-window=$(await_window "addTovarineLite V1.07e") || fail "the add tool's window did not appear"
+window=$(await_window "addTovarineLite V$version_text") || fail "the add tool's window did not appear"
 if [[ -n ${window:-} ]]; then
   geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
   width=${geometry%x*} height=${geometry#*x}
   (( width >= 360 && width <= 384 && height >= 230 && height <= 272 )) ||
     fail "window size $geometry is not about 384 x 272 outside"
-  await_log add "AddTovarineLite V1.07e" || fail "no banner in the log"
+  await_log add "AddTovarineLite V$version_text" || fail "no banner in the log"
   import -window "$window" "$artifacts/window_add.png"
   shot=$artifacts/window_add.png
   for point in "0 0" "20 12" "30 30" "79 49"; do
@@ -139,7 +139,7 @@ finish; [[ $rc == 0 ]] || fail "the add tool did not end with 0"
 
 # --- Escape ends the closing wait: a key typed after it is never answered ---
 start escape "$add_tool" "$held"
-window=$(await_window "addTovarineLite V1.07e") &&
+window=$(await_window "addTovarineLite V$version_text") &&
   xdotool windowfocus --sync "$window" key Escape t || fail "could not type Escape"
 release escape || fail "the add tool did not read the held page"
 finish; [[ $rc == 0 ]] || fail "Escape: exit code is not 0"
@@ -150,7 +150,7 @@ grep -qF "[T] pushed." "$work/escape.log" && fail "the closing wait went on afte
 # (The remove tool reads the held page for its onload, then copies it, which it cannot:
 # a pipe is no page. So no box comes.)
 start close "$remove_tool" "$held"
-window=$(await_window "delTovarineLite V1.07e") || fail "no remove window"
+window=$(await_window "delTovarineLite V$version_text") || fail "no remove window"
 if [[ -n ${window:-} ]]; then
   "$x_close_window" "$window"
   xdotool windowfocus --sync "$window" key t

@@ -22,6 +22,13 @@ bool Fails(SysCall kind) {
 
 const SystemCalls& Real() { return kRealSystemCalls; }
 
+}  // namespace
+
+// The planned calls, one for each kind of the table: the real call unless the plan
+// makes it fail.
+namespace planned {
+namespace {
+
 HANDLE Open(const char* path, Access access) {
     return Fails(SysCall::Open) ? INVALID_HANDLE_VALUE : Real().open(path, access);
 }
@@ -41,12 +48,11 @@ bool Flush(HANDLE file) { return !Fails(SysCall::Flush) && Real().flush(file); }
 bool Copy(const char* from, const char* to, bool failIfExists) {
     return !Fails(SysCall::Copy) && Real().copy(from, to, failIfExists);
 }
-bool Remove(const char* path) { return !Fails(SysCall::Delete) && Real().remove(path); }
-HANDLE Find(const char* pattern, WIN32_FIND_DATAA* found) {
+bool Delete(const char* path) { return !Fails(SysCall::Delete) && Real().remove(path); }
+HANDLE Find(const char* pattern, FoundFile* found) {
     return Fails(SysCall::Find) ? INVALID_HANDLE_VALUE : Real().find(pattern, found);
 }
-
-bool FindNext(HANDLE search, WIN32_FIND_DATAA* found) {
+bool FindNext(HANDLE search, FoundFile* found) {
     return !Fails(SysCall::FindNext) && Real().findNext(search, found);
 }
 // Like a failed close, a failed end of a search still ends it.
@@ -57,15 +63,20 @@ bool FindClose(HANDLE search) {
 DWORD Attributes(const char* path) {
     return Fails(SysCall::Attributes) ? INVALID_FILE_ATTRIBUTES : Real().attributes(path);
 }
-
 LockResult Lock(HANDLE file) { return Fails(SysCall::Lock) ? LockResult::Failed : Real().lock(file); }
 bool Unlock(HANDLE file) {
     const bool fails = Fails(SysCall::Unlock);
     return Real().unlock(file) && !fails;
 }
 
-const SystemCalls kPlanned = {Open,     Read,      Write,      Close, Flush, Copy,  Remove,
-                              Find,     FindNext,  FindClose,  Attributes, Lock, Unlock};
+}  // namespace
+}  // namespace planned
+
+namespace {
+
+#define TOVARINE_PLANNED_ENTRY(kind, member, name, result, params) .member = planned::kind,
+const SystemCalls kPlanned = {TOVARINE_SYSTEM_CALLS(TOVARINE_PLANNED_ENTRY)};
+#undef TOVARINE_PLANNED_ENTRY
 
 bool SkippedFlush(HANDLE) { return true; }
 
@@ -96,14 +107,6 @@ void FaultPlan::Clear() { g_plan.nth = 0; }
 int FaultPlan::Calls(SysCall kind) const { return g_plan.calls[static_cast<int>(kind)]; }
 
 bool FaultPlan::Fired() const { return g_plan.fired; }
-
-const char* SysCallName(SysCall kind) {
-    static const char* const kNames[kSysCallKinds] = {"open", "read", "write", "close",
-                                                      "flush", "copy", "delete", "find",
-                                                      "find next", "find close", "attributes",
-                                                      "lock", "unlock"};
-    return kNames[static_cast<int>(kind)];
-}
 
 FlushesSkipped::FlushesSkipped() { UseSystemCalls(&kWithoutFlushes); }
 

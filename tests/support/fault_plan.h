@@ -25,8 +25,6 @@ public:
     bool Fired() const;
 };
 
-const char* SysCallName(SysCall kind);
-
 // The real file calls but for the flush to disk, which does nothing, for as long as it
 // lives: for tests that check what the tools write, not that it reached the disk (a
 // FaultPlan made meanwhile has the real flush again).

@@ -18,6 +18,7 @@ private:
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+void MakeDirectory(const std::string& path);
 
 // Captures what the code under test prints on standard output.
 class StdoutCapture {

@@ -3,7 +3,7 @@
 #pragma once
 
 // Puts the modules of the bytes and batch layers back to their start-up state.
-void ResetShell();
+void ResetBytesAndBatch();
 
 // Makes `codePage` (932, or 0 for one without lead bytes) the ANSI code page and says
 // whether it is in force. Our Linux layer lets a test choose; Windows keeps the

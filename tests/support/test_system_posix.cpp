@@ -2,7 +2,7 @@
 
 #include "scripted_ui.h"
 
-void ResetShell() {
+void ResetBytesAndBatch() {
     ScriptedUi::Install();
 }
 

@@ -2,7 +2,9 @@
 // that a page the rewrite left as it was is no conversion, while the batch goes on.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "driver.h"
 #include "fault_plan.h"
@@ -30,6 +32,7 @@ protected:
         SetUserLangID(0x0409);
         ui = &ScriptedUi::Install();
         WriteFile(dir / "next.html", "<img src=\"a.gif\">");
+        WriteFile(dir / "a.gif", "GIF89a");
     }
     // Runs the tool over page.html and then other.html.
     void Run(const ToolProfile& tool, const std::string& page, const std::string& other) {
@@ -100,9 +103,65 @@ TEST_F(BatchTest, APageInUseByAnotherRunIsLeftAlone) {
         Run(*c.tool, c.page, c.page);
         EXPECT_NE(ui->log.find(c.lines), std::string::npos) << ui->log;
         EXPECT_TRUE(ui->log.ends_with("\r\ndone.\r\n")) << ui->log;
-        EXPECT_EQ(printed.Take(), "Page in use by another run : " + (dir / "page.html") + "\n");
+        EXPECT_EQ(printed.Take(), "Page in use by another run : " + (dir / "page.html") +
+                                      "\n1 converted, 1 not converted (1 in use).\n");
         EXPECT_EQ(ReadFile(dir / "page.html"), c.page);
         EXPECT_TRUE(ui->boxes.empty());
+    }
+}
+
+// The count line before the closing line: one page of each outcome, in both tools.
+TEST_F(BatchTest, TheCountsAtTheEnd) {
+    const std::string utf16(std::string("\xFF\xFE<\0b\0o\0d\0y\0>\0", 14));
+    struct Page {
+        std::string name, text;
+    };
+    struct Case {
+        const ToolProfile* tool;
+        std::vector<Page> pages;  // in the order given; "missing.html" is not written
+        std::deque<int> answers;
+        std::string line, closing;
+    } cases[] = {
+        {&kAddTool,
+         {{"conv.html", "<body><a href=next.html>n</a>"},
+          {"set.html", "<body onload=x><a href=next.html>n</a>"},
+          {"nolinks.html", "<body>"},
+          {"missing.html", ""},
+          {"inuse.html", "<body><a href=next.html>n</a>"},
+          {"utf16.html", utf16},
+          {"plain.html", "<p><a href=next.html>n</a>"},
+          {"dead.html", "<body><a href=gone.html>n</a>"},
+          {"after.html", "<body><a href=next.html>n</a>"}},
+         {IDOK, IDCANCEL},
+         "1 converted, 8 not converted (1 already set, 2 no next page, 1 not found, 1 in use, 1 refused encoding, "
+         "1 unchanged, 1 not reached).",
+         "canceled."},
+        {&kRemoveTool,
+         {{"conv.html", kBlock + "<body onLoad=\"preloadNext()\">"},
+          {"done.html", "<body>"},
+          {"missing.html", ""},
+          {"inuse.html", kBlock + "<body onLoad=\"preloadNext()\">"},
+          {"utf16.html", utf16},
+          {"own.html", "<body onload=\"init()\">"}},
+         {IDOK},
+         "1 converted, 5 not converted (1 already removed, 1 not found, 1 in use, 1 refused encoding, 1 unchanged).",
+         "done."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::string line = "tool";
+        for (const Page& page : c.pages) {
+            if (page.name != "missing.html") WriteFile(dir / page.name, page.text);
+            line += " " + (dir / page.name);
+        }
+        PageLock otherRun;
+        ASSERT_EQ(otherRun.Take((dir / "inuse.html").c_str()), PageLock::Held);
+        ui->answers = c.answers;
+        SetCommandLine(line);
+        StdoutCapture printed;
+        EXPECT_EQ(RunBatch(*c.tool, nullptr, nullptr, SW_SHOWDEFAULT), 0);
+        EXPECT_TRUE(ui->log.ends_with("\r\n\r\n" + c.line + "\r\n" + c.closing + "\r\n")) << ui->log;
+        EXPECT_TRUE(printed.Take().ends_with("\n" + c.line + "\n"));
     }
 }
 

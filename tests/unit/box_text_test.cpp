@@ -18,7 +18,7 @@ extern const ToolProfile kRemoveTool;
 
 namespace {
 
-const char kTwoLinks[] = "<html><body>\r\n<a href=\"gone.htm\">gone</a> <a href=\"next.htm\">next</a>\r\n</body></html>\r\n";
+const char kTwoLinks[] = "<html><body>\r\n<a href=\"other.htm\">other</a> <a href=\"next.htm\">next</a>\r\n</body></html>\r\n";
 const char kNext[] = "<html><body><img src=\"a.gif\"></body></html>\r\n";
 const char kDeadLink[] = "<html><body><a href=\"gone.htm\">gone</a></body></html>\r\n";
 
@@ -61,6 +61,7 @@ protected:
 TEST_P(BoxText, EveryBoxOfBothToolsInLinesWithoutCarriageReturn) {
     WriteFile(dir / "two.htm", kTwoLinks);
     WriteFile(dir / "next.htm", kNext);
+    WriteFile(dir / "other.htm", kNext);
     WriteFile(dir / "dead.htm", kDeadLink);
     // Next-page choice (No, then Yes), the page again (already set), a dead link (not
     // found); then the remove tool on a page without the script (already removed).

@@ -17,7 +17,7 @@ using Values = std::vector<std::string>;
 
 class CollectTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetShell(); }
+    void SetUp() override { ResetBytesAndBatch(); }
     void TearDown() override { UseAnsiCodePage(0); }
 
     std::string Page(const std::string& text) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -328,11 +329,14 @@ TEST_F(ConvertTest, DoubleBytePagesUnderCodePage932) {
     for (const Case& c : cases) EXPECT_EQ(Rewrite(c.page, {}), c.out) << c.page;
 }
 
-// A series of pages of one layout, several links each: pages/p1.html ... p10.html.
+// A series of pages of one layout, several links each: pages/p1.html ... p10.html,
+// beside the index and the table of contents they link to.
 class SeriesTest : public ConvertTest {
 protected:
     void SetUp() override {
         ConvertTest::SetUp();
+        WriteFile(dir / "index.html", "<p>index</p>");
+        WriteFile(dir / "toc.html", "<p>toc</p>");
         for (int i = 1; i <= 10; ++i) {
             const std::string next = "p" + std::to_string(i % 10 + 1) + ".html";
             WriteFile(dir / ("p" + std::to_string(i) + ".html"),
@@ -374,11 +378,15 @@ TEST_F(SeriesTest, NoNextPage) {
         // Every offer refused: the box names the last link offered.
         {{IDNO, IDNO, IDNO, IDOK}, -3, "Not found: p2.html file."},
         {{IDNO, IDNO, IDNO, IDCANCEL}, -4, "Not found: p2.html file."},
-        // The accepted link names no file.
-        {{IDYES, IDOK}, -3, "Not found: index.html file."},
+        // Links that name no file are not offered: one question is left.
+        {{IDNO, IDOK}, -3, "Not found: p2.html file."},
     };
     for (const Case& c : cases) {
         SetUp();
+        if (c.answers.size() == 2) {
+            std::remove((dir / "index.html").c_str());
+            std::remove((dir / "toc.html").c_str());
+        }
         ui->answers.assign(c.answers.begin(), c.answers.end());
         const std::string before = ReadFile(dir / "p1.html");
         EXPECT_EQ(Convert(1), c.result);
@@ -392,12 +400,12 @@ TEST_F(SeriesTest, NoNextPage) {
 
 TEST_F(SeriesTest, JapaneseBoxes) {
     SetUserLangID(0x0411);
-    ui->answers = {IDYES, IDOK};
+    ui->answers = {IDNO, IDNO, IDNO, IDOK};
     EXPECT_EQ(Convert(1), -3);
-    ASSERT_EQ(ui->boxes.size(), 2u);
+    ASSERT_EQ(ui->boxes.size(), 4u);
     EXPECT_EQ(ui->boxes[0].caption, "AddTovarine : \216Q\217\306\220\346\202\314\221I\221\360");
     EXPECT_EQ(ui->boxes[0].text.substr(0, 20), "\214\273\215\335\202\314\203y\201[\203W\202\315: p1.h");
-    EXPECT_EQ(ui->boxes[1].text.substr(0, 22), "\216\237\203y\201[\203W: index.html \202");
+    EXPECT_EQ(ui->boxes[3].text.substr(0, 19), "\216\237\203y\201[\203W: p2.html \202");
 }
 
 // The next page's file is the link up to its first "#" or "?"; the log and the

@@ -26,7 +26,7 @@ public:
         const bool done = alreadyDone.count(page.path) && alreadyDone[page.path];
         return done ? ProbeVerdict::AlreadyDone : ProbeVerdict::Convert;
     }
-    PageOutcome Convert(PageAtHand& page) override {
+    PageResult Convert(PageAtHand& page) override {
         PumpOneMessage();  // as the real conversions let the window answer while they read
         converted.push_back(page.path);
         dirs.push_back(page.dir);
@@ -44,6 +44,7 @@ ToolProfile TestTool() {
         .caption = "Test caption",
         .alreadyDoneJa = "%s JA",
         .alreadyDoneEn = "%s : already.",
+        .alreadyDoneCounted = "already",
         .separators = "\\/",
         .logo = nullptr,
     };
@@ -72,7 +73,7 @@ protected:
 
 TEST_F(DriverTest, NoFilesGivesBannerAndDone) {
     EXPECT_EQ(Run("tool"), 0);
-    EXPECT_EQ(ui->log, Banner() + "\r\ndone.\r\n");
+    EXPECT_EQ(ui->log, Banner() + "\r\ndone.\r\n");  // nothing to count
     EXPECT_EQ(ui->windowTitle, "testTool V1");
     EXPECT_EQ(ui->windowStyle, 0x00CE0000u);
     EXPECT_EQ(ui->windowWidth, 384);
@@ -92,7 +93,7 @@ TEST_F(DriverTest, DirectoryHeadersAndResultWords) {
                            "\r\nC:\\b\\ : \r\n  z.htm : OK.\r\n"
                            "\r\nC:\\A\\ : \r\n  w.htm : OK.\r\n"
                            "\r\nC:\\a\\ : \r\n  v.htm : OK.\r\n"
-                           "\r\ndone.\r\n");
+                           "\r\n5 converted, 1 not converted (1 not found).\r\ndone.\r\n");
 }
 
 // The log shows the stored name; the conversion gets the page as given, and its folder.
@@ -108,7 +109,8 @@ TEST_F(DriverTest, StoredNamesAndThePageConverted) {
 
 TEST_F(DriverTest, EmptyArgumentAfterADirectory) {
     EXPECT_EQ(Run("tool d/a.htm  x"), 0);
-    EXPECT_EQ(ui->log, Banner() + "\r\nd/ : \r\n  a.htm : OK.\r\n\r\n : \r\n   : OK.\r\n  x : OK.\r\n\r\ndone.\r\n");
+    EXPECT_EQ(ui->log, Banner() + "\r\nd/ : \r\n  a.htm : OK.\r\n\r\n : \r\n   : OK.\r\n  x : OK.\r\n"
+                               "\r\n3 converted, 0 not converted.\r\ndone.\r\n");
 }
 
 // A page that is not there shows the last part of its argument: in a batch the
@@ -137,10 +139,11 @@ TEST_F(DriverTest, StopRule) {
     struct Case {
         PageOutcome second;
         std::vector<std::string> converted;
-        const char* closing;
+        const char* closing;  // with the count line before it: the pages after a stop were not reached
     } cases[] = {
-        {PageOutcome::NotConverted, {"a", "b", "c"}, "done.\r\n"},
-        {PageOutcome::StopBatch, {"a", "b"}, "canceled.\r\n"},
+        {PageOutcome::NotConverted, {"a", "b", "c"}, "2 converted, 1 not converted (1 not found).\r\ndone.\r\n"},
+        {PageOutcome::StopBatch, {"a", "b"},
+         "1 converted, 2 not converted (1 not found, 1 not reached).\r\ncanceled.\r\n"},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -21,7 +21,7 @@ PageEncoding Detect(const std::string& page) {
 class EncodingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetShell();
+        ResetBytesAndBatch();
     }
     void TearDown() override { UseAnsiCodePage(0); }
     ScratchDir dir;

@@ -1,15 +1,29 @@
 // Directory prefixes, joined paths and stored names: what the tools need of paths,
-// checked on both builds (on Windows against the system's own file search).
+// checked on both builds (on Windows against the system's own file search); names in
+// the names' encoding, as the log and the boxes show them, and every file call on a
+// name that no single-byte code page holds.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "codepage.h"
+#include "encoding.h"
+#include "fault_plan.h"
 #include "files.h"
+#include "names.h"
 #include "paths.h"
+#include "syscalls.h"
 #include "test_system.h"
 
 namespace {
+
+// "写真" (photo) in UTF-8: no single-byte code page holds it, and the last byte of 写
+// (0xE5 0x86 0x99) leads a pair in code page 932.
+const std::string kPhoto = "\xE5\x86\x99\xE7\x9C\x9F";
 
 TEST(DirPrefix, BothToolsSeparators) {
     struct Case {
@@ -35,14 +49,83 @@ TEST(DirPrefix, BothToolsSeparators) {
     }
 }
 
+// A link of a Shift-JIS page, read with the page's lead bytes.
 TEST(DirPrefix, SecondByteIsNoSeparator) {
-    if (!UseAnsiCodePage(932)) GTEST_SKIP() << "needs code page 932";
+    const LeadBytes shiftJis = LeadBytes{}.Add(0x81, 0x9F).Add(0xE0, 0xFC);
     char out[260];
-    DirPrefix(out, "C:\\web\\\x95\\.htm", "\\");
+    DirPrefix(out, "C:\\web\\\x95\\.htm", "\\", shiftJis);
     EXPECT_STREQ(out, "C:\\web\\");
-    DirPrefix(out, "d/\x95/x", "/");  // 0x95 0x2F: the slash is a second byte
+    DirPrefix(out, "d/\x95/x", "/", shiftJis);  // 0x95 0x2F: the slash is a second byte
+    EXPECT_STREQ(out, "d/");
+}
+
+// A file name is read in the names' encoding: on Linux the locale's, on Windows UTF-8
+// whatever the code page.
+TEST(DirPrefix, FileNamesInTheNamesEncoding) {
+    char out[260];
+#ifdef _WIN32
+    DirPrefix(out, (kPhoto + "\\x.html").c_str(), "\\");
+    EXPECT_EQ(out, kPhoto + "\\");
+    EXPECT_FALSE(NameLeadBytes().any);
+#else
+    ASSERT_TRUE(UseAnsiCodePage(932));
+    DirPrefix(out, "d/\x95/x", "/");
     EXPECT_STREQ(out, "d/");
     UseAnsiCodePage(0);
+    DirPrefix(out, "d/\x95/x", "/");
+    EXPECT_STREQ(out, "d/\x95/");
+#endif
+}
+
+TEST(NameEncoding, UsedForNamesOnThisSystem) {
+#ifdef _WIN32
+    EXPECT_EQ(NameEncoding().codePage, 65001u);
+    EXPECT_FALSE(LeadBytesOf(NameEncoding()).any);
+#else
+    for (int codePage : {932, 0}) {
+        ASSERT_TRUE(UseAnsiCodePage(codePage));
+        EXPECT_EQ(NameEncoding().codePage, codePage == 932 ? 932u : 65001u);
+        EXPECT_EQ(LeadBytesOf(NameEncoding()).lead[0x95], codePage == 932);
+        EXPECT_EQ(NameLeadBytes().lead[0x95], codePage == 932);
+    }
+    UseAnsiCodePage(0);
+#endif
+}
+
+// How the log and the boxes show a name, and which name the bytes of a link without a
+// declared encoding give, in the code page of the system under the test.
+TEST(ShownName, InTheWindowsCodePage) {
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    std::vector<Case> cases;
+#ifdef _WIN32
+    if (GetACP() == 1252)
+        cases = {{kPhoto + ".html", "??.html"}, {"caf\xC3\xA9.html", "caf\xE9.html"}, {"a b.html", "a b.html"}};
+    else if (GetACP() == 932)
+        cases = {{kPhoto + ".html", "\x8E\xCA\x90\x5E.html"}, {"caf\xC3\xA9.html", "caf?.html"}};
+    else
+        GTEST_SKIP() << "code page " << GetACP();
+#else
+    // Names are shown as the bytes they are.
+    cases = {{kPhoto + ".html", kPhoto + ".html"}, {"\x95\x5C.html", "\x95\x5C.html"}};
+#endif
+    for (const Case& c : cases) EXPECT_EQ(Shown(c.name.c_str()).text, c.shown) << c.name;
+}
+
+TEST(NameFromAnsi, AsTheSystemsACallsReadBytes) {
+    char out[260];
+#ifdef _WIN32
+    const std::string ansi = GetACP() == 932 ? "\x95\x5C.html" : "caf\xE9.html";
+    const std::string name = GetACP() == 932 ? "\xE8\xA1\xA8.html" : "caf\xC3\xA9.html";
+#else
+    const std::string ansi = "\x95\x5C.html", name = ansi;
+#endif
+    EXPECT_TRUE(NameFromAnsi(out, sizeof out, ansi.c_str()));
+    EXPECT_EQ(out, name);
+    EXPECT_FALSE(NameFromAnsi(out, 5, ansi.c_str()));
+    EXPECT_STREQ(out, "");
 }
 
 TEST(JoinPath, NeverCutsOrOverruns) {
@@ -58,7 +141,7 @@ TEST(JoinPath, NeverCutsOrOverruns) {
 class FindRealNameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetShell();
+        ResetBytesAndBatch();
         WriteFile(dir / "Index.html", "x");
         std::filesystem::create_directory(dir / "sub");
         WriteFile(dir / "sub/Page.HTM", "x");
@@ -96,6 +179,82 @@ TEST_F(FindRealNameTest, StoredNamesDirectoriesAndWildcards) {
 TEST_F(FindRealNameTest, OnlyADirectoryMatches) {
     EXPECT_EQ(Find(dir / "su*"), -1);
     EXPECT_STREQ(out, "");
+}
+
+TEST_F(FindRealNameTest, NamesOutsideTheCodePage) {
+    MakeDirectory(dir / kPhoto);
+    WriteFile(dir / (kPhoto + ".html"), "x");
+    WriteFile(dir / (kPhoto + "/" + kPhoto + "2.HTML"), "x");
+    EXPECT_EQ(Find(dir / (kPhoto + ".html")), 0);
+    EXPECT_EQ(out, kPhoto + ".html");
+    EXPECT_EQ(Find(dir / (kPhoto + "/" + kPhoto + "2.html")), 0);
+    EXPECT_EQ(out, kPhoto + "2.HTML");  // as the file system spells it
+    EXPECT_EQ(Find(dir / kPhoto), -1);  // a folder
+}
+
+// Each call of the table, once, on names that no single-byte code page holds; which of
+// them did what they were asked.
+std::set<SysCall> CallsThatWorked(const ScratchDir& dir) {
+    std::set<SysCall> worked;
+    auto note = [&](SysCall kind, bool ok) {
+        if (ok) worked.insert(kind);
+    };
+    const std::string page = dir / (kPhoto + ".html"), copy = dir / (kPhoto + "/" + kPhoto + ".tmp");
+    const HANDLE out = Sys().open(page.c_str(), Access::Write);
+    note(SysCall::Open, out != INVALID_HANDLE_VALUE);
+    if (out != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        note(SysCall::Write, Sys().write(out, "abc", 3, &written) && written == 3);
+        note(SysCall::Flush, Sys().flush(out));
+        note(SysCall::Close, Sys().close(out));
+    }
+    note(SysCall::Copy, Sys().copy(page.c_str(), copy.c_str(), true) && ReadFile(copy) == "abc");
+    const HANDLE in = Sys().open(copy.c_str(), Access::Read);
+    if (in != INVALID_HANDLE_VALUE) {
+        char bytes[8];
+        DWORD got = 0;
+        note(SysCall::Read, Sys().read(in, bytes, sizeof bytes, &got) && std::string(bytes, got) == "abc");
+        note(SysCall::Lock, Sys().lock(in) == LockResult::Taken);
+        note(SysCall::Unlock, Sys().unlock(in));
+        Sys().close(in);
+    }
+    FoundFile found;
+    std::set<std::string> names;
+    const HANDLE search = Sys().find((dir / (kPhoto + "*")).c_str(), &found);
+    note(SysCall::Find, search != INVALID_HANDLE_VALUE);
+    if (search != INVALID_HANDLE_VALUE) {
+        names.insert(found.name);
+        note(SysCall::FindNext, Sys().findNext(search, &found) && names.insert(found.name).second &&
+                                    names == std::set<std::string>{kPhoto, kPhoto + ".html"});
+        note(SysCall::FindClose, Sys().findClose(search));
+    }
+    const DWORD attributes = Sys().attributes(copy.c_str());
+    note(SysCall::Attributes, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0);
+    note(SysCall::Delete, Sys().remove(copy.c_str()) && !FileExists(copy));
+    Sys().remove(page.c_str());
+    return worked;
+}
+
+// Every call reaches such a name (on Windows through the W calls, in any code page),
+// and a fault plan can make each of them fail.
+TEST(FileCalls, EveryCallOnANameOutsideTheCodePage) {
+    ResetBytesAndBatch();
+    std::set<SysCall> all;
+    for (int k = 0; k < kSysCallKinds; ++k) all.insert(static_cast<SysCall>(k));
+    {
+        ScratchDir dir;
+        MakeDirectory(dir / kPhoto);
+        EXPECT_EQ(CallsThatWorked(dir), all);
+    }
+    for (SysCall kind : all) {
+        SCOPED_TRACE(SysCallName(kind));
+        ScratchDir dir;
+        MakeDirectory(dir / kPhoto);
+        FaultPlan plan;
+        plan.Fail(kind, 1);
+        EXPECT_EQ(CallsThatWorked(dir).count(kind), 0u);
+        EXPECT_TRUE(plan.Fired());
+    }
 }
 
 }  // namespace

@@ -251,8 +251,10 @@ TEST_F(PageEncodingTest, PagesNoScannerCanRead) {
         WriteFile(dir / "page.html", c.page);
         WriteFile(dir / "other.html", c.other);
         WriteFile(dir / "next.html", "<img src=a.gif>");
+        WriteFile(dir / "a.gif", "GIF89a");
         SetCommandLine("tool " + (dir / "page.html") + " " + (dir / "other.html"));
-        EXPECT_EQ(Batch(*c.tool), dir / "page.html" + " : " + c.why + " page, not converted.\n");
+        EXPECT_EQ(Batch(*c.tool), dir / "page.html" + " : " + c.why +
+                                      " page, not converted.\n1 converted, 1 not converted (1 refused encoding).\n");
         EXPECT_NE(ui->log.find("  page.html : " + c.why + " page (no convert)\r\n" + c.otherLine),
                   std::string::npos) << ui->log;
         EXPECT_TRUE(ui->boxes.empty());
@@ -267,10 +269,12 @@ TEST_F(PageEncodingTest, PagesNoScannerCanRead) {
         SetCommandLine("tool " + (dir / "page.html"));
         ui->answers = {IDOK};
         EXPECT_EQ(Batch(kAddTool), dir / "next.html" + " : " + (next == jis ? "ISO-2022-JP" : "UTF-16") +
-                                      " page, not read.\n");
+                                      " page, not read.\n0 converted, 1 not converted (1 no next page).\n");
         ASSERT_EQ(ui->boxes.size(), 1u);
         EXPECT_NE(ui->boxes[0].text.find("Not found: next.html file."), std::string::npos);
-        EXPECT_NE(ui->log.find("  page.html -> next.html  (no convert)\r\n\r\ndone."), std::string::npos)
+        EXPECT_NE(ui->log.find("  page.html -> next.html  (no convert)\r\n\r\n0 converted, 1 not converted (1 no "
+                               "next page).\r\ndone."),
+                  std::string::npos)
             << ui->log;
         EXPECT_EQ(ReadFile(dir / "page.html"), linked);
     }

@@ -16,7 +16,7 @@ namespace {
 class PageLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetShell();
+        ResetBytesAndBatch();
         WriteFile(page, "<body>a page</body>");
     }
     ScratchDir dir;

@@ -13,7 +13,7 @@ namespace {
 
 class StreamsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetShell(); }
+    void SetUp() override { ResetBytesAndBatch(); }
     void TearDown() override { UseAnsiCodePage(0); }
     static std::string ReadAll(ByteReader& in) {
         std::string s;

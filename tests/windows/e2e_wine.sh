@@ -69,6 +69,14 @@ copy_with_utf8_names() {
   done < <(cd "$from" && find . -type f -print0)
 }
 
+# The boxes as Windows shows them in the language's code page: a character the code
+# page lacks (in a name) as "?".
+as_in_code_page() {
+  local cp
+  [[ $lang == ja ]] && cp=cp932 || cp=cp1252
+  CODE_PAGE=$cp perl -CS -MEncode -pe '$_ = decode($ENV{CODE_PAGE}, encode($ENV{CODE_PAGE}, $_, sub { "?" }))' 
+}
+
 # The boxes a terminal run showed: "[caption]" then the text, each box closed by a
 # line holding only "--".
 linux_boxes() {
@@ -231,7 +239,7 @@ run_step() {
     logs_seen[$lang]=1
   fi
   [[ $linux_code -eq $wine_code ]] || fail "$where: exit code $wine_code under Wine, $linux_code on Linux"
-  linux_boxes "$work/linux.err" >"$work/linux.boxes"
+  linux_boxes "$work/linux.err" | as_in_code_page >"$work/linux.boxes"
   wine_boxes "$work/captions" "$work/wine.trace" >"$work/wine.boxes"
   diff -u "$work/linux.boxes" "$work/wine.boxes" >&2 || fail "$where: different message boxes"
   cp "$work/wine.boxes" "$artifacts/$scenario-$step-$tool.boxes"

@@ -2,7 +2,7 @@
 
 #include "console.h"
 
-void ResetShell() { ConsoleReset(); }
+void ResetBytesAndBatch() { ConsoleReset(); }
 
 bool UseAnsiCodePage(int codePage) {
     return (GetACP() == 932) == (codePage == 932);

@@ -1,0 +1,144 @@
+#include "rel_next.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "collect.h"
+#include "console.h"
+#include "encoding.h"
+#include "link_file.h"
+#include "scan.h"
+#include "streams.h"
+
+namespace {
+
+bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+int Upper(int c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; }
+
+// One attribute of a tag: its first value only, as browsers take it.
+struct Attribute {
+    bool seen = false;
+    bool fits = true;  // a value over 257 bytes is left out whole, as the collectors do
+    int length = 0;
+    char value[kValueSize] = "";
+
+    void Put(int c) {
+        fits = fits && length < kValueSize - 1;
+        if (fits) value[length++] = static_cast<char>(c);
+        value[fits ? length : 0] = 0;
+    }
+};
+
+// The bytes that end names and values ("=", "/", ">", blanks, quotes) all lie below
+// 0x40, where no encoding of the scanners has a second byte of a pair: they are never
+// read inside a double-byte character.
+bool EndsAttributeName(int c) { return c == -1 || IsTagBlank(c) || c == '/' || c == '>' || c == '='; }
+
+void SkipTagBlanks(ByteReader& in) {
+    while (IsTagBlank(in.Peek())) in.Advance();
+}
+
+// After "=" and the blanks that follow it: the value, quoted when a closing quote
+// comes (a quote that never closes opens no value), else up to a blank or ">".
+void ReadValue(ByteReader& in, QuoteEnds& quotes, Attribute* into) {
+    const int quote = in.Peek();
+    if (quote == '"' || quote == '\'') {
+        in.Advance();
+        if (quotes.Closes(in, quote)) {
+            for (int c = in.Advance(); c != -1 && c != quote; c = in.Advance())
+                if (into != nullptr) into->Put(c);
+            return;
+        }
+        if (into != nullptr) into->Put(quote);
+    }
+    for (int c = in.Peek(); c != -1 && !IsTagBlank(c) && c != '>'; c = in.Peek()) {
+        in.Advance();
+        if (into != nullptr) into->Put(c);
+    }
+}
+
+// A tag's attributes after its name, up to the ">" that ends it, which stays unread:
+// the first rel and the first href.
+void ReadAttributes(ByteReader& in, QuoteEnds& quotes, Attribute* rel, Attribute* href) {
+    for (;;) {
+        while (IsTagBlank(in.Peek()) || in.Peek() == '/') in.Advance();
+        if (in.Peek() == -1 || in.Peek() == '>') return;
+        char name[5] = "";
+        int length = 0;
+        do {  // the first byte belongs to the name, "=" too
+            const int c = in.Advance();
+            if (length < 4) name[length] = static_cast<char>(Upper(c));
+            ++length;
+        } while (!EndsAttributeName(in.Peek()));
+        name[length < 4 ? length : 4] = 0;
+        Attribute* into = length == 3 && std::strcmp(name, "REL") == 0    ? rel
+                          : length == 4 && std::strcmp(name, "HREF") == 0 ? href
+                                                                          : nullptr;
+        if (into != nullptr && into->seen) into = nullptr;  // only the first counts
+        if (into != nullptr) into->seen = true;
+        SkipTagBlanks(in);
+        if (in.Peek() != '=') continue;
+        in.Advance();
+        SkipTagBlanks(in);
+        ReadValue(in, quotes, into);
+    }
+}
+
+// After "<" with a letter peeked: true when the tag's name is A, AREA or LINK, in any
+// case, taken whole; false when it is another, some of its letters taken.
+bool TakeLinkTagName(ByteReader& in) {
+    char name[5];
+    int length = 0;
+    while (length < 5 && IsAsciiLetter(in.Peek())) name[length++] = static_cast<char>(Upper(in.Advance()));
+    if (length == 5 || !EndsTagName(in.Peek())) return false;
+    name[length] = 0;
+    return std::strcmp(name, "A") == 0 || std::strcmp(name, "AREA") == 0 || std::strcmp(name, "LINK") == 0;
+}
+
+// True when the value, split at blanks, holds the word "next" in any case.
+bool HoldsNextToken(const char* value) {
+    for (const char* at = value; *at != 0;) {
+        while (*at != 0 && IsTagBlank(static_cast<unsigned char>(*at))) ++at;
+        const char* end = at;
+        while (*end != 0 && !IsTagBlank(static_cast<unsigned char>(*end))) ++end;
+        if (end - at == 4 && Upper(at[0]) == 'N' && Upper(at[1]) == 'E' && Upper(at[2]) == 'X' && Upper(at[3]) == 'T')
+            return true;
+        at = end;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool FindRelNext(const char* page, const char* dir, RelNext* found) {
+    ByteReader in("");  // silent: the link collector reports a page it cannot open
+    if (in.Open(page) != 0) return false;
+    const PageEncoding encoding = EncodingOfOpenPage(in);
+    const LeadBytes lead = LeadBytesOf(encoding);
+    QuoteEnds quotes(page, lead);
+    MessagePacer pacer(in);
+    bool named = false;
+    ScanTopLevel(in, lead, pacer, Drop, [&](int ch) {
+        if (ch == '!') {
+            SkipComment(in, lead);
+            return false;
+        }
+        if (!IsAsciiLetter(ch)) return false;  // an end tag, or text
+        // Other tags are read on after their name, as the link collector reads them:
+        // their bytes go by the top level's runs.
+        const RawTextName name = TakeRawTextElement(in, lead, quotes, pacer, Drop, NothingInside);
+        if (name.element >= 0 || name.taken > 0 || !TakeLinkTagName(in)) return false;
+        Attribute rel, href;
+        ReadAttributes(in, quotes, &rel, &href);
+        if (!rel.seen || !href.seen || !href.fits || !HoldsNextToken(rel.value)) return false;
+        std::strcpy(found->href, href.value);
+        named = FindLinkFile(found->path, found->storedName, dir, found->href, encoding);
+        return named;
+    });
+    return named;
+}
+
+bool AsksForEveryPage() {
+    const char* next = std::getenv("TOVARINE_NEXT");
+    return next != nullptr && std::strcmp(next, "ask") == 0;
+}

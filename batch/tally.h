@@ -1,0 +1,29 @@
+// The counts of a batch: how many pages were converted, and why the others were not,
+// told in one line before the closing line.
+#pragma once
+
+// Why a page was not converted.
+enum class NotConverted {
+    AlreadyDone,  // the probe found it done already ("already set" / "already removed")
+    NoNextPage,   // add tool: no links, none accepted, or the next page's file not there
+    NotFound,     // the page itself is not there (or is a folder, or the argument is empty)
+    InUse,        // another run holds it
+    Encoding,     // an encoding that no byte scanner can read
+    Unchanged,    // the rewrite would leave it as it was
+    Failed,       // it could not be read, locked, copied or written
+    NotReached,   // the batch stopped before it
+};
+constexpr int kNotConvertedReasons = 8;
+
+class BatchCounts {
+public:
+    void Converted() { ++converted_; }
+    void NotConverted(NotConverted why, int pages = 1) { notConverted_[static_cast<int>(why)] += pages; }
+    // "683 converted, 2 not converted (1 already set, 1 no next page).": the reasons
+    // that came, in a fixed order; alreadyDone names the first (the tool's own words).
+    void Line(char* out, int size, const char* alreadyDone) const;
+
+private:
+    int converted_ = 0;
+    int notConverted_[kNotConvertedReasons] = {};
+};

@@ -1,0 +1,371 @@
+// The next page as a browser finds it: links looked up by their text in the page's
+// encoding, the page's own rel="next", the links that are offered, and the next
+// page's images that are not there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "collect.h"
+#include "console.h"
+#include "encoding.h"
+#include "fault_plan.h"
+#include "driver.h"
+#include "files.h"
+#include "insert.h"
+#include "link_file.h"
+#include "missing_images.h"
+#include "next_page.h"
+#include "scripted_ui.h"
+#include "test_system.h"
+
+extern const ToolProfile kAddTool;
+
+namespace {
+
+// 写 in each encoding of the table.
+const std::string kUtf8 = "\xE5\x86\x99", kShiftJis = "\x8E\xCA", kGbk = "\xD0\xB4";
+
+struct PageKind {
+    const char* name;
+    std::string meta;  // the declaration, or none
+    bool ownBytes;     // the page writes 写 in the system's encoding (it declares none)
+    std::string bytes;  // 写 as the page writes it, when it declares its encoding
+};
+
+PageEncoding EncodingOf(const std::string& meta) {
+    const std::string page = meta + "<body>";
+    return DetectEncoding(reinterpret_cast<const unsigned char*>(page.data()), static_cast<int>(page.size()));
+}
+
+class LinkLookupTest : public ::testing::Test {
+protected:
+    void TearDown() override { UseAnsiCodePage(0); }
+};
+
+// Page encoding x system x link form x name on disk: found or not, and which file.
+TEST_F(LinkLookupTest, TheLinksTextInThePagesEncodingThenItsOwnBytes) {
+    const PageKind pages[] = {
+        {"undeclared", "", true, ""},
+        {"Shift_JIS", "<meta charset=Shift_JIS>", false, kShiftJis},
+        {"UTF-8", "<meta charset=utf-8>", false, kUtf8},
+        {"GBK", "<meta charset=gbk>", false, kGbk},
+    };
+    struct System {
+        const char* name;
+        int codePage;
+        std::string bytes;  // 写 as the system names files
+    } systems[] = {{"C.UTF-8", 0, kUtf8}, {"ja_JP.SJIS", 932, kShiftJis}};
+    enum class Form { Plain, Escapes, Reference, Folder };
+    const Form forms[] = {Form::Plain, Form::Escapes, Form::Reference, Form::Folder};
+    enum class Disk { SystemsName, PagesBytes };
+
+    for (const System& system : systems) {
+        ASSERT_TRUE(UseAnsiCodePage(system.codePage));
+        for (const PageKind& page : pages) {
+            const std::string written = page.ownBytes ? system.bytes : page.bytes;
+            const PageEncoding encoding = EncodingOf(page.meta);
+            for (Form form : forms) {
+                for (Disk disk : {Disk::SystemsName, Disk::PagesBytes}) {
+                    ScratchDir dir;
+                    mkdir((dir / "d").c_str(), 0755);
+                    const std::string folder = form == Form::Folder ? "d/" : "";
+                    const std::string onDisk = (disk == Disk::SystemsName ? system.bytes : written) + "2.html";
+                    WriteFile(dir / (folder + onDisk), "<p>");
+                    const std::string link = folder + (form == Form::Escapes     ? "%E5%86%99"
+                                                       : form == Form::Reference ? "&#x5199;"
+                                                                                 : written) +
+                                             "2.html";
+                    // Under its text the file is found whatever the form; under the
+                    // link's own bytes only where the page writes them so.
+                    const bool found = disk == Disk::SystemsName || written == system.bytes ||
+                                       form == Form::Plain || form == Form::Folder;
+                    char path[260], stored[260];
+                    const bool got = FindLinkFile(path, stored, (dir.path() + "/").c_str(), link.c_str(), encoding);
+                    SCOPED_TRACE(std::string(system.name) + ", " + page.name + " page, link " + link +
+                                 (disk == Disk::SystemsName ? ", system's name" : ", page's bytes"));
+                    EXPECT_EQ(got, found);
+                    if (found) {
+                        EXPECT_EQ(std::string(stored), onDisk);
+                        EXPECT_EQ(std::string(path), dir / (folder + onDisk));
+                    }
+                }
+            }
+        }
+    }
+}
+
+// What a browser makes of a link's text before it asks for the file.
+TEST_F(LinkLookupTest, BrowserNames) {
+    const PageEncoding utf8 = EncodingOf("<meta charset=utf-8>");
+    const PageEncoding shiftJis = EncodingOf("<meta charset=shift_jis>");
+    struct Case {
+        const char* link;
+        const PageEncoding* encoding;
+        int codePage;
+        const char* name;  // null: no name
+    } cases[] = {
+        {"p%202.html", &utf8, 0, "p 2.html"},
+        {" p2.html#top", &utf8, 0, "p2.html"},
+        {"a&amp;b.html?x=1", &utf8, 0, "a&b.html"},
+        {"caf&eacute;.html", &utf8, 0, "caf&eacute;.html"},  // not a reference a scanner decodes
+        {"caf&#233;.html", &utf8, 0, "caf\xC3\xA9.html"},
+        {"caf%C3%A9.html", &shiftJis, 0, "caf\xC3\xA9.html"},
+        {"caf%E9.html", &utf8, 0, nullptr},          // the escapes give no UTF-8
+        {"p%00.html", &utf8, 0, nullptr},            // nor a NUL
+        {"\x95\x5c.html", &utf8, 0, nullptr},        // Shift_JIS bytes are no UTF-8 text
+        {"\x95\x5c.html", &shiftJis, 0, "\xE8\xA1\xA8.html"},
+        {"\xE8\xA1\xA8.html", &utf8, 932, "\x95\x5c.html"},
+        {"&#xD55C;.html", &utf8, 932, nullptr},      // Korean has no place in Shift_JIS names
+        {"%zz.html", &utf8, 0, "%zz.html"},
+        {"#top", &utf8, 0, nullptr},
+        {"", &utf8, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(UseAnsiCodePage(c.codePage));
+        char name[260];
+        const bool named = BrowserFileName(name, c.link, *c.encoding);
+        EXPECT_EQ(named, c.name != nullptr) << c.link;
+        if (named && c.name != nullptr) {
+            EXPECT_STREQ(name, c.name) << c.link;
+        }
+    }
+}
+
+class NextPageTest : public ::testing::Test {
+protected:
+    FlushesSkipped flushesSkipped;
+    void SetUp() override {
+        ui = &ScriptedUi::Install();
+        ResetInsertState();
+        ResetLinkOrder();
+        SetUserLangID(0x0409);
+        unsetenv("TOVARINE_NEXT");
+    }
+    void TearDown() override {
+        UseAnsiCodePage(0);
+        unsetenv("TOVARINE_NEXT");
+        SetUserLangID(0x0409);
+    }
+    int Convert(const std::string& name) {
+        char out[260];
+        return Number(ConvertPage(out, (dir / name).c_str()));
+    }
+    ScriptedUi* ui;
+    ScratchDir dir;
+};
+
+// A Shift_JIS page beside a file named in UTF-8, as Linux names it: found; the log
+// and the block keep the link as the page writes it.
+TEST_F(NextPageTest, AShiftJisLinkFindsTheFileNamedInUtf8) {
+    mkdir((dir / "\xE5\x86\x99").c_str(), 0755);
+    WriteFile(dir / "\xE5\x86\x99/\xE8\xA1\xA8" "2.html", "<img src=a.gif>");
+    WriteFile(dir / "\xE5\x86\x99/a.gif", "GIF89a");
+    WriteFile(dir / "p1.html", "<meta charset=Shift_JIS><body><a href=\"\x8E\xCA/\x95\x5c" "2.html\">2</a>");
+    EXPECT_EQ(Convert("p1.html"), 0);
+    EXPECT_TRUE(ui->boxes.empty());
+    EXPECT_EQ(ui->log, " -> \x8E\xCA/\x95\x5c" "2.html (1 img) ");
+    EXPECT_NE(ReadFile(dir / "p1.html").find("nextImg1.src=\"\x8E\xCA/a.gif\""), std::string::npos);
+}
+
+// Pages that name their next page in each way, and those whose naming does not count.
+TEST_F(NextPageTest, RelNext) {
+    const std::string links = "<a href=a.html>a</a> <a href=p2.html>2</a>";
+    struct Case {
+        std::string head, body;
+        bool ask;  // TOVARINE_NEXT=ask
+        std::string log;
+        std::size_t boxes;
+    } cases[] = {
+        {"<link rel=\"next\" href=\"p2.html\">", links, false, " -> p2.html (rel=next) (1 img) ", 0},
+        {"", "<a href=a.html>a</a> <a rel=\"next\" href=\"p2.html\">2</a>", false,
+         " -> p2.html (rel=next) (1 img) ", 0},
+        {"<LINK REL=Next HREF=p2.html>", links, false, " -> p2.html (rel=next) (1 img) ", 0},
+        {"<link rel=\"prev next\" href=\"p2.html#top\">", links, false, " -> p2.html#top (rel=next) (1 img) ", 0},
+        {"", links + "<map><area shape=rect rel=next href=p2.html></map>", false,
+         " -> p2.html (rel=next) (1 img) ", 0},
+        // The first that names a file counts.
+        {"<link rel=next href=\"https://example.com/p2.html\"><link rel=next href=p2.html>", links, false,
+         " -> p2.html (rel=next) (1 img) ", 0},
+        {"<link rel=nextpage href=p2.html>", links, false, " -> a.html  -> p2.html (1 img) ", 2},
+        {"<!-- <link rel=next href=p2.html> -->", links, false, " -> a.html  -> p2.html (1 img) ", 2},
+        {"<script>document.write('<a rel=next href=p2.html>')</script>", links, false,
+         " -> a.html  -> p2.html (1 img) ", 2},
+        {"<link rel=next href=\"https://example.com/p2.html\">", links, false, " -> a.html  -> p2.html (1 img) ", 2},
+        {"<link rel=next href=p9.html>", links, false, " -> a.html  -> p2.html (1 img) ", 2},
+        {"<link rel=next href=p2.html>", links, true, " -> a.html  -> p2.html (1 img) ", 2},
+        {"<link title=\"a>b\" rel=next href=p2.html>", links, false, " -> p2.html (rel=next) (1 img) ", 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.ask) setenv("TOVARINE_NEXT", "ask", 1);
+        WriteFile(dir / "a.html", "<p>");
+        WriteFile(dir / "p2.html", "<img src=b.gif>");
+        WriteFile(dir / "b.gif", "GIF89a");
+        WriteFile(dir / "p1.html", "<html><head>" + c.head + "</head><body>" + c.body + "</body>");
+        ui->answers = {IDNO, IDYES};
+        EXPECT_EQ(Convert("p1.html"), 0) << c.head << c.body;
+        EXPECT_EQ(ui->log, c.log) << c.head << c.body;
+        EXPECT_EQ(ui->boxes.size(), c.boxes) << c.head << c.body;
+        EXPECT_NE(ReadFile(dir / "p1.html").find("nextImg1.src=\"b.gif\""), std::string::npos) << c.head;
+        if (c.boxes == 0) {
+            EXPECT_EQ(LinkOrder[0], 0) << "the remembered position stays";
+        }
+    }
+}
+
+// The link limits do not hold for the page's own next page: it may be its only link,
+// stand in the head, or come after the 62nd link.
+TEST_F(NextPageTest, RelNextBeyondTheLinkLimits) {
+    std::string many;
+    for (int i = 0; i < 70; ++i) many += "<a href=a.html>a</a>";
+    const std::string pages[] = {
+        "<head><link rel=next href=\"sub/p2.html\"></head><body>",
+        "<body>" + many + "<a rel=next href=\"sub/p2.html\">next</a>",
+    };
+    for (const std::string& page : pages) {
+        SetUp();
+        mkdir((dir / "sub").c_str(), 0755);
+        WriteFile(dir / "a.html", "<p>");
+        WriteFile(dir / "sub/p2.html", "<img src=b.gif>");
+        WriteFile(dir / "sub/b.gif", "GIF89a");
+        WriteFile(dir / "p1.html", page);
+        EXPECT_EQ(Convert("p1.html"), 0) << page;
+        EXPECT_TRUE(ui->boxes.empty());
+        EXPECT_EQ(ui->log, " -> sub/p2.html (rel=next) (1 img) ");
+        EXPECT_NE(ReadFile(dir / "p1.html").find("nextImg1.src=\"sub/b.gif\""), std::string::npos);
+    }
+}
+
+// Links that cannot be a next page are not offered; the remembered positions stay the
+// page's link positions.
+TEST_F(NextPageTest, OnlyLinksThatCanBeANextPageAreOffered) {
+    WriteFile(dir / "p2.html", "<p>");
+    WriteFile(dir / "p1.html",
+              "<body><a href=\"https://example.com/\">x</a> <a href=\"mailto:a@example.com\">m</a> "
+              "<a href=\"#top\">t</a> <a href=\"\">e</a> <a href=\"gone.html\">g</a> <a href=\"p2.html\">2</a>");
+    ui->answers = {IDYES};
+    EXPECT_EQ(Convert("p1.html"), 0);
+    ASSERT_EQ(ui->boxes.size(), 1u);
+    EXPECT_EQ(ui->boxes[0].text, "Now setting: p1.html \r\nIs the next: p2.html ?");
+    EXPECT_EQ(ui->log, " -> p2.html (0 img) ");
+    EXPECT_EQ((std::vector<int>(LinkOrder, LinkOrder + 7)), (std::vector<int>{5, 0, 1, 2, 3, 4, 6}));
+
+    // Nothing left to offer: the not-found box.
+    SetUp();
+    WriteFile(dir / "p3.html", "<body><a href=\"https://example.com/\">x</a> <a href=\"#top\">t</a>");
+    ui->answers = {IDOK};
+    EXPECT_EQ(Convert("p3.html"), -3);
+    ASSERT_EQ(ui->boxes.size(), 1u);
+    EXPECT_EQ(ui->boxes[0].text, "Not found: https://example.com/ file.");
+}
+
+// The next page's images that are not there: named under the page's line, on
+// standard output and in the log.
+TEST_F(NextPageTest, MissingImages) {
+    mkdir((dir / "img").c_str(), 0755);
+    WriteFile(dir / "here.gif", "GIF89a");
+    WriteFile(dir / "img/here.gif", "GIF89a");
+    WriteFile(dir / "a b.gif", "GIF89a");
+    WriteFile(dir / "a&b.gif", "GIF89a");
+    WriteFile(dir / "p2.html",
+              "<img src=here.gif><img src=a.gif><img src=img/here.gif><img src=img/b.gif>"
+              "<img src=\"https://example.com/c.gif\"><img src=/d.gif><img src=\"data:image/gif;base64,R0\">"
+              "<img src=\"a%20b.gif\"><img src=\"a&amp;b.gif\"><img src=\"e%20f.gif\"><img src=\"#x\">");
+    WriteFile(dir / "p1.html", "<body><a href=p2.html>2</a>");
+    StdoutCapture printed;
+    EXPECT_EQ(Convert("p1.html"), 0);
+    const std::string line = "3 images of p2.html not found: a.gif, img/b.gif, e%20f.gif";
+    EXPECT_EQ(printed.Take(), "    " + line + "\n");
+    ConsoleWriteFailures();
+    EXPECT_EQ(ui->log, " -> p2.html (11 imgs) " + std::string("    ") + line + "\r\n");
+}
+
+TEST_F(NextPageTest, MissingImagesLine) {
+    const char* one[] = {"a.gif"};
+    const char* many[] = {"photos/2026/harbour-morning-01.jpg", "photos/2026/harbour-morning-02.jpg",
+                          "photos/2026/harbour-morning-03.jpg"};
+    char line[600];
+    MissingImagesLine(line, sizeof line, 62, "p2.html", one, 1);
+    EXPECT_STREQ(line, "1 image of p2.html not found: a.gif");
+    MissingImagesLine(line, sizeof line, 62, "p2.html", one, 0);
+    EXPECT_STREQ(line, "");
+    // Cut where the row ends, with an ellipsis in the system's code page.
+    MissingImagesLine(line, sizeof line, 62, "p2.html", many, 3);
+    EXPECT_STREQ(line, "3 images of p2.html not found: photos/2026/harbour-morning-\xE2\x80\xA6");
+    ASSERT_TRUE(UseAnsiCodePage(932));
+    MissingImagesLine(line, sizeof line, 62, "p2.html", many, 3);
+    EXPECT_STREQ(line, "3 images of p2.html not found: photos/2026/harbour-morning-0\x81\x63");
+    // In Japanese where the boxes are, in code page 932 (ja_JP.SJIS, and ja_JP.UTF-8
+    // shows it converted as it shows the boxes).
+    SetUserLangID(0x0411);
+    for (int codePage : {932, 0}) {
+        ASSERT_TRUE(UseAnsiCodePage(codePage));
+        MissingImagesLine(line, sizeof line, 62, "p2.html", one, 1);
+        EXPECT_STREQ(line, "p2.html \x82\xcc\x89\xe6\x91\x9c 1 \x8c\xc2\x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82"
+                           "\xdc\x82\xb9\x82\xf1: a.gif");
+        MissingImagesLine(line, sizeof line, 62, "p2.html", many, 3);
+        EXPECT_EQ(std::string(line).substr(std::strlen(line) - 5), "mor\x81\x63") << line;
+        EXPECT_EQ(std::strlen(line), 62u);
+    }
+}
+
+// A manual made as LaTeX2HTML makes them, converted without a single answer, comes
+// out as accepting each page's rel="next" link by hand does.
+TEST_F(NextPageTest, AGeneratedManualWithoutAnAnswer) {
+    const std::filesystem::path manual = std::filesystem::path(TOVARINE_FIXTURES) / "relnext";
+    ASSERT_TRUE(std::filesystem::is_directory(manual)) << manual;
+    std::vector<std::string> order = {"manual.html"};
+    for (int i = 1; i <= 5; ++i) order.push_back("node" + std::to_string(i) + ".html");
+    order.push_back("footnode.html");
+    std::map<std::string, std::string> relNext;
+    const std::regex tag("<LINK REL=\"next\" HREF=\"([^\"]+)\">");
+    for (const std::string& page : order) {
+        const std::string text = ReadFile((manual / page).string());
+        std::smatch found;
+        if (std::regex_search(text, found, tag)) relNext[page] = found[1];
+    }
+    ASSERT_EQ(relNext.size(), 5u);
+
+    auto convert = [&](const ScratchDir& site, bool byHand) {
+        std::filesystem::copy(manual, site.path(), std::filesystem::copy_options::recursive);
+        SetUp();
+        if (byHand) {
+            setenv("TOVARINE_NEXT", "ask", 1);
+            // Yes to the page's rel="next" link, No to every other; Cancel where none is left.
+            ui->onBox = [&](const ShownBox& box) {
+                const std::size_t now = box.text.find("Now setting: "), next = box.text.find("Is the next: ");
+                if (now == std::string::npos || next == std::string::npos) return;
+                const std::string page = box.text.substr(13, box.text.find(' ', 13) - 13);
+                const std::string link = box.text.substr(next + 13, box.text.rfind(" ?") - next - 13);
+                ui->answers.push_back(relNext.count(page) && relNext[page] == link ? IDYES : IDNO);
+            };
+        }
+        std::string line = "tool";
+        for (const std::string& page : order) line += " " + (site / page);
+        SetCommandLine(line);
+        RunBatch(kAddTool, nullptr, nullptr, SW_SHOWDEFAULT);
+        unsetenv("TOVARINE_NEXT");
+        return ui->log;
+    };
+    ScratchDir byItself, byHand;
+    const std::string log = convert(byItself, false);
+    const std::string askedLog = convert(byHand, true);
+    EXPECT_NE(log.find("  manual.html -> node1.html (rel=next) "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Is the next"), std::string::npos);
+    for (const std::string& page : order) {
+        const std::string text = ReadFile(byItself / page);
+        EXPECT_EQ(text, ReadFile(byHand / page)) << page;
+        if (relNext.count(page)) {
+            EXPECT_NE(text.find("preloadNext"), std::string::npos) << page;
+        }
+    }
+}
+
+}  // namespace
