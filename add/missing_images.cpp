@@ -39,12 +39,13 @@ const char* Ellipsis() {
 // the system's code page.
 int WholeCharacters(const char* text, int n) {
     int end = 0;
-    PairToggle pairs(SystemLeadBytes());
+    const LeadBytes system = SystemLeadBytes();
+    PairToggle pairs(system);
     for (int i = 0; i < n && text[i] != 0; ++i) {
         pairs.IsSecond(static_cast<unsigned char>(text[i]));
         if (!pairs.Pending()) end = i + 1;
     }
-    if (!SystemLeadBytes().any)  // nor inside a UTF-8 sequence
+    if (!system.any)  // nor inside a UTF-8 sequence
         while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     return end;
 }
