@@ -7,22 +7,19 @@
 #include "scan.h"
 #include "streams.h"
 
-char LinkTable[kLinkRows][kPathSize];
-char ImageTable[kImageRows][kPathSize];
-
 namespace {
 
-bool IsSeparator(int c) { return IsBlank(c) || c == ',' || c == ':' || c == ';' || c == '='; }
-bool IsValueEnd(int c) { return IsBlank(c) || c == ';' || c == '"'; }
+bool IsSeparator(int c) { return IsAttributeBlank(c) || c == ',' || c == ':' || c == ';' || c == '='; }
+bool IsValueEnd(int c) { return IsAttributeBlank(c) || c == ';' || c == '"'; }
 // A name is whole when a blank or "=" follows it: "src" is no "srcset".
-bool EndsName(int c) { return IsBlank(c) || c == '='; }
+bool EndsName(int c) { return IsAttributeBlank(c) || c == '='; }
 
 // A page as the collectors read a tag's attributes from it. It notes whether a "<"
 // was among the bytes taken: where the probe reads along, it would have read markup
 // there.
 class TagReader {
 public:
-    explicit TagReader(ByteReader& in) : in_(in) {}
+    TagReader(ByteReader& in, const LeadBytes& lead) : in_(in), lead_(lead) {}
     int Peek() const { return in_.Peek(); }
     int Advance() {
         const int c = in_.Advance();
@@ -32,14 +29,16 @@ public:
     // Letters only: no "<" among them.
     bool TakeLetters(const char* upper) { return ::TakeLetters(in_, upper); }
     bool LessThanTaken() const { return lessThanTaken_; }
+    const LeadBytes& Lead() const { return lead_; }
 
 private:
     ByteReader& in_;
+    const LeadBytes& lead_;
     bool lessThanTaken_ = false;
 };
 
 void SkipBlanks(TagReader& in) {
-    while (IsBlank(in.Peek())) in.Advance();
+    while (IsAttributeBlank(in.Peek())) in.Advance();
 }
 void SkipSeparators(TagReader& in) {
     while (IsSeparator(in.Peek())) in.Advance();
@@ -59,7 +58,7 @@ int ReadValue(TagReader& in, char* row, int size) {
     const bool quoted = doubleQuoted || singleQuoted;
     int held = 0;
     bool fits = true;
-    PairToggle pairs;
+    PairToggle pairs(in.Lead());
     for (int c = in.Peek(); c != -1; c = in.Peek()) {
         const bool second = pairs.IsSecond(c);
         // ">" ends an unquoted value and stays: it ends the tag as well.
@@ -97,53 +96,61 @@ void ReadTag(TagReader& in, const TagRule& rule, int* count) {
             const bool stored = ReadValue(in, rule.table[*count], kValueSize) > 0;
             if (stored && *count < rule.limit) ++*count;  // past the limit the last row is reused
         }
-        while (in.Peek() != -1 && in.Peek() != '>' && !IsBlank(in.Peek())) in.Advance();
+        while (in.Peek() != -1 && in.Peek() != '>' && !IsAttributeBlank(in.Peek())) in.Advance();
         if (in.Peek() == '>' || in.Peek() == -1) return;
     }
 }
 
-// After "<" with ch peeked and `name` taken, where no raw-text element began: the
-// rule's tag is read, also when its letter began a raw-text element's name ("<i" of
-// "<img" and "<iframe").
-void TagAfterName(TagReader& in, int ch, const RawTextName& name, const TagRule& rule, int* count) {
-    if (ch < 0 || !IsLetter(ch, rule.letter) || name.taken > 1) return;
+// After "<" with ch peeked and `name` taken, where no raw-text element began: true
+// when the rule's tag may start here, also when its letter began a raw-text element's
+// name ("<i" of "<img" and "<iframe"). Most tags are no such tag: this is asked first.
+inline bool MayStartTag(int ch, const RawTextName& name, const TagRule& rule) {
+    return ch >= 0 && IsLetter(ch, rule.letter) && name.taken <= 1;
+}
+
+// ... and then the rule's tag is read.
+void TagAfterName(TagReader& in, const RawTextName& name, const TagRule& rule, int* count) {
     if (name.taken == 0) in.Advance();
     if (!in.TakeLetters(rule.restOfName)) return;
-    if (rule.blankAfterName && !IsBlank(in.Peek())) return;
+    if (rule.blankAfterName && !IsAttributeBlank(in.Peek())) return;
     ReadTag(in, rule, count);
 }
 
 // The count, or -1 when the page could not be read to its end: its count would lie.
 int CountOfWholePage(const ByteReader& in, int count) { return in.Failed() ? -1 : count; }
 
-int Collect(const char* path, const TagRule& rule, PageEncoding* encoding) {
-    if (SourceFile.Open(path) != 0) return -1;
-    *encoding = EncodingOfOpenPage(SourceFile);
-    const LeadBytesInForce pageLeadBytes(LeadBytesOf(*encoding));
+int Collect(ByteReader& in, const char* path, const TagRule& rule, PageEncoding* encoding) {
+    switch (OpenPage(in, path, encoding)) {
+        case PageOpen::Opened: break;
+        case PageOpen::CannotOpen: return -1;
+        case PageOpen::Unreadable: return kUnreadablePage;
+    }
+    const LeadBytes lead = LeadBytesOf(*encoding);
     int count = 0;
-    QuoteEnds quotes(path);
-    MessagePacer pacer(SourceFile);
-    ScanTopLevel(SourceFile, pacer, Drop, [&](int ch) {
+    QuoteEnds quotes(path, lead);
+    MessagePacer pacer(in);
+    ScanTopLevel(in, lead, pacer, Drop, [&](int ch) {
         if (ch == '!') {
-            SkipComment(SourceFile);
+            SkipComment(in, lead);
         } else if (ch >= 0 && IsLetter(ch, 'B')) {
             // Read on after the name, as the probe's pass does not; a body tag that
             // never ends hides the rest of the page.
-            SourceFile.Advance();
-            if (TakeLetters(SourceFile, "ODY") && quotes.RunsToPageEnd(SourceFile))
-                TakeRestOfPage(SourceFile, pacer, Drop);
+            if (TakeBodyName(in, Drop) && quotes.RunsToPageEnd(in))
+                TakeRestOfPage(in, pacer, Drop);
             else
-                TakeRestOfTagName(SourceFile, ch, Drop);
-        } else if (const RawTextName name = TakeRawTextElement(SourceFile, quotes, pacer, Drop, NothingInside);
+                TakeRestOfTagName(in, ch, Drop);
+        } else if (const RawTextName name = TakeRawTextElement(in, lead, quotes, pacer, Drop, NothingInside);
                    name.element < 0) {
-            TagReader tag(SourceFile);
-            TagAfterName(tag, ch, name, rule, &count);
-            TakeRestOfTagName(SourceFile, ch, Drop);
+            if (MayStartTag(ch, name, rule)) {
+                TagReader tag(in, lead);
+                TagAfterName(tag, name, rule, &count);
+            }
+            TakeRestOfTagName(in, ch, Drop);
         }
         return false;
     });
-    count = CountOfWholePage(SourceFile, count);
-    SourceFile.Close();
+    count = CountOfWholePage(in, count);
+    in.Close();
     return count;
 }
 
@@ -154,14 +161,15 @@ int Collect(const char* path, const TagRule& rule, PageEncoding* encoding) {
 // with one may not, and the pass then cannot tell what the other would have read.
 class LinksAlong {
 public:
-    LinksAlong(ByteReader& in, char (*table)[kPathSize]) : in_(in), rule_(LinkRule(table)) {}
+    LinksAlong(ByteReader& in, const LeadBytes& lead, char (*table)[kPathSize])
+        : in_(in), lead_(lead), rule_(LinkRule(table)) {}
     void BodyTagBytes(const unsigned char* bytes, int n) {
         if (std::memchr(bytes, '<', static_cast<std::size_t>(n)) != nullptr) linksKnown_ = false;
     }
     void AtTag(int ch, const RawTextName& name) {
-        if (!linksKnown_) return;  // the probe reads on alone
-        TagReader tag(in_);
-        TagAfterName(tag, ch, name, rule_, &count_);
+        if (!linksKnown_ || !MayStartTag(ch, name, rule_)) return;  // the probe reads on alone
+        TagReader tag(in_, lead_);
+        TagAfterName(tag, name, rule_, &count_);
         if (tag.LessThanTaken()) probeKnown_ = linksKnown_ = false;
     }
     // The probe's finding holds: no tag was read other than the probe would have.
@@ -171,66 +179,49 @@ public:
 
 private:
     ByteReader& in_;
+    const LeadBytes& lead_;
     const TagRule rule_;
     int count_ = 0;
     bool probeKnown_ = true, linksKnown_ = true;
 };
 
-// The links that the probe's pass read of one page, for the next LinksOf that page.
-struct {
-    char page[kPathSize] = "";
-    int count = -1;
-    PageEncoding encoding;
-} linksRead;
-
-OnloadProbe Probe(const char* path, bool readLinks) {
-    if (RdFile.Open(path) != 0) return OnloadProbe::CannotOpen;
-    const PageEncoding encoding = EncodingOfOpenPage(RdFile);
-    const LeadBytesInForce pageLeadBytes(LeadBytesOf(encoding));
-    QuoteEnds quotes(path);
-    MessagePacer pacer(RdFile);
-    LinksAlong links(RdFile, LinkTable);
-    const ProbeFinding found =
-        readLinks ? FindBodyOnload(RdFile, quotes, pacer, false, links) : FindBodyOnload(RdFile, quotes, pacer, false);
-    const int count = found == ProbeFinding::NoBodyOnload ? CountOfWholePage(RdFile, links.Links()) : -1;
-    RdFile.Close();
-    if (readLinks && !links.ProbeKnown()) return Probe(path, false);
-    if (readLinks && count >= 0 && std::strlen(path) < sizeof linksRead.page) {
-        std::strcpy(linksRead.page, path);
-        linksRead.count = count;
-        linksRead.encoding = encoding;
+// The probe; with `links`, it reads the page's links along (see LinksAlong).
+OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char (*links)[kPathSize], int* linkCount) {
+    if (linkCount != nullptr) *linkCount = -1;
+    switch (OpenPage(in, path, encoding)) {
+        case PageOpen::Opened: break;
+        case PageOpen::CannotOpen: return OnloadProbe::CannotOpen;
+        case PageOpen::Unreadable: return OnloadProbe::Unreadable;
     }
+    const LeadBytes lead = LeadBytesOf(*encoding);
+    QuoteEnds quotes(path, lead);
+    MessagePacer pacer(in);
+    LinksAlong along(in, lead, links);
+    const ProbeFinding found = links != nullptr ? FindBodyOnload(in, lead, quotes, pacer, false, along)
+                                                : FindBodyOnload(in, lead, quotes, pacer, false);
+    const int count = found == ProbeFinding::NoBodyOnload ? CountOfWholePage(in, along.Links()) : -1;
+    in.Close();
+    // The pass read a tag otherwise than the probe alone would: the probe reads again.
+    if (links != nullptr && !along.ProbeKnown()) return Probe(in, path, encoding, nullptr, nullptr);
+    if (linkCount != nullptr) *linkCount = count;
     return found == ProbeFinding::NoBodyOnload ? OnloadProbe::None : OnloadProbe::Found;
 }
 
 }  // namespace
 
-OnloadProbe ProbeBodyOnload(const char* path) { return Probe(path, false); }
-
-OnloadProbe ProbeBodyOnloadReadingLinks(const char* path) {
-    linksRead.page[0] = 0;
-    return Probe(path, true);
+OnloadProbe ProbeBodyOnload(ByteReader& in, const char* path, PageEncoding* encoding) {
+    return Probe(in, path, encoding, nullptr, nullptr);
 }
 
-int LinksOf(const char* page, PageEncoding* encoding) {
-    const bool read = linksRead.page[0] != 0 && std::strcmp(linksRead.page, page) == 0;
-    linksRead.page[0] = 0;  // they hold for this one look only
-    if (!read) return Collect(page, LinkRule(LinkTable), encoding);
-    *encoding = linksRead.encoding;
-    return linksRead.count;
+OnloadProbe ProbeBodyOnloadReadingLinks(ByteReader& in, const char* path, PageEncoding* encoding,
+                                        char (*links)[kPathSize], int* linkCount) {
+    return Probe(in, path, encoding, links, linkCount);
 }
 
-int CollectLinks(const char* path, char (*table)[kPathSize]) {
-    PageEncoding encoding;
-    return Collect(path, LinkRule(table), &encoding);
+int CollectLinks(ByteReader& in, const char* path, char (*table)[kPathSize], PageEncoding* encoding) {
+    return Collect(in, path, LinkRule(table), encoding);
 }
 
-int CollectImages(const char* path, char (*table)[kPathSize]) {
-    PageEncoding encoding;
-    return Collect(path, TagRule{'I', "MG", false, "SRC", table, kMaxImages}, &encoding);
-}
-
-int ReadAttrValue(char* row, int size) {
-    TagReader in(SourceFile);
-    return ReadValue(in, row, size);
+int CollectImages(ByteReader& in, const char* path, char (*table)[kPathSize], PageEncoding* encoding) {
+    return Collect(in, path, TagRule{'I', "MG", false, "SRC", table, kMaxImages}, encoding);
 }

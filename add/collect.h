@@ -1,8 +1,11 @@
 // The add tool's page scanners: the onLoad probe and the link and image collectors.
+// Each reads one page through the reader it is given, in the page's own encoding,
+// into the table it is given.
 #pragma once
 
 #include "encoding.h"
 #include "paths.h"
+#include "streams.h"
 
 constexpr int kLinkRows = 64;
 constexpr int kMaxLinks = 62;
@@ -10,28 +13,25 @@ constexpr int kImageRows = 128;
 constexpr int kMaxImages = 126;
 constexpr int kValueSize = 258;  // a value holds at most 257 bytes and its NUL
 
-extern char LinkTable[kLinkRows][kPathSize];
-extern char ImageTable[kImageRows][kPathSize];
-
 // What the onLoad probe answers, by the numbers the probe has always given.
 enum class OnloadProbe {
+    Unreadable = -2,  // in an encoding that no byte scanner reads (nothing printed)
     CannotOpen = -1,  // the page cannot be opened (the message is printed)
     None = 0,         // no body tag carries onLoad
     Found = 123,      // some body tag already carries onLoad
 };
-OnloadProbe ProbeBodyOnload(const char* path);
-// The same probe, reading on the same pass the page's links into LinkTable, for the
-// next LinksOf this page to take (when the probe read the page to its end).
-OnloadProbe ProbeBodyOnloadReadingLinks(const char* path);
-// The page's links in LinkTable as CollectLinks gives them, and its encoding: those
-// that the probe's pass read, when it read this page last; else collected now.
-int LinksOf(const char* page, PageEncoding* encoding);
-// Link targets of <a href=...> in page order; the count (at most 62), or -1 when
-// the page cannot be opened or read to its end.
-int CollectLinks(const char* path, char (*table)[kPathSize]);
-// Sources of <img src=...> in page order; the count (at most 126), or -1 as above.
-int CollectImages(const char* path, char (*table)[kPathSize]);
-// One attribute value from SourceFile into row; the bytes stored plus one, or -1
-// when the value did not fit in size - 1 bytes: it is then read to its end and
-// dropped, the row left empty.
-int ReadAttrValue(char* row, int size);
+// *encoding receives what the page's first block says of its encoding.
+OnloadProbe ProbeBodyOnload(ByteReader& in, const char* path, PageEncoding* encoding);
+// The same probe, reading on the same pass the page's links into `links`: *linkCount
+// is their count as CollectLinks gives it, or -1 when the pass could not tell them
+// (the page did not read to its end, or a tag held a "<" where the two read apart).
+OnloadProbe ProbeBodyOnloadReadingLinks(ByteReader& in, const char* path, PageEncoding* encoding,
+                                        char (*links)[kPathSize], int* linkCount);
+
+// What a collector answers for a page in an encoding that no byte scanner reads.
+constexpr int kUnreadablePage = -2;
+// Link targets of <a href=...> in page order; the count (at most 62), -1 when the
+// page cannot be opened or read to its end, or kUnreadablePage. *encoding as above.
+int CollectLinks(ByteReader& in, const char* path, char (*table)[kPathSize], PageEncoding* encoding);
+// Sources of <img src=...> in page order; the count (at most 126), or as above.
+int CollectImages(ByteReader& in, const char* path, char (*table)[kPathSize], PageEncoding* encoding);

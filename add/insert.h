@@ -6,11 +6,19 @@
 
 #include "encoding.h"
 #include "next_page.h"
+#include "paths.h"
+#include "rewrite.h"
+#include "streams.h"
 
-// The rewrite, with the next page's m image sources in ImageTable (m may be 0 or -1),
-// read in the encoding sourcesReadIn (the page's own when none is given).
-AddResult InsertPreload(char* outPath, const char* page, const char* curDir, const char* linkDir,
-                        int m, const std::optional<PageEncoding>& sourcesReadIn = std::nullopt);
+// What the block preloads: the next page's image sources as they were read in it,
+// and the folder of the link that leads there.
+struct PreloadSources {
+    const char* linkDir;                  // text of the page written
+    const char (*images)[kPathSize];      // the sources, text of the next page
+    int count;                            // how many (0 or -1: none)
+    std::optional<PageEncoding> readIn;   // the next page's encoding; none: the page's own
+};
 
-// Back to the state at program start (tests).
-void ResetInsertState();
+// The rewrite of `page` in curDir, through a copy named by `names`.
+AddResult InsertPreload(RunStreams& streams, TempNames& names, const char* page, const char* curDir,
+                        const PreloadSources& sources);

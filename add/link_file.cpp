@@ -44,10 +44,10 @@ bool PutUtf8(char* out, int* n, long c) {
 
 // The character of the page at `at` (before end), and how many bytes it takes; 0 when
 // no character of the page's encoding starts there.
-int PageCharacter(const char* at, const char* end, const PageEncoding& encoding, long* c) {
+int PageCharacter(const char* at, const char* end, const PageEncoding& encoding, const LeadBytes& lead, long* c) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(at);
     if (bytes[0] == '&') {
-        const ValueChar reference = ValueReader(at).Next();
+        const ValueChar reference = ValueReader(at, lead).Next();
         *c = reference.value;
         return reference.length;
     }
@@ -91,9 +91,9 @@ bool IsSlash(long c) { return c == '/' || c == '\\'; }
 
 }  // namespace
 
-void LinkFile(char* out, const char* link) {
-    const ValueSpan span = TrimmedValue(link);
-    ValueReader reader(span.begin);
+void LinkFile(char* out, const char* link, const LeadBytes& lead) {
+    const ValueSpan span = TrimmedValue(link, lead);
+    ValueReader reader(span.begin, lead);
     while (reader.Position() < span.end) {
         const char* at = reader.Position();
         const ValueChar c = reader.Next();
@@ -104,13 +104,13 @@ void LinkFile(char* out, const char* link) {
 }
 
 bool BrowserFileName(char* out, const char* link, const PageEncoding& encoding) {
-    const LeadBytesInForce pageLeadBytes(LeadBytesOf(encoding));
-    const ValueSpan span = TrimmedValue(link);
+    const LeadBytes lead = LeadBytesOf(encoding);
+    const ValueSpan span = TrimmedValue(link, lead);
     char utf8[kUtf8Room];
     int n = 0;
     for (const char* at = span.begin; at < span.end;) {
         long c = 0;
-        const int length = PageCharacter(at, span.end, encoding, &c);
+        const int length = PageCharacter(at, span.end, encoding, lead, &c);
         if (length == 0) return false;
         if (c == '#' || c == '?') break;
         if (!PutUtf8(utf8, &n, c)) return false;
@@ -125,10 +125,7 @@ bool FindLinkFile(char* path, char* storedName, const char* dir, const char* lin
     storedName[0] = 0;
     const bool named = BrowserFileName(name, link, encoding);
     if (named && JoinPath(path, kPathSize, dir, name) && FindRealName(storedName, path) == 0) return true;
-    {
-        const LeadBytesInForce pageLeadBytes(LeadBytesOf(encoding));
-        LinkFile(asWritten, link);
-    }
+    LinkFile(asWritten, link, LeadBytesOf(encoding));
     storedName[0] = 0;
     // The link's bytes, as the system's A calls would read them, name the file.
     char asWrittenName[kPathSize];
@@ -137,14 +134,13 @@ bool FindLinkFile(char* path, char* storedName, const char* dir, const char* lin
     return JoinPath(path, kPathSize, dir, asWrittenName) && FindRealName(storedName, path) == 0;
 }
 
-bool HasUrlScheme(const char* value) {
-    const ValueSpan span = TrimmedValue(value);
-    if (span.begin == span.end || IsSlash(ValueReader(span.begin).Next().value)) return false;
-    return IsAbsoluteUrl(span);
+bool HasUrlScheme(const char* value, const LeadBytes& lead) {
+    const ValueSpan span = TrimmedValue(value, lead);
+    if (span.begin == span.end || IsSlash(ValueReader(span.begin, lead).Next().value)) return false;
+    return IsAbsoluteUrl(span, lead);
 }
 
 bool CanBeNextPage(const char* link, const char* dir, const PageEncoding& encoding) {
     char path[kPathSize], storedName[kPathSize];
-    const LeadBytesInForce pageLeadBytes(LeadBytesOf(encoding));
-    return !HasUrlScheme(link) && FindLinkFile(path, storedName, dir, link, encoding);
+    return !HasUrlScheme(link, LeadBytesOf(encoding)) && FindLinkFile(path, storedName, dir, link, encoding);
 }

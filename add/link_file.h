@@ -11,8 +11,8 @@
 // The link's file as the page writes it: trimmed, references to characters below
 // 0x80 decoded, up to its first "#" or "?"; a reference to a character from 0x80
 // on stays as written, "#" and all. Its folder is the one the block's sources get.
-// Reads pairs by the lead bytes in force.
-void LinkFile(char* out, const char* link);
+// Reads pairs by the page's lead bytes.
+void LinkFile(char* out, const char* link, const LeadBytes& lead);
 
 // The name under which the file system holds the file that the link names, as a
 // browser asks for it (see above), in out (260 bytes). False when the link's text
@@ -26,8 +26,9 @@ bool BrowserFileName(char* out, const char* link, const PageEncoding& encoding);
 // stores it. Both are 260-byte buffers.
 bool FindLinkFile(char* path, char* storedName, const char* dir, const char* link, const PageEncoding& encoding);
 
-// True when the value begins with a URL scheme ("https:", "mailto:", "data:" ...).
-bool HasUrlScheme(const char* value);
+// True when the value, read with these lead bytes, begins with a URL scheme ("https:",
+// "mailto:", "data:" ...).
+bool HasUrlScheme(const char* value, const LeadBytes& lead);
 
 // True when accepting the link can lead to a next page: it has no URL scheme, names
 // more than a fragment or a query, and a file is there (looked up as above).

@@ -39,12 +39,13 @@ const char* Ellipsis() {
 // the system's code page.
 int WholeCharacters(const char* text, int n) {
     int end = 0;
-    PairToggle pairs(SystemLeadBytes());
+    const LeadBytes system = SystemLeadBytes();
+    PairToggle pairs(system);
     for (int i = 0; i < n && text[i] != 0; ++i) {
         pairs.IsSecond(static_cast<unsigned char>(text[i]));
         if (!pairs.Pending()) end = i + 1;
     }
-    if (!SystemLeadBytes().any)  // nor inside a UTF-8 sequence
+    if (!system.any)  // nor inside a UTF-8 sequence
         while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     return end;
 }
@@ -78,13 +79,11 @@ void ReportMissingImages(const char* nextPath, const char* nextLink, const char 
     DirPrefix(dir, nextPath, kLinkSeparators);
     const char* missing[kImageRows];
     int count = 0;
+    const LeadBytes nextLead = LeadBytesOf(nextEncoding);
     for (int i = 0; i < m && count < kImageRows; ++i) {
         char path[kPathSize], storedName[kPathSize], file[kPathSize];
-        {
-            const LeadBytesInForce nextLeadBytes(LeadBytesOf(nextEncoding));
-            if (IsAbsoluteUrl(TrimmedValue(sources[i]))) continue;  // a scheme, "/" or "\": not a file here
-            LinkFile(file, sources[i]);
-        }
+        if (IsAbsoluteUrl(TrimmedValue(sources[i], nextLead), nextLead)) continue;  // a scheme, "/" or "\": not a file here
+        LinkFile(file, sources[i], nextLead);
         if (file[0] == 0) continue;  // empty, or a fragment alone: nothing is fetched
         if (!FindLinkFile(path, storedName, dir, sources[i], nextEncoding)) missing[count++] = sources[i];
     }

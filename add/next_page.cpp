@@ -17,8 +17,6 @@
 #include "url_text.h"
 #include "win32.h"
 
-int LinkOrder[kOrderSize];
-
 namespace {
 
 constexpr const char kChoiceCaptionJa[] = "AddTovarine : \216Q\217\306\220\346\202\314\221I\221\360";
@@ -44,49 +42,49 @@ void WriteOffer(const char* link) {
 }
 
 // Box texts are formatted into their buffers and cut there when too long.
-bool AcceptsLink(const char* curName, const char* link) {
+bool AcceptsLink(HWND window, const char* curName, const char* link) {
     char caption[kPathSize], text[kPathSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kChoiceCaptionJa : kChoiceCaptionEn);
     std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, Shown(curName).text, link);
-    return MessageBoxA(ToolWindow(), text, caption, MB_YESNO | MB_ICONINFORMATION | MB_TOPMOST) ==
-           IDYES;
+    return MessageBoxA(window, text, caption, MB_YESNO | MB_ICONINFORMATION | MB_TOPMOST) == IDYES;
 }
 
-// Moves entry i of LinkOrder to the front; the entries before it move back by one.
-void MoveToFront(int i) {
-    const int p = LinkOrder[i];
-    std::memmove(LinkOrder + 1, LinkOrder, i * sizeof LinkOrder[0]);
-    LinkOrder[0] = p;
+// Moves entry i of the order to the front; the entries before it move back by one.
+void MoveToFront(int (&order)[kOrderSize], int i) {
+    const int p = order[i];
+    std::memmove(order + 1, order, i * sizeof order[0]);
+    order[0] = p;
 }
 
-// Offers the links in LinkOrder's order; the accepted position, or -1. *lastOffered
-// is the last position offered.
-// Only links that can be a next page are offered: accepting any other could only
-// end in the not-found box.
-int ChooseLink(int n, const char* curName, int* lastOffered, const char* curDir, const PageEncoding& encoding) {
+// Offers the n links in the run's order; the accepted position, or -1. *lastOffered
+// is the last position offered. Only links that can be a next page are offered:
+// accepting any other could only end in the not-found box.
+int ChooseLink(AddRun& run, int n, HWND window, const char* curName, int* lastOffered, const char* curDir,
+               const PageEncoding& encoding) {
+    const char (*links)[kPathSize] = run.page.links;
     if (n == 1) {
-        WriteOffer(LinkTable[0]);
+        WriteOffer(links[0]);
         return 0;
     }
     for (int i = 0; i < kOrderSize; ++i) {
-        const int p = LinkOrder[i];
-        if (p >= n || !CanBeNextPage(LinkTable[p], curDir, encoding)) continue;
-        WriteOffer(LinkTable[p]);
+        const int p = run.linkOrder[i];
+        if (p >= n || !CanBeNextPage(links[p], curDir, encoding)) continue;
+        WriteOffer(links[p]);
         *lastOffered = p;
-        if (AcceptsLink(curName, LinkTable[p])) {
-            MoveToFront(i);
+        if (AcceptsLink(window, curName, links[p])) {
+            MoveToFront(run.linkOrder, i);
             return p;
         }
     }
     return -1;
 }
 
-AddResult NotFound(const char* link) {
+AddResult NotFound(HWND window, const char* link) {
     char caption[kPathSize], text[kPathSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kNotFoundCaptionJa : kNotFoundCaptionEn);
     std::snprintf(text, sizeof text, Japanese() ? kNotFoundTextJa : kNotFoundTextEn, link);
     const int answer =
-        MessageBoxA(ToolWindow(), text, caption, MB_OKCANCEL | MB_ICONWARNING | MB_TOPMOST);
+        MessageBoxA(window, text, caption, MB_OKCANCEL | MB_ICONWARNING | MB_TOPMOST);
     return answer == IDCANCEL ? AddResult::Cancelled : AddResult::NoNextPage;
 }
 
@@ -104,53 +102,54 @@ void WriteImageCount(int m) {
 
 }  // namespace
 
-void ResetLinkOrder() {
-    for (int i = 0; i < kOrderSize; ++i) LinkOrder[i] = i;
+AddRun::AddRun() {
+    for (int i = 0; i < kOrderSize; ++i) linkOrder[i] = i;
 }
 
-AddResult ConvertPage(char* outPath, const char* page) {
-    PageEncoding pageEncoding;
-    const int n = LinksOf(page, &pageEncoding);
+AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, HWND window) {
+    AddPage& at = run.page;
+    PageEncoding pageEncoding = at.encoding;
+    // The links that the probe's pass read hold for this one look only.
+    int n = at.linksRead;
+    at.linksRead = -1;
+    if (n < 0) n = CollectLinks(streams.sourceFile, page, at.links, &pageEncoding);
     if (n < 0) return AddResult::CannotRead;
-    static char curDir[kPathSize], curName[kPathSize], linkDir[kPathSize];
-    static char nextFile[kPathSize], nextPath[kPathSize], nextName[kPathSize];
+    char curDir[kPathSize], curName[kPathSize], nextFile[kPathSize], nextName[kPathSize];
     if (std::strlen(page) >= sizeof curDir) return AddResult::CannotRead;
     DirPrefix(curDir, page, kLinkSeparators);
     // A page that names its next page itself is not asked about, whatever its links.
-    static RelNext relNext;
+    RelNext relNext;
     const bool named = !AsksForEveryPage() && FindRelNext(page, curDir, &relNext);
     if (!named && n == 0) return AddResult::NoLinks;
     FindRealName(curName, page);
 
     int lastOffered = 0;
-    const int p = named ? -1 : ChooseLink(n, curName, &lastOffered, curDir, pageEncoding);
-    const char* nextLink = named ? relNext.href : LinkTable[p >= 0 ? p : lastOffered];
+    const int p = named ? -1 : ChooseLink(run, n, window, curName, &lastOffered, curDir, pageEncoding);
+    const char* nextLink = named ? relNext.href : at.links[p >= 0 ? p : lastOffered];
     if (named) WriteRelNext(nextLink);
-    {
-        // The link is text of the page.
-        const LeadBytesInForce pageLeadBytes(LeadBytesOf(pageEncoding));
-        LinkFile(nextFile, nextLink);
-        DirPrefix(linkDir, nextFile, kLinkSeparators, LeadBytesOf(pageEncoding));
-    }
+    // The link is text of the page.
+    const LeadBytes pageLead = LeadBytesOf(pageEncoding);
+    LinkFile(nextFile, nextLink, pageLead);
+    DirPrefix(at.linkDir, nextFile, kLinkSeparators, pageLead);
     nextName[0] = 0;
     if (named) {
-        std::strcpy(nextPath, relNext.path);
+        std::strcpy(at.nextPath, relNext.path);
         std::strcpy(nextName, relNext.storedName);
     } else if (p >= 0) {
-        FindLinkFile(nextPath, nextName, curDir, nextLink, pageEncoding);
+        FindLinkFile(at.nextPath, nextName, curDir, nextLink, pageEncoding);
     }
-    if (nextName[0] == 0) return NotFound(nextLink);
-    // A next page that the scanners cannot read is as good as missing.
-    const PageEncoding nextEncoding = ReadPageEncoding(nextPath);
-    if (!nextEncoding.readable) {
-        ReportUnreadable(nextPath, nextEncoding, "not read");
-        return NotFound(nextLink);
-    }
+    if (nextName[0] == 0) return NotFound(window, nextLink);
 
-    const int m = CollectImages(nextPath, ImageTable);
+    const int m = CollectImages(streams.sourceFile, at.nextPath, at.images, &at.nextEncoding);
+    // A next page that the scanners cannot read is as good as missing.
+    if (m == kUnreadablePage) {
+        ReportUnreadable(at.nextPath, at.nextEncoding, "not read");
+        return NotFound(window, nextLink);
+    }
     // A next page that cannot be read is as good as missing (its failure is reported).
-    if (m < 0) return NotFound(nextLink);
+    if (m < 0) return NotFound(window, nextLink);
     WriteImageCount(m);
-    ReportMissingImages(nextPath, nextLink, ImageTable, m, nextEncoding);
-    return InsertPreload(outPath, page, curDir, linkDir, m, nextEncoding);
+    ReportMissingImages(at.nextPath, nextLink, at.images, m, at.nextEncoding);
+    return InsertPreload(streams, run.tempNames, page, curDir,
+                         PreloadSources{at.linkDir, at.images, m, at.nextEncoding});
 }

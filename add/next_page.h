@@ -2,12 +2,37 @@
 // preload block for its images.
 #pragma once
 
-constexpr int kOrderSize = 64;
-// Link positions in the order they are offered; the accepted one moves to the front.
-extern int LinkOrder[kOrderSize];
+#include "collect.h"
+#include "encoding.h"
+#include "paths.h"
+#include "rewrite.h"
+#include "streams.h"
 
-// Sets LinkOrder to 0, 1, ..., 63.
-void ResetLinkOrder();
+constexpr int kOrderSize = 64;
+
+// What the add tool learns of the page at hand, from its probe to its rewrite.
+struct AddPage {
+    PageEncoding encoding = SystemEncoding();  // from the first block the probe read
+    int linksRead = -1;  // how many links the probe's pass read into links; -1: none
+    char links[kLinkRows][kPathSize];
+    // The chosen next page: its file next to the page, the folder of the link that
+    // names it, and the sources of its images, read in its own encoding.
+    char nextPath[kPathSize];
+    char linkDir[kPathSize];
+    PageEncoding nextEncoding = SystemEncoding();
+    char images[kImageRows][kPathSize];
+};
+
+// What the add tool keeps over one run.
+struct AddRun {
+    AddRun();
+    // Link positions in the order they are offered, 0 to 63 at start; the accepted
+    // one moves to the front, so that the next page of a series built alike offers it
+    // first.
+    int linkOrder[kOrderSize];
+    TempNames tempNames{"addtov%d.tmp"};
+    AddPage page;
+};
 
 // What became of a page, by the numbers the conversion has always given.
 enum class AddResult {
@@ -24,4 +49,7 @@ enum class AddResult {
                           // the copy kept (its path printed)
 };
 
-AddResult ConvertPage(char* outPath, const char* page);
+// Converts `page` (its links are those that run.page holds from the probe's pass,
+// when it read them; they are collected otherwise). Message boxes are owned by
+// `window`.
+AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, HWND window);

@@ -7,31 +7,47 @@
 
 namespace {
 
-// The probe reads the links on its pass: the conversion that follows takes them.
-bool BodyCarriesOnload(const char* page) { return ProbeBodyOnloadReadingLinks(page) == OnloadProbe::Found; }
-
-// Cancel in the not-found box, and a rewrite that failed, stop the batch; a page
-// that the rewrite left as it was does not.
-PageResult Convert(char* outPath, const char* page) {
-    switch (ConvertPage(outPath, page)) {
-        case AddResult::Rewritten: return PageOutcome::Converted;
-        case AddResult::Unchanged: return {PageOutcome::NotConverted, NotConverted::Unchanged};
-        case AddResult::CannotRead: return {PageOutcome::NotConverted, NotConverted::Failed};
-        case AddResult::NoLinks:
-        case AddResult::NoNextPage: return {PageOutcome::NotConverted, NotConverted::NoNextPage};
-        case AddResult::Cancelled: return {PageOutcome::StopBatch, NotConverted::NoNextPage};
-        default: return {PageOutcome::StopBatch, NotConverted::Failed};
+class AddToolRun : public ToolRun {
+public:
+    // The probe reads the links on its pass: the conversion that follows takes them.
+    ProbeVerdict Probe(PageAtHand& page) override {
+        AddPage& at = run_.page;
+        const OnloadProbe found = ProbeBodyOnloadReadingLinks(page.streams.rdFile, page.path, &page.encoding,
+                                                              at.links, &at.linksRead);
+        at.encoding = page.encoding;
+        switch (found) {
+            case OnloadProbe::Found: return ProbeVerdict::AlreadyDone;
+            case OnloadProbe::Unreadable: return ProbeVerdict::Unreadable;
+            default: return ProbeVerdict::Convert;
+        }
     }
-}
+
+    // Cancel in the not-found box, and a rewrite that failed, stop the batch; a page
+    // that the rewrite left as it was does not.
+    PageResult Convert(PageAtHand& page) override {
+        switch (ConvertPage(run_, page.streams, page.path, page.window)) {
+            case AddResult::Rewritten: return PageOutcome::Converted;
+            case AddResult::Unchanged: return {PageOutcome::NotConverted, NotConverted::Unchanged};
+            case AddResult::CannotRead: return {PageOutcome::NotConverted, NotConverted::Failed};
+            case AddResult::NoLinks:
+            case AddResult::NoNextPage: return {PageOutcome::NotConverted, NotConverted::NoNextPage};
+            case AddResult::Cancelled: return {PageOutcome::StopBatch, NotConverted::NoNextPage};
+            default: return {PageOutcome::StopBatch, NotConverted::Failed};
+        }
+    }
+
+private:
+    AddRun run_;
+};
+
+std::unique_ptr<ToolRun> StartRun() { return std::make_unique<AddToolRun>(); }
 
 }  // namespace
 
 const ToolProfile kAddTool = {
     .title = "addTovarineLite V" TOVARINE_VERSION_TEXT,
     .bannerWords = "AddTovarineLite V" TOVARINE_VERSION_TEXT,
-    .startUp = ResetLinkOrder,
-    .alreadyDone = BodyCarriesOnload,
-    .convert = Convert,
+    .startRun = StartRun,
     .caption = "AddTovarine Lite",
     .alreadyDoneJa = "%s \202\315\203g\203o\203\212\203\223\220\335\222u\215\317\202\335\202\251\201A\202\334\202\275\202\315\220V\213K\220\335\222u\225s\211\302\202\305\202\267.",
     .alreadyDoneEn = "%s : Tovarine already set, or newly unavailable.",

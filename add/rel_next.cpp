@@ -114,20 +114,19 @@ bool FindRelNext(const char* page, const char* dir, RelNext* found) {
     ByteReader in("");  // silent: the link collector reports a page it cannot open
     if (in.Open(page) != 0) return false;
     const PageEncoding encoding = EncodingOfOpenPage(in);
-    const LeadBytesInForce pageLeadBytes(LeadBytesOf(encoding));
-    QuoteEnds quotes(page);
+    const LeadBytes lead = LeadBytesOf(encoding);
+    QuoteEnds quotes(page, lead);
     MessagePacer pacer(in);
     bool named = false;
-    ScanTopLevel(in, pacer, Drop, [&](int ch) {
+    ScanTopLevel(in, lead, pacer, Drop, [&](int ch) {
         if (ch == '!') {
-            SkipComment(in);
+            SkipComment(in, lead);
             return false;
         }
         if (ch >= 0 && IsLetter(ch, 'B')) {
             // As the link collector reads it: a body tag that never ends hides the
             // rest of the page.
-            in.Advance();
-            if (TakeLetters(in, "ODY") && quotes.RunsToPageEnd(in))
+            if (TakeBodyName(in, Drop) && quotes.RunsToPageEnd(in))
                 TakeRestOfPage(in, pacer, Drop);
             else
                 TakeRestOfTagName(in, ch, Drop);
@@ -139,7 +138,7 @@ bool FindRelNext(const char* page, const char* dir, RelNext* found) {
         }
         // Other tags are read on after their name, as the link collector reads them:
         // their bytes go by the top level's runs.
-        const RawTextName name = TakeRawTextElement(in, quotes, pacer, Drop, NothingInside);
+        const RawTextName name = TakeRawTextElement(in, lead, quotes, pacer, Drop, NothingInside);
         if (name.element >= 0) return false;
         if (name.taken > 0 || !TakeLinkTagName(in)) {
             TakeRestOfTagName(in, ch, Drop);

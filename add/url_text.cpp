@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "codepage.h"
 
 namespace {
 
@@ -78,7 +77,7 @@ bool IsSchemeChar(long c) {
 ValueChar ValueReader::Next() {
     const int byte = static_cast<unsigned char>(*at_);
     ValueChar c{byte, false, 1};
-    if (IsLeadByte(byte) && at_[1] != 0) {
+    if (lead_.Leads(byte) && at_[1] != 0) {
         c.length = 2;
     } else if (byte == '&') {
         const ValueChar reference = Reference(at_);
@@ -88,8 +87,8 @@ ValueChar ValueReader::Next() {
     return c;
 }
 
-ValueSpan TrimmedValue(const char* text) {
-    ValueReader reader(text);
+ValueSpan TrimmedValue(const char* text, const LeadBytes& lead) {
+    ValueReader reader(text, lead);
     ValueSpan span{text, text};
     bool begun = false;
     while (!reader.AtEnd()) {
@@ -104,8 +103,8 @@ ValueSpan TrimmedValue(const char* text) {
     return span;
 }
 
-bool IsAbsoluteUrl(ValueSpan span) {
-    ValueReader reader(span.begin);
+bool IsAbsoluteUrl(ValueSpan span, const LeadBytes& lead) {
+    ValueReader reader(span.begin, lead);
     if (reader.Position() == span.end) return false;
     const ValueChar first = reader.Next();
     if (first.value == '/' || first.value == '\\') return true;

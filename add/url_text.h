@@ -2,6 +2,8 @@
 // of it: character references decoded, blanks at both ends dropped.
 #pragma once
 
+#include "codepage.h"
+
 // One character of a value.
 struct ValueChar {
     long value;    // the byte as written (a pair's lead byte), or the decoded code point
@@ -11,16 +13,19 @@ struct ValueChar {
 
 // Reads a value's characters in order. «&amp;», «&lt;», «&gt;», «&quot;» and «&apos;»
 // (the first four in capitals too), «&#N;» and «&#xH;» are decoded; any other "&"
-// is a byte like any other, and a double-byte pair is one character.
+// is a byte like any other, and a double-byte pair is one character: a value is read
+// with the lead bytes of the page it stands in.
 class ValueReader {
 public:
-    explicit ValueReader(const char* text) : at_(text) {}
+    ValueReader(const char* text, const LeadBytes& lead) : at_(text), lead_(lead) {}
+    ValueReader(const char*, const LeadBytes&&) = delete;
     bool AtEnd() const { return *at_ == 0; }
     const char* Position() const { return at_; }
     ValueChar Next();
 
 private:
     const char* at_;
+    const LeadBytes& lead_;
 };
 
 // The part of a value left when blanks and other control characters (decoded ones
@@ -29,12 +34,12 @@ struct ValueSpan {
     const char* begin;
     const char* end;
 };
-ValueSpan TrimmedValue(const char* text);
+ValueSpan TrimmedValue(const char* text, const LeadBytes& lead);
 
 // True when the span, decoded, begins with a URL scheme (an ASCII letter, then
 // letters, digits, "+", "-" or ".", then ":") or with "/" or "\": the browser does
 // not resolve it against the page's folder.
-bool IsAbsoluteUrl(ValueSpan span);
+bool IsAbsoluteUrl(ValueSpan span, const LeadBytes& lead);
 
 // Writes the character c, read at `at`, into out: a decoded one below 0x80 as its
 // byte, any other as written. Returns the end of what was written.

@@ -52,9 +52,10 @@ void LineFeed() {
 // The line on indented rows as wide as the window shows (a path must be read whole),
 // never splitting a double-byte character.
 void WriteFailureLine(const char* line, int n) {
+    const LeadBytes system = SystemLeadBytes();
     for (int indent = kFirstIndent; n > 0; indent = kNextIndent) {
         int row = 0;
-        PairToggle pairs;
+        PairToggle pairs(system);
         for (int i = 0; i < n && i < kDrawnBytes - indent; ++i) {
             pairs.IsSecond(static_cast<unsigned char>(line[i]));
             if (!pairs.Pending()) row = i + 1;
@@ -100,7 +101,8 @@ int ConsoleOpen(HWND window) {
 
 int ConsoleWrite(const char* text, int count) {
     int taken = 0;
-    PairToggle pairs;  // double-byte characters are not kept in the ring
+    const LeadBytes system = SystemLeadBytes();
+    PairToggle pairs(system);  // double-byte characters are not kept in the ring
     for (; taken < count && text[taken] != 0; ++taken) {
         const unsigned char b = static_cast<unsigned char>(text[taken]);
         if (pairs.InPair(b)) continue;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "codepage.h"
 #include "console.h"
 #include "encoding.h"
 #include "names.h"
@@ -18,10 +17,19 @@ constexpr DWORD kCycleMs = 50;
 constexpr DWORD kClosingPauseMs = 700;
 constexpr int kEscape = 27;
 
-HWND g_window;
-
 // What the per-file step produced.
 enum class Outcome { Done, Stop, Cancelled };
+
+// What the driver keeps over one run: the window, the tool's state, the streams, the
+// folder of the page before, and the names of the page at hand.
+struct BatchRun {
+    HWND window = nullptr;
+    std::unique_ptr<ToolRun> tool;
+    RunStreams streams;
+    char previousDir[kPathSize] = "";
+    char prefix[kArgTextSize];  // an argument's folder may be longer than a path
+    char storedName[kPathSize];
+};
 
 bool RegisterToolClass(const ToolProfile& tool, HINSTANCE instance) {
     WNDCLASSA wc = {};
@@ -42,12 +50,12 @@ void WriteBanner(const ToolProfile& tool) {
 }
 
 // Shows the "already done" box for a page the probe turned away; false on Cancel.
-bool ConfirmSkip(const ToolProfile& tool, const char* storedName) {
+bool ConfirmSkip(const ToolProfile& tool, HWND window, const char* storedName) {
     const char* format =
         GetUserDefaultLangID() == kLangJapanese ? tool.alreadyDoneJa : tool.alreadyDoneEn;
     char text[kPathSize + 160];
     std::snprintf(text, sizeof text, format, Shown(storedName).text);
-    return MessageBoxA(g_window, text, tool.caption, kChoiceStyle) != IDCANCEL;
+    return MessageBoxA(window, text, tool.caption, kChoiceStyle) != IDCANCEL;
 }
 
 // The log says why a page is left alone: " : UTF-16 page".
@@ -57,11 +65,10 @@ void WriteUnreadable(const PageEncoding& encoding) {
     ConsoleWrite(" page", 5);
 }
 
-Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir, BatchCounts& counts) {
-    static char prefix[kArgTextSize];
-    static char storedName[kPathSize];
-    static char outPath[kPathSize];
-
+Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, BatchCounts& counts) {
+    char* const prefix = run.prefix;
+    char* const storedName = run.storedName;
+    char* const previousDir = run.previousDir;
     DirPrefix(prefix, arg, tool.separators);
     const bool prefixFits = std::strlen(prefix) < static_cast<std::size_t>(kPathSize);
     if (prefixFits && std::strcmp(prefix, previousDir) != 0) {
@@ -79,20 +86,25 @@ Outcome ProcessFile(const ToolProfile& tool, const char* arg, char* previousDir,
     PageLock lock;  // from the probe to the end of the rewrite
     PageLock::State lockState = PageLock::Held;
     PageResult result(PageOutcome::NotConverted);
-    if (!prefixFits || !JoinPath(outPath, kPathSize, prefix, storedName)) {
+    PageAtHand page{arg, prefix, run.streams, run.window, SystemEncoding()};
+    if (!prefixFits || std::strlen(prefix) + std::strlen(storedName) >= static_cast<std::size_t>(kPathSize)) {
         // too long to handle safely: left alone
     } else if (!LockPageForRun(lock, arg, &lockState)) {
         // another run has the page, or it cannot be locked: left alone
         if (lockState == PageLock::InUse) result.why = NotConverted::InUse;
-    } else if (const PageEncoding encoding = ReadPageEncoding(arg); !encoding.readable) {
-        ReportUnreadable(arg, encoding, "not converted");
-        WriteUnreadable(encoding);
-        result.why = NotConverted::Encoding;
-    } else if (tool.alreadyDone(arg)) {
-        if (!ConfirmSkip(tool, storedName)) return Outcome::Cancelled;
-        result.why = NotConverted::AlreadyDone;
     } else {
-        result = tool.convert(outPath, arg);
+        switch (run.tool->Probe(page)) {
+            case ProbeVerdict::Unreadable:
+                ReportUnreadable(arg, page.encoding, "not converted");
+                WriteUnreadable(page.encoding);
+                result.why = NotConverted::Encoding;
+                break;
+            case ProbeVerdict::AlreadyDone:
+                if (!ConfirmSkip(tool, run.window, storedName)) return Outcome::Cancelled;
+                result.why = NotConverted::AlreadyDone;
+                break;
+            case ProbeVerdict::Convert: result = run.tool->Convert(page); break;
+        }
     }
     const PageOutcome outcome = result.outcome;
     ConsoleWrite(outcome == PageOutcome::Converted ? " : OK.\r\n" : " (no convert)\r\n", 16);
@@ -113,23 +125,23 @@ void WriteCounts(const ToolProfile& tool, const BatchCounts& counts) {
     ConsoleWrite("\r\n", 2);
 }
 
-void AnswerKey(int key) {
+void AnswerKey(HWND window, int key) {
     switch (key) {
         case 'I': case 'i': ConsoleInvalidate(); break;
         case 'T': case 't': ConsoleWrite("[T] pushed.\r\n", 16); break;
         case 'C': case 'c': ConsoleWrite("[C] pushed.\r\n", 16); break;
-        case 'U': case 'u': PaintConsole(g_window); break;
+        case 'U': case 'u': PaintConsole(window); break;
         default: break;
     }
 }
 
-void ClosingWait() {
+void ClosingWait(HWND window) {
     if (g_console.closeFlag != 0) return;
     for (int cycle = 0; cycle < kClosingCycles; ++cycle) {
         if (PumpOneMessage() != 0) {
             int key = TakeTypedChar();
             if (key == kEscape) return;
-            AnswerKey(key);
+            AnswerKey(window, key);
         }
         Sleep(kCycleMs);
         if (g_console.closeFlag != 0) return;
@@ -138,40 +150,37 @@ void ClosingWait() {
 
 }  // namespace
 
-HWND ToolWindow() { return g_window; }
-
 int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, int show) {
-    LoadLeadBytes();
-    if (tool.startUp != nullptr) tool.startUp();
+    const auto run = std::make_unique<BatchRun>();
+    run->tool = tool.startRun();
     SplitCommandLine();
     if (previous == nullptr && !RegisterToolClass(tool, instance)) return 0;
-    g_window = CreateWindowExA(0, tool.title, tool.title, kWindowStyle, CW_USEDEFAULT,
+    const HWND window = CreateWindowExA(0, tool.title, tool.title, kWindowStyle, CW_USEDEFAULT,
                                CW_USEDEFAULT, kWindowWidth, kWindowHeight, nullptr, nullptr,
                                instance, nullptr);
-    if (g_window == nullptr) return 0;
-    ConsoleOpen(g_window);
+    if (window == nullptr) return 0;
+    run->window = window;
+    ConsoleOpen(window);
     ConsoleSetLogo(tool.logo);
     WriteBanner(tool);
-    ShowWindow(g_window, show);
-    UpdateWindow(g_window);
+    ShowWindow(window, show);
+    UpdateWindow(window);
 
-    static char previousDir[kPathSize];
-    previousDir[0] = 0;
     bool stopped = false;
     BatchCounts counts;
     int i = 1;
     for (; i < g_args.count && !stopped; ++i) {
-        Outcome outcome = ProcessFile(tool, g_args.arg[i], previousDir, counts);
+        Outcome outcome = ProcessFile(tool, *run, g_args.arg[i], counts);
         if (outcome == Outcome::Cancelled) return 1;
         stopped = outcome == Outcome::Stop;
     }
     if (i < g_args.count) counts.NotConverted(NotConverted::NotReached, g_args.count - i);
 
-    UpdateWindow(g_window);
+    UpdateWindow(window);
     ConsoleWrite("\r\n", 2);
     if (g_args.count > 1) WriteCounts(tool, counts);  // a run without pages has nothing to count
     Sleep(kClosingPauseMs);
     ConsoleWrite(stopped ? "canceled.\r\n" : "done.\r\n", 16);
-    ClosingWait();
+    ClosingWait(window);
     return 0;
 }

@@ -1,6 +1,10 @@
 // The batch driver: the program entry of both tools, over the profile of one tool.
 #pragma once
 
+#include <memory>
+
+#include "encoding.h"
+#include "streams.h"
 #include "tally.h"
 #include "win32.h"
 
@@ -20,14 +24,38 @@ struct PageResult {
     NotConverted why;
 };
 
+// What the tool's probe makes of a page.
+enum class ProbeVerdict {
+    Convert,      // on to the conversion (a page that cannot be opened too: the
+                  // conversion reports its own failure)
+    AlreadyDone,  // the driver shows the "already done" box instead
+    Unreadable,   // in an encoding that no byte scanner reads: left alone
+};
+
+// The page at hand, as the driver hands it to the tool's calls.
+struct PageAtHand {
+    const char* path;        // as given on the command line
+    const char* dir;         // its directory prefix, by the tool's separators
+    RunStreams& streams;     // the run's readers and writer
+    HWND window;             // owns the tool's message boxes
+    PageEncoding encoding;   // what the probe read of it: the first block's say
+};
+
+// What a tool keeps over one run (the order of links offered, the serial of its
+// temporary copies, what it learnt of the page at hand). The driver makes it at
+// start and hands it each page.
+class ToolRun {
+public:
+    virtual ~ToolRun() = default;
+    // Reads the page (and sets page.encoding) to tell whether it needs converting.
+    virtual ProbeVerdict Probe(PageAtHand& page) = 0;
+    virtual PageResult Convert(PageAtHand& page) = 0;
+};
+
 struct ToolProfile {
     const char* title;        // window class name and window title
     const char* bannerWords;  // first words of the banner line
-    void (*startUp)();        // extra start-up step, or null
-    // True when the tool's probe finds the page needs no conversion: the driver then
-    // shows the "already done" box instead of converting it.
-    bool (*alreadyDone)(const char* page);
-    PageResult (*convert)(char* outPath, const char* page);
+    std::unique_ptr<ToolRun> (*startRun)();  // the tool's state for one run
     const char* caption;        // message box caption
     const char* alreadyDoneJa;  // "%s ..." when the probe skips the page
     const char* alreadyDoneEn;
@@ -42,6 +70,3 @@ constexpr UINT kChoiceStyle = MB_OKCANCEL | MB_ICONINFORMATION | MB_TOPMOST;
 
 // Runs the tool; returns its exit code (1 when the user cancelled, else 0).
 int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, int show);
-
-// The window that owns the tools' message boxes.
-HWND ToolWindow();

@@ -2,28 +2,17 @@
 
 #include "win32.h"
 
-namespace codepage_detail {
-LeadBytes g_inForce;
-}
-
-namespace {
-LeadBytes g_system;
-}
-
-void LoadLeadBytes() {
-    g_system = LeadBytes{};
+LeadBytes SystemLeadBytes() {
+    LeadBytes system;
     for (int b = 0; b < 256; ++b)
-        if (IsDBCSLeadByte(static_cast<BYTE>(b))) g_system.Add(b, b);
-    codepage_detail::g_inForce = g_system;
+        if (IsDBCSLeadByte(static_cast<BYTE>(b))) system.Add(b, b);
+    return system;
 }
 
-const LeadBytes& SystemLeadBytes() { return g_system; }
-
-const LeadBytes& NameLeadBytes() {
+LeadBytes NameLeadBytes() {
 #ifdef _WIN32
-    static const LeadBytes none;
-    return none;
+    return LeadBytes{};
 #else
-    return g_system;
+    return SystemLeadBytes();
 #endif
 }

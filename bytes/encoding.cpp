@@ -6,7 +6,6 @@
 #include <initializer_list>
 
 #include "names.h"
-#include "syscalls.h"
 
 namespace {
 
@@ -101,7 +100,6 @@ PageEncoding Declared(const KnownEncoding& known, int declarationEnd) {
     return {utf16 ? "UTF-16" : known.name, known.codePage, true, known.readable, declarationEnd};
 }
 
-bool IsAsciiWhitespace(int c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 int Lower(int c) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; }
 
 // A run of a page's bytes.
@@ -352,29 +350,25 @@ PageEncoding DetectEncoding(const unsigned char* bytes, int n) {
     return SystemEncoding();
 }
 
-PageEncoding ReadPageEncoding(const char* path) {
-    const HANDLE file = Sys().open(path, Access::Read);
-    if (file == INVALID_HANDLE_VALUE) return SystemEncoding();
-    unsigned char first[kPrescanBytes];
-    DWORD held = 0, got = 0;
-    bool read = true;
-    while (held < sizeof first && (read = Sys().read(file, first + held, sizeof first - held, &got)) && got > 0)
-        held += got;
-    Sys().close(file);
-    return read ? DetectEncoding(first, static_cast<int>(held)) : SystemEncoding();
-}
-
 PageEncoding EncodingOfOpenPage(const ByteReader& in) {
     return in.AheadSize() == 0 ? SystemEncoding() : DetectEncoding(in.Ahead(), in.AheadSize());
 }
 
-const LeadBytes& LeadBytesOf(const PageEncoding& encoding) {
-    static const LeadBytes shiftJis = ShiftJisLeadBytes(), wide = WideLeadBytes(), none;
+PageOpen OpenPage(ByteReader& in, const char* path, PageEncoding* encoding) {
+    *encoding = SystemEncoding();
+    if (in.Open(path) != 0) return PageOpen::CannotOpen;
+    *encoding = EncodingOfOpenPage(in);
+    if (encoding->readable) return PageOpen::Opened;
+    in.Close();
+    return PageOpen::Unreadable;
+}
+
+LeadBytes LeadBytesOf(const PageEncoding& encoding) {
     if (!encoding.declared) return SystemLeadBytes();
     switch (encoding.codePage) {
-        case 932: return shiftJis;
-        case 936: case 949: case 950: case 54936: return wide;
-        default: return none;
+        case 932: return ShiftJisLeadBytes();
+        case 936: case 949: case 950: case 54936: return WideLeadBytes();
+        default: return LeadBytes{};
     }
 }
 

@@ -26,16 +26,23 @@ struct PageEncoding {
 PageEncoding SystemEncoding();
 // The encoding that the first n bytes of a page give it.
 PageEncoding DetectEncoding(const unsigned char* bytes, int n);
-// The encoding of the page at path, from its first bytes; the system's when it cannot
-// be read (whoever reads it next reports that).
-PageEncoding ReadPageEncoding(const char* path);
 // The encoding of the page just opened in `in`, from the block it has read ahead.
 PageEncoding EncodingOfOpenPage(const ByteReader& in);
+
+// What became of opening a page to read it in its own encoding.
+enum class PageOpen {
+    Opened,      // open in the reader, its encoding known
+    CannotOpen,  // the reader has printed its message
+    Unreadable,  // in an encoding that no byte scanner reads safely: closed again
+};
+// Opens the page in `in`; *encoding is what the reader's first block says of it
+// (the system's when the page cannot be opened).
+PageOpen OpenPage(ByteReader& in, const char* path, PageEncoding* encoding);
 
 // The bytes that lead a pair in the encoding: the system's table for a page that
 // declares nothing; 0x81-0x9F and 0xE0-0xFC in Shift_JIS; 0x81-0xFE in GBK,
 // gb18030, Big5 and EUC-KR; none in any other.
-const LeadBytes& LeadBytesOf(const PageEncoding& encoding);
+LeadBytes LeadBytesOf(const PageEncoding& encoding);
 // True when a text of one is read alike in the other. Two pages that declare nothing
 // always agree.
 bool SameEncoding(const PageEncoding& a, const PageEncoding& b);
@@ -45,6 +52,10 @@ bool SameEncoding(const PageEncoding& a, const PageEncoding& b);
 // no character starts there.
 int DecodeCharacter(const PageEncoding& encoding, const unsigned char* bytes, int n, WCHAR (&units)[2],
                     int* unitCount);
+
+// Space, TAB, LF, FF and CR: the blanks of markup, between a tag's name and its
+// attributes, around an attribute's "=", and around the names in a declaration.
+inline bool IsAsciiWhitespace(int c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
 // Prints on standard output why a page is not read: "<path> : UTF-16 page, <what>."
 void ReportUnreadable(const char* path, const PageEncoding& encoding, const char* what);

@@ -40,7 +40,8 @@ void SplitLine() {
     const unsigned char* line = reinterpret_cast<const unsigned char*>(text.c_str());
     int pos = 0;
     bool quoting = false;
-    PairToggle pairs(NameLeadBytes());
+    const LeadBytes names = NameLeadBytes();  // the command line holds names
+    PairToggle pairs(names);
     g_args.count = 1;
     g_args.arg[0] = g_args.text;
     for (int taken = 0; taken < kTakenBytes && line[taken] != 0; ++taken) {

@@ -26,13 +26,14 @@ bool PutBack(const char* page, const char* tempPath) {
 
 }  // namespace
 
-RewriteStart BeginRewrite(char* outPath, const char* page, const char* dir, const char* pattern,
-                          int* serial, char* tempPath) {
+RewriteStart BeginRewrite(RunStreams& streams, TempNames& names, const char* page, const char* dir,
+                          char* tempPath) {
+    int* serial = &names.Serial();
     if (std::strlen(page) >= static_cast<std::size_t>(kPathSize)) return RewriteStart::CannotCopy;
     // A leftover copy may be the only whole copy of a page: never replace one.
     for (;; ++*serial) {
         char name[32];
-        std::snprintf(name, sizeof name, pattern, *serial);
+        std::snprintf(name, sizeof name, names.Pattern(), *serial);
         if (!JoinPath(tempPath, kPathSize, dir, name)) return RewriteStart::CannotCopy;
         if (!Exists(tempPath)) break;
     }
@@ -43,27 +44,26 @@ RewriteStart BeginRewrite(char* outPath, const char* page, const char* dir, cons
         Sys().remove(tempPath);
         return RewriteStart::CannotCopy;
     }
-    std::strcpy(outPath, page);
-    if (RdFile.Open(tempPath) != 0) return RewriteStart::CannotReadCopy;
-    if (WrFile.Open(outPath) != 0) {
+    if (streams.rdFile.Open(tempPath) != 0) return RewriteStart::CannotReadCopy;
+    if (streams.wrFile.Open(page) != 0) {
         // The page was not opened, so not emptied: its copy is of no use.
-        RdFile.Close();
+        streams.rdFile.Close();
         Sys().remove(tempPath);
         return RewriteStart::CannotWrite;
     }
     return RewriteStart::Ready;
 }
 
-bool FinishRewrite(const char* page, const char* tempPath, int* serial) {
-    const bool written = WrFile.Close() == 0;
+bool FinishRewrite(RunStreams& streams, TempNames& names, const char* page, const char* tempPath) {
+    const bool written = streams.wrFile.Close() == 0;
     // A failed read of the copy looked like its end: the page is written short.
-    const bool readWhole = !RdFile.Failed();
-    RdFile.Close();
+    const bool readWhole = !streams.rdFile.Failed();
+    streams.rdFile.Close();
     if (!written || !readWhole) {
         PutBack(page, tempPath);
         return false;
     }
     Sys().remove(tempPath);
-    --*serial;
+    --names.Serial();
     return true;
 }

@@ -1,8 +1,26 @@
 // Rewriting a page in place through a whole temporary copy in its own directory:
-// the page is copied and the copy flushed to disk, the copy is read through RdFile,
-// the page is written anew through WrFile and flushed to disk, and only then is the
-// copy deleted. At every moment a whole page is on the disk.
+// the page is copied and the copy flushed to disk, the copy is read through the
+// run's rdFile, the page is written anew through its wrFile and flushed to disk, and
+// only then is the copy deleted. At every moment a whole page is on the disk. Both
+// tools rewrite their pages through RewriteThroughCopy.
 #pragma once
+
+#include "encoding.h"
+#include "paths.h"
+#include "streams.h"
+
+// The names of one tool's temporary copies ("addtov%d.tmp"): the first free number
+// from a serial that lasts the run. A copy deleted gives its number back.
+class TempNames {
+public:
+    explicit TempNames(const char* pattern) : pattern_(pattern) {}
+    const char* Pattern() const { return pattern_; }
+    int& Serial() { return serial_; }
+
+private:
+    const char* pattern_;  // with one %d
+    int serial_ = 0;
+};
 
 enum class RewriteStart {
     Ready,           // both streams are open
@@ -12,15 +30,44 @@ enum class RewriteStart {
                      // the copy is deleted
 };
 
-// Makes the copy under the first name `pattern` (with one %d) numbered from *serial
-// up that does not exist yet, and opens both streams. *serial ends one above the
-// number used. outPath receives the page path that is written.
-RewriteStart BeginRewrite(char* outPath, const char* page, const char* dir, const char* pattern,
-                          int* serial, char* tempPath);
+// Makes the copy in dir under the first of `names` that does not exist yet, opens
+// it in streams.rdFile and the page in streams.wrFile. tempPath receives the copy's
+// path.
+RewriteStart BeginRewrite(RunStreams& streams, TempNames& names, const char* page, const char* dir,
+                          char* tempPath);
 
 // Closes both streams. When the whole copy was read and every byte of the page
-// reached the disk, the copy is deleted, *serial goes down by one, and the result is
+// reached the disk, the copy is deleted, its number given back, and the result is
 // true. Otherwise the page is put back from the copy (the copy is then deleted), or,
 // when even that fails, the copy stays and one line (ReportFailure: on standard
 // output and in the log) says where the whole page is; the result is false.
-bool FinishRewrite(const char* page, const char* tempPath, int* serial);
+bool FinishRewrite(RunStreams& streams, TempNames& names, const char* page, const char* tempPath);
+
+// What the copy of a page hands to a tool's rewrite.
+struct CopyToRewrite {
+    ByteReader& in;         // the copy, open from its first byte
+    ByteWriter& out;        // the page, empty
+    const char* path;       // the copy's path, for a scan that reads it again
+    PageEncoding encoding;  // the copy's, from its first block
+};
+
+// Rewrites the page in dir through its copy: rewrite(const CopyToRewrite&) copies it
+// with the tool's changes and answers whether it changed anything. The result is one
+// of the tool's Result enumerators Rewritten, Unchanged (written byte for byte as it
+// was), CannotCopy, CannotReadCopy, CannotWrite or WriteFailed (put back from the
+// copy, or the copy kept).
+template <class Result, class Rewrite>
+Result RewriteThroughCopy(RunStreams& streams, TempNames& names, const char* page, const char* dir,
+                          Rewrite&& rewrite) {
+    char tempPath[kPathSize];
+    switch (BeginRewrite(streams, names, page, dir, tempPath)) {
+        case RewriteStart::Ready: break;
+        case RewriteStart::CannotCopy: return Result::CannotCopy;
+        case RewriteStart::CannotReadCopy: return Result::CannotReadCopy;
+        case RewriteStart::CannotWrite: return Result::CannotWrite;
+    }
+    const bool changed =
+        rewrite(CopyToRewrite{streams.rdFile, streams.wrFile, tempPath, EncodingOfOpenPage(streams.rdFile)});
+    if (!FinishRewrite(streams, names, page, tempPath)) return Result::WriteFailed;
+    return changed ? Result::Rewritten : Result::Unchanged;
+}

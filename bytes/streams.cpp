@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "codepage.h"
 #include "failures.h"
 #include "names.h"
 #include "syscalls.h"
-
-ByteReader SourceFile("\nCannot open source file (RD) : %s\n");
-ByteReader RdFile("\nCannot open RD file : %s\n");
-ByteWriter WrFile;
 
 namespace {
 
@@ -116,15 +111,6 @@ int ByteWriter::Close() {
     return failed_ ? -1 : 0;
 }
 
-int CopyUntil(int stop) {
-    PairToggle pairs;
-    for (int c = RdFile.Peek(); c != -1; c = RdFile.Peek()) {
-        if (!pairs.InPair(c) && c == stop) break;
-        WrFile.Put(RdFile.Advance());
-    }
-    return 0;
-}
-
 bool SyncFile(const char* path) {
     const HANDLE file = Sys().open(path, Access::Sync);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -141,7 +127,7 @@ int RestoreFile(const char* from, const char* to) {
         return -1;
     }
     bool ok = true;
-    static unsigned char block[kStreamBuffer];
+    unsigned char block[kStreamBuffer];
     for (DWORD got = 0; ok; ) {
         ok = Sys().read(in, block, sizeof block, &got);
         if (!ok || got == 0) break;

@@ -1,5 +1,5 @@
-// Character streams: two one-byte-lookahead readers and the writer, one of each per
-// process. Bytes pass unchanged: no newline translation, and 0x1A is an ordinary byte.
+// Character streams: a reader with one byte of lookahead and a writer. Bytes pass
+// unchanged: no newline translation, and 0x1A is an ordinary byte.
 // Each stream owns its block of kStreamBuffer bytes and moves the file a block at a
 // time: few large calls, and memory that stays the same whatever the page's size.
 #pragma once
@@ -89,6 +89,8 @@ public:
         }
     }
     void PutString(const char* s);
+    // The writer as the sink of a scan: the bytes it keeps are written.
+    void operator()(const unsigned char* bytes, int n) { PutBytes(bytes, n); }
     // The nth most recent value written (n = 1 to 4), -1 where fewer were written.
     int Last(int n) const { return n <= used_ ? block_[used_ - n] : before_[n - used_ - 1]; }
     // Writes what is left, flushes the file to disk and closes it; then latches.
@@ -112,16 +114,13 @@ private:
     unsigned char block_[kStreamBuffer];
 };
 
-extern ByteReader SourceFile;  // the add tool's collectors read pages through it
-extern ByteReader RdFile;      // the probes, and the rewrites reading the copy
-extern ByteWriter WrFile;      // the rewrites writing the page
-
-// Copies RdFile to WrFile up to `stop` outside a double-byte pair; stop stays unread.
-int CopyUntil(int stop);
-// Space, TAB, LF, CR and Ctrl-Z.
-inline int IsBlank(int c) {
-    return (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x1A) ? -1 : 0;
-}
+// The streams of one run of a tool, made once by the driver and handed to every call
+// that reads or writes a page. The writer's history goes on from page to page.
+struct RunStreams {
+    ByteReader sourceFile{"\nCannot open source file (RD) : %s\n"};  // the add tool's collectors
+    ByteReader rdFile{"\nCannot open RD file : %s\n"};  // the probes, and the rewrites reading the copy
+    ByteWriter wrFile;                                   // the rewrites writing the page
+};
 
 // Flushes a file that is already written to disk. False when it cannot.
 bool SyncFile(const char* path);

@@ -1,8 +1,9 @@
-// Byte matchers shared by both tools' page scanners: letter matching, windows of
-// marked bytes, the comment rule, the top-level loop, the end of a tag, raw-text
-// elements and the body-onload probe.
-// They work on a reader with one byte of lookahead and know nothing of windows;
-// the caller passes what should happen at each step of the top level.
+// Byte matchers shared by both tools' page scanners and rewrites: letter matching,
+// windows of marked bytes, comments, the top-level loop, the end of a tag, raw-text
+// elements, the body tag and its onload attribute, and the body-onload probe.
+// They work on a reader with one byte of lookahead, with the lead bytes of the page's
+// encoding, and know nothing of windows; the caller passes what should happen at each
+// step of the top level, and where the bytes taken go (a ByteWriter is such a sink).
 #pragma once
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <iterator>
 
 #include "codepage.h"
+#include "encoding.h"
 #include "streams.h"
 
 // The first three letters of the marker word, as the marker line writes them.
@@ -22,22 +24,29 @@ constexpr char kMarkerStart[] = "Tov";
 // A letter position of a window: upper or lower case, marked or not.
 inline bool IsLetter(int c, char upper) { return ((c - upper) & 0xDF) == 0; }
 
-// c, with 0x300 ORed in when the byte before it has a lead-byte value: a marked byte
-// is the second byte of a pair and equals no single-byte character.
-inline int MarkAfter(int previous, int c) { return IsLeadByte(previous) ? c | 0x300 : c; }
+// Space, TAB, LF, FF and CR: the blanks between a tag's name and its attributes
+// and around an attribute's "=" (markup's whitespace).
+inline bool IsTagBlank(int c) { return IsAsciiWhitespace(c); }
 
-// The last N bytes taken, oldest first; empty slots hold -1.
+// Space, TAB, LF, CR and Ctrl-Z: the blanks that the tools read between a tag's
+// attributes, and that end an unquoted value (FF is none; Ctrl-Z is one).
+inline bool IsAttributeBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x1A; }
+
+// The last N bytes taken, oldest first; empty slots hold -1. A byte taken after one
+// with a lead-byte value is marked, 0x300 ORed in: it is the second byte of a pair
+// and equals no single-byte character.
 template <int N>
 class MarkedWindow {
 public:
-    MarkedWindow() { std::fill(slots_, slots_ + N, -1); }
+    explicit MarkedWindow(const LeadBytes& lead) : lead_(&lead) { std::fill(slots_, slots_ + N, -1); }
+    explicit MarkedWindow(const LeadBytes&&) = delete;
     // Takes c in, marked when the byte before it has a lead-byte value.
-    void Push(int c) { Shift(MarkAfter(slots_[N - 1], c)); }
+    void Push(int c) { Shift(lead_->Leads(slots_[N - 1]) ? c | 0x300 : c); }
     // Takes c in, marked only when the byte before it leads a pair (it is not itself
     // a marked second byte).
     void PushPaired(int c) {
         const int previous = slots_[N - 1];
-        Shift((previous & 0x300) == 0 && IsLeadByte(previous) ? c | 0x300 : c);
+        Shift((previous & 0x300) == 0 && lead_->Leads(previous) ? c | 0x300 : c);
     }
     int operator[](int i) const { return slots_[i]; }
     // True when the window ends with `pattern`: letters match in either case, marked
@@ -59,6 +68,7 @@ private:
         std::copy(slots_ + 1, slots_ + N, slots_);
         slots_[N - 1] = c;
     }
+    const LeadBytes* lead_;
     int slots_[N];
 };
 
@@ -122,8 +132,8 @@ bool TakeThrough(ByteReader& in, MarkedWindow<N>& window, const char (&end)[Size
 // three marked), or to the end of the input. keep(bytes, count) gets every byte
 // taken, the opening's three included (those past the end excepted).
 template <class Keep>
-void TakeCommentRest(ByteReader& in, const CommentOpening& opening, Keep&& keep) {
-    MarkedWindow<3> window;
+void TakeCommentRest(ByteReader& in, const LeadBytes& lead, const CommentOpening& opening, Keep&& keep) {
+    MarkedWindow<3> window(lead);
     for (int c : {opening.c1, opening.c2, opening.c3}) {
         const unsigned char byte = static_cast<unsigned char>(c);
         if (c != -1) keep(&byte, 1);
@@ -137,23 +147,53 @@ inline void Drop(const unsigned char*, int) {}
 
 // After "<" with "!" peeked: takes "<!", "<!-" or a whole comment through its end.
 // True when it was a marker comment.
-inline bool SkipComment(ByteReader& in) {
+inline bool SkipComment(ByteReader& in, const LeadBytes& lead) {
     if (TakeCommentStart(in) < 3) return false;
     const CommentOpening opening = TakeCommentOpening(in);
-    TakeCommentRest(in, opening, Drop);
+    TakeCommentRest(in, lead, opening, Drop);
     return opening.IsMarker();
+}
+
+// In a rewrite, after "<" with "!" peeked: copies "<!" or "<!-" when no comment opens
+// and answers false; else takes the comment's opening, "<!--" not yet written.
+template <class Sink>
+bool CopyUnlessComment(ByteReader& in, Sink& out, CommentOpening* opening) {
+    const int taken = TakeCommentStart(in);
+    if (taken < 3) {
+        static const unsigned char kStart[] = {'<', '!', '-'};
+        out(kStart, taken + 1);
+        return false;
+    }
+    *opening = TakeCommentOpening(in);
+    return true;
+}
+
+// ... and copies the comment whole from its opening through its "-->".
+template <class Sink>
+void CopyCommentFrom(ByteReader& in, const LeadBytes& lead, const CommentOpening& opening, Sink& out) {
+    static const unsigned char kOpen[] = {'<', '!', '-', '-'};
+    out(kOpen, 4);
+    TakeCommentRest(in, lead, opening, out);
+}
+
+// In a rewrite, after "<" with "!" peeked: copies what comes, a whole comment
+// through its "-->".
+template <class Sink>
+void CopyComment(ByteReader& in, const LeadBytes& lead, Sink& out) {
+    CommentOpening opening;
+    if (CopyUnlessComment(in, out, &opening)) CopyCommentFrom(in, lead, opening, out);
 }
 
 // How many of the first n bytes open nothing: they run up to the first "<", or to a
 // lead byte whose second byte is not among them. Pairs are taken whole.
-inline int PlainRun(const unsigned char* bytes, int n) {
-    if (!HasLeadBytes()) {
+inline int PlainRun(const LeadBytes& lead, const unsigned char* bytes, int n) {
+    if (!lead.any) {
         const void* lt = std::memchr(bytes, '<', static_cast<std::size_t>(n));
         return lt == nullptr ? n : static_cast<int>(static_cast<const unsigned char*>(lt) - bytes);
     }
     int k = 0;
     while (k < n && bytes[k] != '<') {
-        if (!IsLeadByte(bytes[k]))
+        if (!lead.Leads(bytes[k]))
             ++k;
         else if (k + 1 < n)
             k += 2;
@@ -171,13 +211,13 @@ inline int PlainRun(const unsigned char* bytes, int n) {
 // the bytes that open nothing; atTag(ch) runs after a "<" with the next byte ch
 // peeked, and returns true to end the scan.
 template <class Step, class Plain, class AtTag>
-void ScanTopLevel(ByteReader& in, Step&& step, Plain&& plain, AtTag&& atTag) {
-    PairToggle pairs;
+void ScanTopLevel(ByteReader& in, const LeadBytes& lead, Step&& step, Plain&& plain, AtTag&& atTag) {
+    PairToggle pairs(lead);
     while (in.Peek() != -1) {
         const std::int64_t allowance = step();
         if (!pairs.Pending()) {
             const int limit = static_cast<int>(std::min<std::int64_t>(in.AheadSize(), allowance));
-            const int run = PlainRun(in.Ahead(), limit);
+            const int run = PlainRun(lead, in.Ahead(), limit);
             if (run > 0) {
                 plain(in.Ahead(), run);
                 in.Skip(run);
@@ -195,17 +235,14 @@ void ScanTopLevel(ByteReader& in, Step&& step, Plain&& plain, AtTag&& atTag) {
     }
 }
 
-// Space, TAB, LF, FF and CR: the blanks between a tag's name and its attributes
-// and around an attribute's "=".
-inline bool IsTagBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
 // Whether a quoted value of a tag closes: most close within the block read ahead;
 // for the others the file is read once, to where each quote stands last outside a
 // double-byte pair (a quote is no lead byte, so a pair count begun anywhere before
 // a value's opening quote agrees with one begun after it).
 class QuoteEnds {
 public:
-    explicit QuoteEnds(const char* path) : path_(path) {}
+    QuoteEnds(const char* path, const LeadBytes& lead) : path_(path), lead_(lead) {}
+    QuoteEnds(const char*, const LeadBytes&&) = delete;
     // With `in` just past an opening quote: true when a like quote follows that is no
     // second byte.
     bool Closes(const ByteReader& in, int quote) {
@@ -228,11 +265,11 @@ private:
             ahead_.Skip(static_cast<int>(std::min<std::int64_t>(ahead_.AheadSize(), at - ahead_.Position())));
         return !ahead_.Failed();
     }
-    static bool InBlockAhead(const ByteReader& in, int quote) {
+    bool InBlockAhead(const ByteReader& in, int quote) const {
         const unsigned char* bytes = in.Ahead();
         const int n = in.AheadSize();
-        if (!HasLeadBytes()) return std::memchr(bytes, quote, static_cast<std::size_t>(n)) != nullptr;
-        PairToggle pairs;
+        if (!lead_.any) return std::memchr(bytes, quote, static_cast<std::size_t>(n)) != nullptr;
+        PairToggle pairs(lead_);
         for (int k = 0; k < n; ++k)
             if (!pairs.IsSecond(bytes[k]) && bytes[k] == quote) return true;
         return false;
@@ -243,12 +280,12 @@ private:
         known_ = true;
         ByteReader file("");  // silent: the scan itself reports its own file
         if (file.Open(path_) != 0) return;
-        PairToggle pairs;
+        PairToggle pairs(lead_);
         std::int64_t lastDouble = -1, lastSingle = -1;
         while (file.AheadSize() > 0) {
             const unsigned char* bytes = file.Ahead();
             const int n = file.AheadSize();
-            if (!HasLeadBytes()) {
+            if (!lead_.any) {
                 // No pairs: the last quotes of the block are found from its end.
                 lastDouble = LastIn(bytes, n, '"', file.Position(), lastDouble);
                 lastSingle = LastIn(bytes, n, '\'', file.Position(), lastSingle);
@@ -283,6 +320,7 @@ private:
         return last;
     }
     const char* path_;
+    const LeadBytes& lead_;
     bool known_ = false;
     std::int64_t lastDouble_ = -1, lastSingle_ = -1;
     // Reads on past the block read ahead where a tag does, a block at a time, and only
@@ -300,13 +338,15 @@ private:
 // that is how a tag is read that the scan has found to end.
 class TagEnd {
 public:
-    TagEnd() = default;
-    explicit TagEnd(QuoteEnds& quotes) : quotes_(&quotes) {}
+    explicit TagEnd(const LeadBytes& lead) : pairs_(lead) {}
+    explicit TagEnd(const LeadBytes&&) = delete;
+    TagEnd(QuoteEnds& quotes, const LeadBytes& lead) : quotes_(&quotes), pairs_(lead) {}
+    TagEnd(QuoteEnds&, const LeadBytes&&) = delete;
     // A body tag inside raw text, where the browser reads no tag: it ends at its
     // first ">", or before its first "<", quotes or not, so that it never reaches
     // past the end of the raw text.
-    static TagEnd InRawText() {
-        TagEnd tag;
+    static TagEnd InRawText(const LeadBytes& lead) {
+        TagEnd tag(lead);
         tag.inRawText_ = true;
         return tag;
     }
@@ -314,6 +354,9 @@ public:
     bool EndsAt(int c) const {
         return (c == '>' || (inRawText_ && c == '<')) && quote_ == 0 && !pairs_.Pending();
     }
+    // True while the bytes taken stand inside a quoted value (one that closes, when
+    // read with a QuoteEnds).
+    bool InQuotedValue() const { return quote_ != 0; }
     // Call with each byte of the tag as it is taken from `in`.
     void Take(int c, const ByteReader& in) {
         TakeWith(c, [&] { return quotes_ == nullptr || quotes_->Closes(in, c); });
@@ -322,8 +365,6 @@ public:
     void Take(int c) {
         TakeWith(c, [] { return true; });
     }
-    // True inside a quoted value.
-    bool InQuotedValue() const { return quote_ != 0; }
 
 private:
     template <class Closes>
@@ -363,7 +404,7 @@ inline bool EndsAmong(TagEnd& tag, const unsigned char* bytes, int n) {
 // page's second reader, which only ever moves forward. A file that cannot be read
 // again holds no such tag: its tags end as they always did.
 [[gnu::noinline]] inline bool QuoteEnds::RunsToPageEnd(const ByteReader& in) {
-    TagEnd tag;
+    TagEnd tag(lead_);
     if (scan_detail::EndsAmong(tag, in.Ahead(), in.AheadSize())) return false;
     if (!ReadAheadFrom(in.Position() + in.AheadSize())) return false;
     while (ahead_.AheadSize() > 0) {
@@ -396,14 +437,14 @@ void TakeUntilTagEnd(ByteReader& in, TagEnd tag, Keep&& keep) {
 }
 
 template <class Keep>
-void TakeUntilTagEnd(ByteReader& in, QuoteEnds& quotes, Keep&& keep) {
-    TakeUntilTagEnd(in, TagEnd(quotes), keep);
+void TakeUntilTagEnd(ByteReader& in, const LeadBytes& lead, QuoteEnds& quotes, Keep&& keep) {
+    TakeUntilTagEnd(in, TagEnd(quotes, lead), keep);
 }
 
 // ... and the ">" too, when it comes.
 template <class Keep>
-void TakeThroughTagEnd(ByteReader& in, QuoteEnds& quotes, Keep&& keep) {
-    TakeUntilTagEnd(in, quotes, keep);
+void TakeThroughTagEnd(ByteReader& in, const LeadBytes& lead, QuoteEnds& quotes, Keep&& keep) {
+    TakeUntilTagEnd(in, lead, quotes, keep);
     if (in.Peek() != '>') return;
     const unsigned char byte = static_cast<unsigned char>(in.Advance());
     keep(&byte, 1);
@@ -537,7 +578,7 @@ RawTextName TakeRawTextName(ByteReader& in, Keep&& keep) {
 // a whole end tag through its ">" (see TagEnd), or to the end of the page when it
 // holds a quote that never closes. True when it was the end tag.
 template <class Step, class Keep>
-bool TakeEndTag(ByteReader& in, int element, QuoteEnds& quotes, Step& step, Keep&& keep) {
+bool TakeEndTag(ByteReader& in, const LeadBytes& lead, int element, QuoteEnds& quotes, Step& step, Keep&& keep) {
     const unsigned char slash = static_cast<unsigned char>(in.Advance());
     keep(&slash, 1);
     for (const char* letter = kRawTextElements[element]; *letter != 0; ++letter) {
@@ -550,7 +591,7 @@ bool TakeEndTag(ByteReader& in, int element, QuoteEnds& quotes, Step& step, Keep
     if (quotes.RunsToPageEnd(in))
         TakeRestOfPage(in, step, keep);
     else
-        TakeThroughTagEnd(in, quotes, keep);
+        TakeThroughTagEnd(in, lead, quotes, keep);
     return true;
 }
 
@@ -573,32 +614,69 @@ inline bool NothingInside(int) { return false; }
 
 // After "<" (given to plain already, when it is kept): takes a raw-text element
 // whole when one starts here: its start tag, its text and its end tag (none for
-// PLAINTEXT), or to the end of the input; plain gets every byte. A start tag that
-// holds a quote that never closes takes the rest of the page. Inside the text
+// PLAINTEXT), or to the end of the input; plain gets every byte. Inside the text
 // nothing is recognised but the end tag, not even "<!--", and what inner(ch) takes
 // itself: it runs after a "<", not given to plain, with ch peeked, and returns true
 // when it took what follows, the "<" written as its own. Returns the name taken:
-// when it is no raw-text element's, only the letters that began one were taken.
+// when it is no raw-text element's, only the letters that began one were taken. A
+// start tag that holds a quote that never closes takes the rest of the page.
 template <class Step, class Plain, class Inner>
-RawTextName TakeRawTextElement(ByteReader& in, QuoteEnds& quotes, Step& step, Plain&& plain, Inner&& inner) {
+RawTextName TakeRawTextElement(ByteReader& in, const LeadBytes& lead, QuoteEnds& quotes, Step& step, Plain&& plain,
+                               Inner&& inner) {
     const RawTextName name = TakeRawTextName(in, plain);
     if (name.element < 0) return name;
     if (quotes.RunsToPageEnd(in)) {
         TakeRestOfPage(in, step, plain);
         return name;
     }
-    TakeThroughTagEnd(in, quotes, plain);
-    ScanTopLevel(in, step, plain, [&](int ch) {
+    TakeThroughTagEnd(in, lead, quotes, plain);
+    ScanTopLevel(in, lead, step, plain, [&](int ch) {
         static const unsigned char kLessThan = '<';
         if (ch == '/' && name.element != kPlaintext) {
             plain(&kLessThan, 1);
-            return TakeEndTag(in, name.element, quotes, step, plain);
+            return TakeEndTag(in, lead, name.element, quotes, step, plain);
         }
         if (!inner(ch)) plain(&kLessThan, 1);
         return false;
     });
     return name;
 }
+
+// After "<" with "b" or "B" peeked: takes the letters of "body", in any case, while
+// they come; keep gets each. True when all four came: nothing after them is tested,
+// so a tag whose name merely begins with them is a body tag too.
+template <class Keep>
+bool TakeBodyName(ByteReader& in, Keep&& keep) {
+    for (const char* letter = "BODY"; *letter != 0; ++letter) {
+        const int c = in.Peek();
+        if (c < 0 || !IsLetter(c, *letter)) return false;
+        const unsigned char byte = static_cast<unsigned char>(in.Advance());
+        keep(&byte, 1);
+    }
+    return true;
+}
+
+// The onload attribute's name in a body tag, found in the last bytes taken after the
+// tag's name: ONLOAD in any case, and the blank in front of it. The probes take the
+// name wherever it stands in the tag; the removal takes it after a blank only.
+class OnloadName {
+public:
+    explicit OnloadName(const LeadBytes& lead) : window_(lead) {}
+    explicit OnloadName(const LeadBytes&&) = delete;
+    // Takes c in, marked when the byte before it has a lead-byte value.
+    void Push(int c) { window_.Push(c); }
+    // Takes c in, marked only when the byte before it leads a pair.
+    void PushPaired(int c) { window_.PushPaired(c); }
+    // The last six bytes taken are ONLOAD.
+    bool Holds() const { return window_.EndsWith("ONLOAD"); }
+    // ... and the byte before them is a blank.
+    bool HoldsAfterBlank() const { return IsAttributeBlank(window_[0]) && Holds(); }
+    // The bytes held, oldest first; -1 in a slot not yet filled.
+    const MarkedWindow<7>& Bytes() const { return window_; }
+
+private:
+    MarkedWindow<7> window_;
+};
 
 // What the body-onload probe found.
 enum class ProbeFinding {
@@ -622,9 +700,9 @@ namespace scan_detail {
 // is no body tag's is taken whole, and a body tag that holds a quote that never
 // closes takes the rest of the page and holds nothing.
 template <class Along, class Step>
-bool BodyTagHoldsOnload(ByteReader& in, QuoteEnds& quotes, Along& along, Step& step, bool topLevel) {
-    in.Advance();
-    if (!TakeLetters(in, "ODY")) {
+bool BodyTagHoldsOnload(ByteReader& in, const LeadBytes& lead, QuoteEnds& quotes, Along& along, Step& step,
+                        bool topLevel) {
+    if (!TakeBodyName(in, Drop)) {
         if (topLevel) TakeRestOfTagName(in, 'b', Drop);
         return false;
     }
@@ -632,12 +710,12 @@ bool BodyTagHoldsOnload(ByteReader& in, QuoteEnds& quotes, Along& along, Step& s
         TakeRestOfPage(in, step, Drop);
         return false;
     }
-    MarkedWindow<6> window;
+    OnloadName onload(lead);
     bool found = false;
-    TakeUntilTagEnd(in, topLevel ? TagEnd(quotes) : TagEnd::InRawText(), [&](const unsigned char* byte, int) {
+    TakeUntilTagEnd(in, topLevel ? TagEnd(quotes, lead) : TagEnd::InRawText(lead), [&](const unsigned char* byte, int) {
         along.BodyTagBytes(byte, 1);
-        window.Push(*byte);
-        found = found || window.EndsWith("ONLOAD");
+        onload.Push(*byte);
+        found = found || onload.Holds();
     });
     return found;
 }
@@ -649,7 +727,8 @@ bool BodyTagHoldsOnload(ByteReader& in, QuoteEnds& quotes, Along& along, Step& s
 // (the remove tool takes what older conversions put there). `along` may read other
 // tags on the same pass (see ReadNothingAlong).
 template <class Step, class Along = ReadNothingAlong>
-ProbeFinding FindBodyOnload(ByteReader& in, QuoteEnds& quotes, Step& step, bool inRawTextToo, Along&& along = {}) {
+ProbeFinding FindBodyOnload(ByteReader& in, const LeadBytes& lead, QuoteEnds& quotes, Step& step, bool inRawTextToo,
+                            Along&& along = {}) {
     bool markerSeen = false;
     bool found = false;
     auto inRawText = [&](int ch) {
@@ -657,17 +736,18 @@ ProbeFinding FindBodyOnload(ByteReader& in, QuoteEnds& quotes, Step& step, bool 
         if (ch == '!')
             markerSeen = TakeMarkerOpening(in, Drop) || markerSeen;
         else if (ch >= 0 && IsLetter(ch, 'B'))
-            found = scan_detail::BodyTagHoldsOnload(in, quotes, along, step, false);
+            found = scan_detail::BodyTagHoldsOnload(in, lead, quotes, along, step, false);
         else
             return false;
         return true;
     };
-    ScanTopLevel(in, step, Drop, [&](int ch) {
+    ScanTopLevel(in, lead, step, Drop, [&](int ch) {
         if (ch == '!') {
-            markerSeen = SkipComment(in) || markerSeen;
+            markerSeen = SkipComment(in, lead) || markerSeen;
         } else if (ch >= 0 && IsLetter(ch, 'B')) {
-            found = scan_detail::BodyTagHoldsOnload(in, quotes, along, step, true);
-        } else if (const RawTextName name = TakeRawTextElement(in, quotes, step, Drop, inRawText); name.element < 0) {
+            found = scan_detail::BodyTagHoldsOnload(in, lead, quotes, along, step, true);
+        } else if (const RawTextName name = TakeRawTextElement(in, lead, quotes, step, Drop, inRawText);
+                   name.element < 0) {
             along.AtTag(ch, name);
             TakeRestOfTagName(in, ch, Drop);
         }

@@ -2,31 +2,44 @@
 
 #include "paths.h"
 #include "removal.h"
+#include "rewrite.h"
 #include "version.h"
 
 namespace {
 
-// Every answer but "no onload at all" lets the removal run, a page that cannot be
-// opened included: the removal then reports its own failure.
-bool NothingToRemove(const char* page) { return ProbeInstalledPreload(page) == PreloadProbe::None; }
-
-// A page left as it was (nothing of ours in it) is no conversion either.
-PageResult Remove(char* outPath, const char* page) {
-    switch (RemovePreload(outPath, page)) {
-        case RemoveResult::Rewritten: return PageOutcome::Converted;
-        case RemoveResult::Unchanged: return {PageOutcome::NotConverted, NotConverted::Unchanged};
-        default: return {PageOutcome::NotConverted, NotConverted::Failed};
+class RemoveToolRun : public ToolRun {
+public:
+    // Every answer but "no onload at all" lets the removal run, a page that cannot be
+    // opened included: the removal then reports its own failure.
+    ProbeVerdict Probe(PageAtHand& page) override {
+        switch (ProbeInstalledPreload(page.streams.rdFile, page.path, &page.encoding)) {
+            case PreloadProbe::None: return ProbeVerdict::AlreadyDone;
+            case PreloadProbe::Unreadable: return ProbeVerdict::Unreadable;
+            default: return ProbeVerdict::Convert;
+        }
     }
-}
+
+    // A page left as it was (nothing of ours in it) is no conversion either.
+    PageResult Convert(PageAtHand& page) override {
+        switch (RemovePreload(page.streams, tempNames_, page.path)) {
+            case RemoveResult::Rewritten: return PageOutcome::Converted;
+            case RemoveResult::Unchanged: return {PageOutcome::NotConverted, NotConverted::Unchanged};
+            default: return {PageOutcome::NotConverted, NotConverted::Failed};
+        }
+    }
+
+private:
+    TempNames tempNames_{"deltov%d.tmp"};
+};
+
+std::unique_ptr<ToolRun> StartRun() { return std::make_unique<RemoveToolRun>(); }
 
 }  // namespace
 
 const ToolProfile kRemoveTool = {
     .title = "delTovarineLite V" TOVARINE_VERSION_TEXT,
     .bannerWords = "delTovarineLite V" TOVARINE_VERSION_TEXT,
-    .startUp = nullptr,
-    .alreadyDone = NothingToRemove,
-    .convert = Remove,
+    .startRun = StartRun,
     .caption = "delTovarine Lite",
     .alreadyDoneJa = "%s \202\315\203g\203o\203\212\203\223\215\355\217\234\215\317\202\335\202\305\202\267.",
     .alreadyDoneEn = "%s : Tovarine already removed.",

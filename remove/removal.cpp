@@ -12,12 +12,14 @@
 
 namespace {
 
-int tempSerial = 0;
-
-// What one rewrite has met so far on its page.
+// What one rewrite reads and writes, and what it has met so far on its page.
 struct PageState {
-    explicit PageState(const char* copy) : copy(copy), quotes(copy) {}
-    const char* copy;       // the temporary copy, read again where a construct never closes
+    PageState(const CopyToRewrite& copy, const LeadBytes& lead)
+        : in(copy.in), out(copy.out), copy(copy.path), lead(lead), quotes(copy.path, lead) {}
+    ByteReader& in;         // the copy
+    ByteWriter& out;        // the page
+    const char* copy;       // the copy's path, read again where a construct never closes
+    const LeadBytes& lead;  // of the page's encoding
     QuoteEnds quotes;       // where the copy's quoted values close
     MessagePacer* pacer = nullptr;  // the top level's
     bool oursSeen = false;  // a preload block or a marker-word applet was dropped
@@ -26,21 +28,23 @@ struct PageState {
 
 // What a construct has taken since its "<", for writing it back unchanged.
 struct Taken {
+    explicit Taken(ByteReader& in) : in(in) {}
+    ByteReader& in;
     char bytes[20];
     int count = 0;
     void Add(int c) { bytes[count++] = static_cast<char>(c); }
     int Last() const { return static_cast<unsigned char>(bytes[count - 1]); }
-    void PutBack() const {
-        for (int i = 0; i < count; ++i) WrFile.Put(static_cast<unsigned char>(bytes[i]));
+    void PutBack(ByteWriter& out) const {
+        for (int i = 0; i < count; ++i) out.Put(static_cast<unsigned char>(bytes[i]));
     }
 };
 
 // Takes the peeked character when it is what `matches` expects.
 template <class Match>
 bool TakeIf(Taken& taken, Match matches) {
-    const int c = RdFile.Peek();
+    const int c = taken.in.Peek();
     if (c < 0 || !matches(c)) return false;
-    taken.Add(RdFile.Advance());
+    taken.Add(taken.in.Advance());
     return true;
 }
 
@@ -52,66 +56,73 @@ bool TakeByte(Taken& taken, int expected) {
     return TakeIf(taken, [expected](int c) { return c == expected; });
 }
 
-void TakeIfNext(int c) {
-    if (RdFile.Peek() == c) RdFile.Advance();
+void TakeIfNext(ByteReader& in, int c) {
+    if (in.Peek() == c) in.Advance();
 }
-
-void Put(const unsigned char* bytes, int n) { WrFile.PutBytes(bytes, n); }
 
 // Reads the copy again from byte `start` on; false when it cannot. A failed read is
 // no end: it stays failed, so that the page is put back.
-bool ReadAgainFrom(const char* copy, std::int64_t start) {
-    if (RdFile.Failed() || RdFile.Open(copy) != 0) return false;
-    while (RdFile.Position() < start && RdFile.Peek() != -1) RdFile.Advance();
+bool ReadAgainFrom(PageState& page, std::int64_t start) {
+    ByteReader& in = page.in;
+    if (in.Failed() || in.Open(page.copy) != 0) return false;
+    while (in.Position() < start && in.Peek() != -1) in.Advance();
     return true;
 }
 
 // A block or element that never closes is not dropped: the page is copied
 // unchanged from its "<" (at byte `start` of the copy) to its end, read again.
-void CopyRestFrom(const PageState& page, std::int64_t start) {
-    if (!ReadAgainFrom(page.copy, start)) return;
-    while (RdFile.Peek() != -1) WrFile.Put(RdFile.Advance());
+void CopyRestFrom(PageState& page, std::int64_t start) {
+    if (!ReadAgainFrom(page, start)) return;
+    while (page.in.Peek() != -1) page.out.Put(page.in.Advance());
+}
+
+// Drops bytes up to the first of the stop bytes outside a double-byte pair.
+void SkipUntilAny(PageState& page, const char* stops, int count) {
+    ByteReader& in = page.in;
+    PairToggle pairs(page.lead);
+    for (int x = in.Peek(); x != -1; x = in.Peek()) {
+        if (!pairs.InPair(x) && std::memchr(stops, x, static_cast<std::size_t>(count)) != nullptr) break;
+        in.Advance();
+    }
 }
 
 // Drops the rest of a preload block after its marker comment's opening, through the
 // first P, T, ">" and up to two line breaks after it.
 void DropPreloadBlock(std::int64_t start, const CommentOpening& opening, PageState& page) {
-    MarkedWindow<3> window;
+    MarkedWindow<3> window(page.lead);
     for (int c : {opening.c1, opening.c2, opening.c3}) window.Push(c);
-    if (!TakeThrough(RdFile, window, "PT>", Drop)) return CopyRestFrom(page, start);
+    if (!TakeThrough(page.in, window, "PT>", Drop)) return CopyRestFrom(page, start);
     for (int lineBreaks = 0; lineBreaks < 2; ++lineBreaks) {
-        TakeIfNext('\r');
-        TakeIfNext('\n');
+        TakeIfNext(page.in, '\r');
+        TakeIfNext(page.in, '\n');
     }
     page.oursSeen = page.changed = true;
 }
 
 // After "<" (at byte `start` of the copy) with "!" peeked.
 void CommentConstruct(std::int64_t start, PageState& page) {
-    const int taken = TakeCommentStart(RdFile);
-    if (taken < 3) return WrFile.PutString(taken == 1 ? "<!" : "<!-");
-    const CommentOpening opening = TakeCommentOpening(RdFile);
+    CommentOpening opening;
+    if (!CopyUnlessComment(page.in, page.out, &opening)) return;
     if (opening.IsMarker()) return DropPreloadBlock(start, opening, page);
-    WrFile.PutString("<!--");
-    TakeCommentRest(RdFile, opening, Put);
+    CopyCommentFrom(page.in, page.lead, opening, page.out);
 }
 
 // Inside raw text, after "<" (at byte `start` of the copy) with "!" peeked: no
 // comment opens there, but a preload block still goes.
 void MarkerInRawText(std::int64_t start, PageState& page) {
-    Taken taken;
+    Taken taken(page.in);
     taken.Add('<');
-    if (!TakeMarkerOpening(RdFile, [&taken](const unsigned char* byte, int) { taken.Add(*byte); }))
-        return taken.PutBack();
+    if (!TakeMarkerOpening(page.in, [&taken](const unsigned char* byte, int) { taken.Add(*byte); }))
+        return taken.PutBack(page.out);
     DropPreloadBlock(start, CommentOpening{' ', kMarkerStart[0], kMarkerStart[1], kMarkerStart[2]}, page);
 }
 
 // After "<" with "a" peeked: drops <APPLET CODE="Tov...">...</APPLET> and one line break.
 // At the top level, a name that is no applet's is copied whole.
 void AppletConstruct(std::int64_t start, PageState& page, bool inRawText) {
-    Taken taken;
+    Taken taken(page.in);
     taken.Add('<');
-    taken.Add(RdFile.Advance());
+    taken.Add(page.in.Advance());
     const bool opening =
         TakeLetter(taken, 'P') && TakeLetter(taken, 'P') && TakeLetter(taken, 'L') &&
         TakeLetter(taken, 'E') && TakeLetter(taken, 'T') && TakeByte(taken, ' ') &&
@@ -121,35 +132,34 @@ void AppletConstruct(std::int64_t start, PageState& page, bool inRawText) {
         TakeLetter(taken, kMarkerStart[0]) && TakeLetter(taken, kMarkerStart[1] - 32) &&
         TakeLetter(taken, kMarkerStart[2] - 32);
     if (!opening) {
-        taken.PutBack();
+        taken.PutBack(page.out);
         // "<APPLET" and the blank: the name went whole.
-        if (!inRawText && taken.count < 8) TakeRestOfTagName(RdFile, taken.bytes[1], Put);
+        if (!inRawText && taken.count < 8) TakeRestOfTagName(page.in, taken.bytes[1], page.out);
         return;
     }
-    MarkedWindow<9> window;
+    MarkedWindow<9> window(page.lead);
     while (!window.EndsWith("</APPLET>")) {
-        const int c = RdFile.Advance();
+        const int c = page.in.Advance();
         if (c == -1) return CopyRestFrom(page, start);
         window.Push(c);
     }
-    TakeIfNext('\r');
-    TakeIfNext('\n');
+    TakeIfNext(page.in, '\r');
+    TakeIfNext(page.in, '\n');
     page.oursSeen = page.changed = true;
 }
 
-bool HoldsOnload(const MarkedWindow<7>& window) {
-    return IsBlank(window[0]) && window.EndsWith("ONLOAD");
-}
-
-void PutWindow(const MarkedWindow<7>& window) {
+void PutWindow(ByteWriter& out, const OnloadName& onload) {
     for (int k = 0; k < 7; ++k)
-        if (window[k] != -1) WrFile.Put(window[k] & 0xFF);
+        if (onload.Bytes()[k] != -1) out.Put(onload.Bytes()[k] & 0xFF);
 }
 
 // Where an attribute's removal stops, unless its value is quoted.
-bool EndsAttribute(int c) { return c == '>' || IsBlank(c); }
+bool EndsAttribute(int c) { return c == '>' || IsAttributeBlank(c); }
 
-void SkipToAttributeEnd() { SkipUntilAny('>', ' ', '\r', '\n', '\t', 0x1A); }
+void SkipToAttributeEnd(PageState& page) {
+    static constexpr char kEnds[] = {'>', ' ', '\r', '\n', '\t', 0x1A};
+    SkipUntilAny(page, kEnds, sizeof kEnds);
+}
 
 // How far what follows an onload name went as the value the add tool writes.
 struct OwnValue {
@@ -167,7 +177,7 @@ OwnValue TakeOwnValue(Taken& taken) {
     for (const char* p = "PRELOADNEXT()"; *p != 0; ++p)
         if (!(*p >= 'A' && *p <= 'Z' ? TakeLetter(taken, *p) : TakeByte(taken, *p))) return value;
     if (value.quote == 0) {
-        value.ours = RdFile.Peek() == -1 || EndsAttribute(RdFile.Peek());
+        value.ours = taken.in.Peek() == -1 || EndsAttribute(taken.in.Peek());
     } else if (TakeByte(taken, value.quote)) {
         value.quote = 0;
         value.ours = true;
@@ -177,93 +187,97 @@ OwnValue TakeOwnValue(Taken& taken) {
 
 // Drops a quoted value through its closing quote. When that never comes, the value
 // goes only up to the next blank or ">", read again from just after the quote.
-void DropQuoted(int quote, const char* copy) {
-    const std::int64_t start = RdFile.Position();
-    PairToggle pairs;
-    for (int c = RdFile.Advance(); c != -1; c = RdFile.Advance())
+void DropQuoted(int quote, PageState& page) {
+    ByteReader& in = page.in;
+    const std::int64_t start = in.Position();
+    PairToggle pairs(page.lead);
+    for (int c = in.Advance(); c != -1; c = in.Advance())
         if (!pairs.InPair(c) && c == quote) return;
-    if (ReadAgainFrom(copy, start)) SkipToAttributeEnd();
+    if (ReadAgainFrom(page, start)) SkipToAttributeEnd(page);
 }
 
 // Drops what is left of an onload attribute after what TakeOwnValue took: the rest
 // of its name, "=" and its value, up to the next blank or ">", a value in quotes
 // through its closing quote.
-void DropAttributeRest(OwnValue value, const char* copy) {
+void DropAttributeRest(OwnValue value, PageState& page) {
+    ByteReader& in = page.in;
     if (!value.valueBegun) {
-        PairToggle pairs;
-        for (int c = RdFile.Peek(); c != -1 && (pairs.InPair(c) || (c != '=' && !EndsAttribute(c)));
-             c = RdFile.Peek())
-            RdFile.Advance();
-        if (RdFile.Peek() == '=') {
-            RdFile.Advance();
-            const int c = RdFile.Peek();
-            if (c == '"' || c == '\'') value.quote = RdFile.Advance();
+        PairToggle pairs(page.lead);
+        for (int c = in.Peek(); c != -1 && (pairs.InPair(c) || (c != '=' && !EndsAttribute(c))); c = in.Peek())
+            in.Advance();
+        if (in.Peek() == '=') {
+            in.Advance();
+            const int c = in.Peek();
+            if (c == '"' || c == '\'') value.quote = in.Advance();
         }
     }
     if (value.quote != 0)
-        DropQuoted(value.quote, copy);
+        DropQuoted(value.quote, page);
     else
-        SkipToAttributeEnd();
+        SkipToAttributeEnd(page);
 }
 
 // With blank and ONLOAD in the window, nothing of them written yet. The attribute
 // goes when it is ours: its value is the add tool's, or, outside raw text, a preload
 // block or applet of ours came earlier in the page; then the rest of the tag is
 // copied and true is returned. Any other onload is written back as it stood, and
-// false is returned.
-bool RemoveOnloadIfOurs(const MarkedWindow<7>& window, TagEnd& tag, PageState& page, bool inRawText) {
-    Taken taken;
+// false is returned. Inside a quoted value an onload is the value's text, and stays:
+// but the add tool's own attribute, at the tag's end, which stands there when the
+// tag held a quote that closed nowhere before the add tool wrote its own quotes.
+bool RemoveOnloadIfOurs(const OnloadName& onload, TagEnd& tag, PageState& page, bool inRawText) {
+    const bool inQuotedValue = tag.InQuotedValue();
+    Taken taken(page.in);
     const OwnValue value = TakeOwnValue(taken);
-    if (!value.ours && (inRawText || !page.oursSeen)) {
-        PutWindow(window);
-        taken.PutBack();
+    const bool atTagEnd = page.in.Peek() == '>' || page.in.Peek() == -1;
+    const bool goes = inQuotedValue ? value.ours && atTagEnd : value.ours || (!inRawText && page.oursSeen);
+    if (!goes) {
+        PutWindow(page.out, onload);
+        taken.PutBack(page.out);
         // No quote comes among them after an opening one: the tag's end reads them
         // now as it would have then.
-        for (int i = 0; i < taken.count; ++i) tag.Take(static_cast<unsigned char>(taken.bytes[i]), RdFile);
+        for (int i = 0; i < taken.count; ++i) tag.Take(static_cast<unsigned char>(taken.bytes[i]), page.in);
         return false;
     }
-    if (!value.ours) DropAttributeRest(value, page.copy);
+    if (!value.ours) DropAttributeRest(value, page);
     page.changed = true;
-    TakeUntilTagEnd(RdFile, inRawText ? TagEnd::InRawText() : TagEnd(page.quotes), Put);
-    if (RdFile.Peek() == '<') return true;  // ended inside raw text before it
-    RdFile.Advance();
-    WrFile.Put('>');
+    TakeUntilTagEnd(page.in, inRawText ? TagEnd::InRawText(page.lead) : TagEnd(page.quotes, page.lead), page.out);
+    if (page.in.Peek() == '<') return true;  // ended inside raw text before it
+    page.in.Advance();
+    page.out.Put('>');
     return true;
 }
 
 // After "<" with "b" peeked: the tag comes out without its first onload attribute
-// that is ours. At the top level, a name that is no body tag's is copied whole, and
-// a body tag that holds a quote that never closes ends only with the page: it is
-// copied with the rest of the page.
+// that is ours. A name inside a quoted value is the value's text, no attribute. At
+// the top level, a name that is no body tag's is copied whole, and a body tag that
+// holds a quote that never closes ends only with the page: it is copied with the
+// rest of the page.
 void BodyConstruct(PageState& page, bool inRawText) {
-    Taken taken;
-    taken.Add('<');
-    taken.Add(RdFile.Advance());
-    if (!TakeLetter(taken, 'O') || !TakeLetter(taken, 'D') || !TakeLetter(taken, 'Y')) {
-        taken.PutBack();
-        if (!inRawText) TakeRestOfTagName(RdFile, taken.bytes[1], Put);
+    ByteReader& in = page.in;
+    page.out.Put('<');
+    if (!TakeBodyName(in, page.out)) {
+        if (!inRawText) TakeRestOfTagName(in, 'b', page.out);
         return;
     }
-    taken.PutBack();
-    if (!inRawText && page.quotes.RunsToPageEnd(RdFile)) return TakeRestOfPage(RdFile, *page.pacer, Put);
+    if (!inRawText && page.quotes.RunsToPageEnd(in)) return TakeRestOfPage(in, *page.pacer, page.out);
     // The window delays the output by seven characters. A byte is marked only when
     // the byte before it leads a pair, so a pair's second byte never hides a name.
-    MarkedWindow<7> window;
-    TagEnd tag = inRawText ? TagEnd::InRawText() : TagEnd(page.quotes);
+    OnloadName onload(page.lead);
+    TagEnd tag = inRawText ? TagEnd::InRawText(page.lead) : TagEnd(page.quotes, page.lead);
     for (;;) {
-        if (HoldsOnload(window)) {
-            if (RemoveOnloadIfOurs(window, tag, page, inRawText)) return;
-            window = MarkedWindow<7>();  // written back: the scan goes on behind it
+        if (onload.HoldsAfterBlank()) {
+            if (RemoveOnloadIfOurs(onload, tag, page, inRawText)) return;
+            onload = OnloadName(page.lead);  // written back: the scan goes on behind it
         }
-        if (window[0] != -1) WrFile.Put(window[0] & 0xFF);
-        const int c = RdFile.Peek();
+        if (onload.Bytes()[0] != -1) page.out.Put(onload.Bytes()[0] & 0xFF);
+        const int c = in.Peek();
         if (c == -1 || tag.EndsAt(c)) {
-            window.PushPaired(c == '<' ? -1 : RdFile.Advance());  // a "<" stays for the scan
-            return PutWindow(window);
+            onload.PushPaired(c == '<' ? -1 : in.Advance());  // a "<" stays for the scan
+            return PutWindow(page.out, onload);
         }
-        RdFile.Advance();
-        tag.Take(c, RdFile);
-        window.PushPaired(c);
+        in.Advance();
+        tag.Take(c, in);
+        onload.PushPaired(c);
     }
 }
 
@@ -282,26 +296,27 @@ bool AppletOrBodyAt(int ch, std::int64_t start, PageState& page, bool inRawText)
 // Inside raw text, after "<" with ch peeked: our blocks and applets go wherever they
 // stand, and an onload whose value is the add tool's.
 bool OursInRawText(int ch, PageState& page) {
-    const std::int64_t start = RdFile.Position() - 1;  // where the "<" stood
+    const std::int64_t start = page.in.Position() - 1;  // where the "<" stood
     if (ch != '!') return AppletOrBodyAt(ch, start, page, true);
     MarkerInRawText(start, page);
     return true;
 }
 
 // Copies the page without what is ours; true when something was dropped.
-bool RemoveFromPage(const char* copy) {
-    PageState page(copy);
-    MessagePacer pacer(RdFile);
+bool RemoveFromPage(const CopyToRewrite& copy) {
+    const LeadBytes lead = LeadBytesOf(copy.encoding);
+    PageState page(copy, lead);
+    MessagePacer pacer(copy.in);
     page.pacer = &pacer;
-    ScanTopLevel(RdFile, pacer, Put, [&](int ch) {
-        const std::int64_t start = RdFile.Position() - 1;  // where the "<" stood
+    ScanTopLevel(copy.in, lead, pacer, copy.out, [&](int ch) {
+        const std::int64_t start = copy.in.Position() - 1;  // where the "<" stood
         if (ch == '!') {
             CommentConstruct(start, page);
         } else if (!AppletOrBodyAt(ch, start, page, false)) {
-            WrFile.Put('<');
-            const RawTextName name = TakeRawTextElement(RdFile, page.quotes, pacer, Put,
+            copy.out.Put('<');
+            const RawTextName name = TakeRawTextElement(copy.in, lead, page.quotes, pacer, copy.out,
                                                         [&page](int inner) { return OursInRawText(inner, page); });
-            if (name.element < 0) TakeRestOfTagName(RdFile, ch, Put);
+            if (name.element < 0) TakeRestOfTagName(copy.in, ch, copy.out);
         }
         return false;
     });
@@ -310,13 +325,17 @@ bool RemoveFromPage(const char* copy) {
 
 }  // namespace
 
-PreloadProbe ProbeInstalledPreload(const char* path) {
-    if (RdFile.Open(path) != 0) return PreloadProbe::CannotOpen;
-    const LeadBytesInForce pageLeadBytes(LeadBytesOf(EncodingOfOpenPage(RdFile)));
-    QuoteEnds quotes(path);
-    MessagePacer pacer(RdFile);
-    const ProbeFinding found = FindBodyOnload(RdFile, quotes, pacer, true);
-    RdFile.Close();
+PreloadProbe ProbeInstalledPreload(ByteReader& in, const char* path, PageEncoding* encoding) {
+    switch (OpenPage(in, path, encoding)) {
+        case PageOpen::Opened: break;
+        case PageOpen::CannotOpen: return PreloadProbe::CannotOpen;
+        case PageOpen::Unreadable: return PreloadProbe::Unreadable;
+    }
+    const LeadBytes lead = LeadBytesOf(*encoding);
+    QuoteEnds quotes(path, lead);
+    MessagePacer pacer(in);
+    const ProbeFinding found = FindBodyOnload(in, lead, quotes, pacer, true);
+    in.Close();
     switch (found) {
         case ProbeFinding::NoBodyOnload: return PreloadProbe::None;
         case ProbeFinding::BodyOnload: return PreloadProbe::Onload;
@@ -325,29 +344,9 @@ PreloadProbe ProbeInstalledPreload(const char* path) {
     return PreloadProbe::None;
 }
 
-int SkipUntilAny(int a, int b, int c, int d, int e, int f) {
-    PairToggle pairs;
-    for (int x = RdFile.Peek(); x != -1; x = RdFile.Peek()) {
-        if (!pairs.InPair(x) && (x == a || x == b || x == c || x == d || x == e || x == f)) break;
-        RdFile.Advance();
-    }
-    return 0;
-}
-
-RemoveResult RemovePreload(char* outPath, const char* page) {
+RemoveResult RemovePreload(RunStreams& streams, TempNames& names, const char* page) {
     if (std::strlen(page) >= static_cast<std::size_t>(kPathSize)) return RemoveResult::CannotCopy;
-    char dir[kPathSize], tempPath[kPathSize];
+    char dir[kPathSize];
     DirPrefix(dir, page, kNativeSeparators);
-    switch (BeginRewrite(outPath, page, dir, "deltov%d.tmp", &tempSerial, tempPath)) {
-        case RewriteStart::Ready: break;
-        case RewriteStart::CannotCopy: return RemoveResult::CannotCopy;
-        case RewriteStart::CannotReadCopy: return RemoveResult::CannotReadCopy;
-        case RewriteStart::CannotWrite: return RemoveResult::CannotWrite;
-    }
-    const LeadBytesInForce pageLeadBytes(LeadBytesOf(EncodingOfOpenPage(RdFile)));
-    const bool changed = RemoveFromPage(tempPath);
-    if (!FinishRewrite(outPath, tempPath, &tempSerial)) return RemoveResult::WriteFailed;
-    return changed ? RemoveResult::Rewritten : RemoveResult::Unchanged;
+    return RewriteThroughCopy<RemoveResult>(streams, names, page, dir, RemoveFromPage);
 }
-
-void ResetRemovalState() { tempSerial = 0; }

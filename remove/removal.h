@@ -3,14 +3,20 @@
 // put on body tags out.
 #pragma once
 
+#include "encoding.h"
+#include "rewrite.h"
+#include "streams.h"
+
 // What the probe answers, by the numbers it has always given.
 enum class PreloadProbe {
+    Unreadable = -2,          // in an encoding that no byte scanner reads (nothing printed)
     CannotOpen = -1,          // the page cannot be opened (the message is printed)
     None = 0,                 // no body tag carries onload
     Onload = 1,               // a body tag carries onload, no marker comment before it
     OnloadAfterMarker = 123,  // a body tag carries onload after a marker comment
 };
-PreloadProbe ProbeInstalledPreload(const char* path);
+// Reads the page through `in`; *encoding receives what its first block says.
+PreloadProbe ProbeInstalledPreload(ByteReader& in, const char* path, PageEncoding* encoding);
 
 // What became of a page, by the numbers the removal has always given.
 enum class RemoveResult {
@@ -22,10 +28,5 @@ enum class RemoveResult {
     WriteFailed = -7,     // a write failed: the page was put back from the copy, or
                           // the copy kept (its path printed)
 };
-RemoveResult RemovePreload(char* outPath, const char* page);
-
-// Drops bytes up to the first of the six stop bytes outside a double-byte pair.
-int SkipUntilAny(int a, int b, int c, int d, int e, int f);
-
-// Back to the state at program start (tests).
-void ResetRemovalState();
+// The rewrite of `page`, through a copy in its folder named by `names`.
+RemoveResult RemovePreload(RunStreams& streams, TempNames& names, const char* page);

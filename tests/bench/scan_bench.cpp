@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "codepage.h"
 #include "collect.h"
 #include "files.h"
 #include "insert.h"
@@ -30,14 +29,18 @@ struct Site {
     Site() {
         SetUiBackend(TerminalBackend());
         SetAnsiCodePage(932);
-        LoadLeadBytes();
         WriteFile(page, text);
         WriteFile(dir / "added.html", text);
-        char out[260];
-        InsertPreload(out, (dir / "added.html").c_str(), (dir.path() + "/").c_str(), "", 0);
+        InsertPreload(streams, addNames, (dir / "added.html").c_str(), (dir.path() + "/").c_str(), NoSources());
         added = ReadFile(dir / "added.html");
     }
+    static PreloadSources NoSources() { return PreloadSources{"", nullptr, 0, std::nullopt}; }
     ScratchDir dir;
+    RunStreams streams;
+    TempNames addNames{"addtov%d.tmp"}, removeNames{"deltov%d.tmp"};
+    PageEncoding encoding;
+    int linkCount = 0;
+    char links[kLinkRows][kPathSize];
     const std::string page = dir / "page.html";
     const std::string text = MakePage(4 << 20);
     std::string added;
@@ -54,18 +57,21 @@ void Pass(benchmark::State& state, void (*pass)(Site&)) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * site.text.size()));
 }
 
-void Probe(Site& s) { benchmark::DoNotOptimize(ProbeBodyOnload(s.page.c_str())); }
-void Links(Site& s) { benchmark::DoNotOptimize(CollectLinks(s.page.c_str(), LinkTable)); }
-void ProbeAndLinks(Site& s) { benchmark::DoNotOptimize(ProbeBodyOnloadReadingLinks(s.page.c_str())); }
+void Probe(Site& s) { benchmark::DoNotOptimize(ProbeBodyOnload(s.streams.rdFile, s.page.c_str(), &s.encoding)); }
+void Links(Site& s) {
+    benchmark::DoNotOptimize(CollectLinks(s.streams.sourceFile, s.page.c_str(), s.links, &s.encoding));
+}
+void ProbeAndLinks(Site& s) {
+    benchmark::DoNotOptimize(
+        ProbeBodyOnloadReadingLinks(s.streams.rdFile, s.page.c_str(), &s.encoding, s.links, &s.linkCount));
+}
 void Insert(Site& s) {
-    char out[260];
-    InsertPreload(out, s.page.c_str(), (s.dir.path() + "/").c_str(), "", 0);
+    InsertPreload(s.streams, s.addNames, s.page.c_str(), (s.dir.path() + "/").c_str(), Site::NoSources());
     WriteFile(s.page, s.text);  // back as it was, for the next round
 }
 void Remove(Site& s) {
     WriteFile(s.page, s.added);
-    char out[260];
-    RemovePreload(out, s.page.c_str());
+    RemovePreload(s.streams, s.removeNames, s.page.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The link and image collectors: never more than 62 / 126 rows counted, never more
 // than 257 bytes in a row, nothing written past the row after the last counted one,
-// and every value a run of the page's own bytes.
+// and every value a run of the page's own bytes; a page in an encoding that no byte
+// scanner reads is not read.
 #include <cstring>
 
 #include "collect.h"
@@ -35,9 +36,16 @@ void CheckTable(const std::string& page, int count, char (*table)[kPathSize], in
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
-    std::memset(LinkTable, kUntouched, sizeof LinkTable);
-    std::memset(ImageTable, kUntouched, sizeof ImageTable);
-    CheckTable(page, CollectLinks(path.c_str(), LinkTable), LinkTable, kLinkRows, kMaxLinks);
-    CheckTable(page, CollectImages(path.c_str(), ImageTable), ImageTable, kImageRows, kMaxImages);
+    static char links[kLinkRows][kPathSize], images[kImageRows][kPathSize];
+    std::memset(links, kUntouched, sizeof links);
+    std::memset(images, kUntouched, sizeof images);
+    PageEncoding encoding;
+    const int linkCount = CollectLinks(Streams().sourceFile, path.c_str(), links, &encoding);
+    // A page that no byte scanner reads is not read at all.
+    Require((linkCount == kUnreadablePage) == !encoding.readable, "only an unreadable page is not read");
+    if (linkCount == kUnreadablePage) return 0;
+    CheckTable(page, linkCount, links, kLinkRows, kMaxLinks);
+    CheckTable(page, CollectImages(Streams().sourceFile, path.c_str(), images, &encoding), images, kImageRows,
+               kMaxImages);
     return 0;
 }

@@ -69,12 +69,29 @@ void InstallQuietUi() {
 
 std::string StartRun(const std::uint8_t* data, std::size_t size) {
     InstallQuietUi();
-    ResetInsertState();
-    ResetRemovalState();
-    ResetLinkOrder();
     SetAnsiCodePage(size > 0 && (data[0] & 1) != 0 ? 932 : 0);
-    LoadLeadBytes();
+    ModelLeadBytes() = SystemLeadBytes();
+    // Each input starts a run of its own.
+    AddNames().Serial() = 0;
+    RemoveNames().Serial() = 0;
     return size == 0 ? std::string() : std::string(reinterpret_cast<const char*>(data) + 1, size - 1);
+}
+
+RunStreams& Streams() {
+    static RunStreams streams;
+    return streams;
+}
+TempNames& AddNames() {
+    static TempNames names("addtov%d.tmp");
+    return names;
+}
+TempNames& RemoveNames() {
+    static TempNames names("deltov%d.tmp");
+    return names;
+}
+LeadBytes& ModelLeadBytes() {
+    static LeadBytes lead;
+    return lead;
 }
 
 std::string ScratchFolder() { return Folder(); }

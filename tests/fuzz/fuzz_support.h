@@ -4,6 +4,8 @@
 #pragma once
 
 #include "codepage.h"
+#include "rewrite.h"
+#include "streams.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 // The input's first byte chooses the code page: odd for 932 (Shift-JIS lead bytes),
-// even for none. The bytes after it are returned. Every module is reset first.
+// even for none. The bytes after it are returned.
 std::string StartRun(const std::uint8_t* data, std::size_t size);
 
 // Path of a file in this process's scratch folder (on tmpfs where there is one);
@@ -23,6 +25,16 @@ std::string WriteScratch(const char* name, const std::string& bytes);
 std::string ReadScratch(const std::string& path);
 // The scratch folder, with its trailing "/".
 std::string ScratchFolder();
+
+// The streams and the temporary names of the process's runs.
+RunStreams& Streams();
+TempNames& AddNames();
+TempNames& RemoveNames();
+
+// The lead bytes with which a target's own model reads a page: the system's after
+// StartRun, until the target sets its page's.
+LeadBytes& ModelLeadBytes();
+inline bool IsLeadByte(int c) { return ModelLeadBytes().Leads(c); }
 
 // Ends the run (a crash to the fuzzer) when a property does not hold.
 void Require(bool holds, const char* property);

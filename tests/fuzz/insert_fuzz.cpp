@@ -124,7 +124,7 @@ bool EndsInBlankLine(const std::string& s) {
 std::string WrittenBefore() {
     std::string before;
     for (int n = 4; n >= 1; --n)
-        if (WrFile.Last(n) != -1) before += static_cast<char>(WrFile.Last(n));
+        if (Streams().wrFile.Last(n) != -1) before += static_cast<char>(Streams().wrFile.Last(n));
     return before;
 }
 
@@ -177,9 +177,10 @@ Expected Model(const std::string& page, const std::string& before, int declarati
 // add tool's onload value (it goes also from raw text), or a body tag with an onload
 // of its own.
 bool Qualifies(const std::string& page, const char* path) {
+    PageEncoding encoding;
     return page.find("<!-- Tov") == std::string::npos &&
            Lower(page).find("<applet code=") == std::string::npos &&
-           Lower(page).find("preloadnext()") == std::string::npos && ProbeBodyOnload(path) != OnloadProbe::Found;
+           Lower(page).find("preloadnext()") == std::string::npos && ProbeBodyOnload(Streams().rdFile, path, &encoding) != OnloadProbe::Found;
 }
 
 // `back` is `page` but for a "\r\n" in front of a body tag where the separator was
@@ -204,19 +205,20 @@ bool GivesPageBack(const std::string& page, const std::string& back) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
-    std::strcpy(ImageTable[0], "a.gif");
-    std::strcpy(ImageTable[1], "http://x/b.gif");
-    std::strcpy(ImageTable[2], kAwkwardSource);
-    char out[kPathSize];
+    static char images[3][kPathSize];
+    std::strcpy(images[0], "a.gif");
+    std::strcpy(images[1], "http://x/b.gif");
+    std::strcpy(images[2], kAwkwardSource);
     const std::string before = WrittenBefore();
-    const AddResult addResult = InsertPreload(out, path.c_str(), ScratchFolder().c_str(), "sub/", 3);
+    const AddResult addResult = InsertPreload(Streams(), AddNames(), path.c_str(), ScratchFolder().c_str(),
+                                              PreloadSources{"sub/", images, 3, std::nullopt});
     const std::string added = ReadScratch(path);
     Require(addResult == (added == page ? AddResult::Unchanged : AddResult::Rewritten),
             "the add rewrite succeeds, and says whether it changed the page");
     // The page is read with the lead bytes of its own encoding.
     const PageEncoding encoding =
         DetectEncoding(reinterpret_cast<const unsigned char*>(page.data()), static_cast<int>(page.size()));
-    const LeadBytesInForce pageLeadBytes(LeadBytesOf(encoding));
+    ModelLeadBytes() = LeadBytesOf(encoding);
     const Expected expected = Model(page, before, encoding.declarationEnd);
     Require(added == expected.text, "the add rewrite writes the page with blocks and attributes");
     Require(access(ScratchPath("addtov0.tmp").c_str(), F_OK) != 0, "the temporary copy is gone");
@@ -227,14 +229,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 Lower(page).find("<applet code=") == std::string::npos &&
                                 Lower(page).find("preloadnext()") == std::string::npos;
         if (ownHandler) {
-            Require(RemovePreload(out, original.c_str()) == RemoveResult::Unchanged &&
+            Require(RemovePreload(Streams(), RemoveNames(), original.c_str()) == RemoveResult::Unchanged &&
                         ReadScratch(original) == page,
                     "a page with an onload of its own is left as it is");
         }
         return 0;
     }
     if (expected.endsInHalfChar) return 0;
-    const RemoveResult removeResult = RemovePreload(out, path.c_str());
+    const RemoveResult removeResult = RemovePreload(Streams(), RemoveNames(), path.c_str());
     const std::string back = ReadScratch(path);
     Require(removeResult == (back == added ? RemoveResult::Unchanged : RemoveResult::Rewritten),
             "the remove rewrite succeeds, and says whether it changed the page");

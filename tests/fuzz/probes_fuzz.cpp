@@ -1,7 +1,7 @@
 // Both body-onload probes over one page: the remove tool's finds a body onload
 // wherever the add tool's does, and answers 123 only after a marker comment. The add
 // tool's probe that reads the links on its pass answers as the probe alone, and the
-// links and encoding it hands on are those that the collector reads.
+// links and encoding it hands on, when it tells them, are those that the collector reads.
 #include <cstring>
 
 #include "collect.h"
@@ -11,19 +11,20 @@
 namespace {
 
 void RequireLinksAlongAsApart(const std::string& path, int added) {
-    static char apart[kLinkRows][kPathSize];
-    std::memset(LinkTable, 1, sizeof LinkTable);
-    Require(static_cast<int>(ProbeBodyOnloadReadingLinks(path.c_str())) == added,
+    static char along[kLinkRows][kPathSize], apart[kLinkRows][kPathSize];
+    std::memset(along, 1, sizeof along);
+    std::memset(apart, 1, sizeof apart);
+    PageEncoding alongEncoding, own;
+    int n = -1;
+    Require(static_cast<int>(ProbeBodyOnloadReadingLinks(Streams().rdFile, path.c_str(), &alongEncoding, along,
+                                                         &n)) == added,
             "the probe reading the links along answers as the probe alone");
-    PageEncoding along;
-    const int n = LinksOf(path.c_str(), &along);
-    std::memcpy(apart, LinkTable, sizeof apart);
-    std::memset(LinkTable, 1, sizeof LinkTable);
-    Require(n == CollectLinks(path.c_str(), LinkTable), "the links along count as the collector's");
-    Require(std::memcmp(apart, LinkTable, sizeof apart) == 0, "the links along are the collector's, row by row");
-    const PageEncoding own = ReadPageEncoding(path.c_str());
-    Require(along.codePage == own.codePage && along.declared == own.declared,
-            "the links along come with the page's encoding");
+    const int collected = CollectLinks(Streams().sourceFile, path.c_str(), apart, &own);
+    Require(alongEncoding.codePage == own.codePage && alongEncoding.declared == own.declared,
+            "the probe reads the page in its encoding");
+    if (n < 0) return;  // the conversion collects them
+    Require(n == collected, "the links along count as the collector's");
+    Require(std::memcmp(apart, along, sizeof apart) == 0, "the links along are the collector's, row by row");
 }
 
 }  // namespace
@@ -31,8 +32,13 @@ void RequireLinksAlongAsApart(const std::string& path, int added) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
-    const int added = static_cast<int>(ProbeBodyOnload(path.c_str()));
-    const int installed = static_cast<int>(ProbeInstalledPreload(path.c_str()));
+    PageEncoding encoding;
+    const int added = static_cast<int>(ProbeBodyOnload(Streams().rdFile, path.c_str(), &encoding));
+    const int installed = static_cast<int>(ProbeInstalledPreload(Streams().rdFile, path.c_str(), &encoding));
+    // A page that no byte scanner reads is not read by either.
+    Require((added == -2) == !encoding.readable && (installed == -2) == !encoding.readable,
+            "both probes leave alone exactly the pages no byte scanner reads");
+    if (!encoding.readable) return 0;
     Require(added == 0 || added == 123, "the add tool's probe answers 0 or 123");
     Require(installed == 0 || installed == 1 || installed == 123,
             "the remove tool's probe answers 0, 1 or 123");

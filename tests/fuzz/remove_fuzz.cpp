@@ -30,8 +30,7 @@ bool OnlyDropsBytes(const std::string& page, const std::string& out) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
-    char out[260];
-    const RemoveResult result = RemovePreload(out, path.c_str());
+    const RemoveResult result = RemovePreload(Streams(), RemoveNames(), path.c_str());
     const std::string removed = ReadScratch(path);
     Require(result == (removed == page ? RemoveResult::Unchanged : RemoveResult::Rewritten),
             "the remove rewrite succeeds, and says whether it changed the page");

@@ -32,8 +32,6 @@ protected:
     void SetUp() override {
         SetUserLangID(0x0409);
         ui = &ScriptedUi::Install();
-        ResetInsertState();
-        ResetRemovalState();
         WriteFile(dir / "next.html", "<img src=\"a.gif\">");
         WriteFile(dir / "a.gif", "GIF89a");
     }

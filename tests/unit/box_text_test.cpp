@@ -45,8 +45,6 @@ protected:
     // Runs a tool over pages of the scratch folder, answering its boxes; keeps the boxes.
     void Run(const ToolProfile& tool, std::vector<int> answers, const std::vector<std::string>& pages) {
         ScriptedUi& ui = ScriptedUi::Install();
-        ResetInsertState();
-        ResetRemovalState();
         SetUserLangID(GetParam());
         ui.answers.assign(answers.begin(), answers.end());
         std::string line = "tool";

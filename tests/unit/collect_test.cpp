@@ -7,6 +7,7 @@
 
 #include "collect.h"
 #include "files.h"
+#include "scan.h"
 #include "streams.h"
 #include "test_system.h"
 
@@ -24,16 +25,28 @@ protected:
         return dir / "page.html";
     }
     Values Links(const std::string& text, int* count = nullptr) {
-        const int n = CollectLinks(Page(text).c_str(), LinkTable);
+        const int n = CollectLinks(Page(text).c_str(), links);
         if (count) *count = n;
-        return Values(LinkTable, LinkTable + (n > 0 ? n : 0));
+        return Values(links, links + (n > 0 ? n : 0));
     }
     Values Images(const std::string& text, int* count = nullptr) {
-        const int n = CollectImages(Page(text).c_str(), ImageTable);
+        const int n = CollectImages(Page(text).c_str(), images);
         if (count) *count = n;
-        return Values(ImageTable, ImageTable + (n > 0 ? n : 0));
+        return Values(images, images + (n > 0 ? n : 0));
     }
+    // The scanners, through the run's streams.
+    int CollectLinks(const char* path, char (*table)[kPathSize]) {
+        return ::CollectLinks(streams.sourceFile, path, table, &encoding);
+    }
+    int CollectImages(const char* path, char (*table)[kPathSize]) {
+        return ::CollectImages(streams.sourceFile, path, table, &encoding);
+    }
+    OnloadProbe ProbeBodyOnload(const char* path) { return ::ProbeBodyOnload(streams.rdFile, path, &encoding); }
     ScratchDir dir;
+    RunStreams streams;
+    PageEncoding encoding;
+    char links[kLinkRows][kPathSize];
+    char images[kImageRows][kPathSize];
 };
 
 TEST_F(CollectTest, LinkTargets) {
@@ -147,14 +160,14 @@ TEST_F(CollectTest, TableLimits) {
     std::string page;
     for (int i = 0; i < 70; ++i) page += "<a href=l" + std::to_string(i) + " >";
     int n = 0;
-    Values links = Links(page, &n);
+    const Values got = Links(page, &n);
     EXPECT_EQ(n, 62);
-    EXPECT_EQ(links.front(), "l0");
-    EXPECT_EQ(links.back(), "l61");
-    EXPECT_STREQ(LinkTable[62], "l69");  // read, never counted
-    std::strcpy(LinkTable[63], "untouched");
+    EXPECT_EQ(got.front(), "l0");
+    EXPECT_EQ(got.back(), "l61");
+    EXPECT_STREQ(links[62], "l69");  // read, never counted
+    std::strcpy(links[63], "untouched");
     Links(page);
-    EXPECT_STREQ(LinkTable[63], "untouched");
+    EXPECT_STREQ(links[63], "untouched");
 
     page.clear();
     for (int i = 0; i < 130; ++i) page += "<img src=i" + std::to_string(i) + ".gif >";
@@ -190,7 +203,7 @@ TEST_F(CollectTest, OverlongValues) {
     int n = 0;
     Links(page + "<a href=" + v300 + "><a href=last>", &n);
     EXPECT_EQ(n, 62);
-    EXPECT_STREQ(LinkTable[61], "last");
+    EXPECT_STREQ(links[61], "last");
 
     if (!UseAnsiCodePage(932)) return;
     const std::string cut = std::string(256, 'w') + "\x88\xea" + "tail";
@@ -199,20 +212,45 @@ TEST_F(CollectTest, OverlongValues) {
     EXPECT_EQ(Images("<img src=\"" + v300 + "\x83\" src=cut.gif\">"), (Values{}));
 }
 
-TEST_F(CollectTest, ReadAttrValueResult) {
-    WriteFile(dir / "v", "= \"abc\" rest");
-    ASSERT_EQ(SourceFile.Open((dir / "v").c_str()), 0);
-    char row[260];
-    EXPECT_EQ(ReadAttrValue(row, 258), 4);
-    EXPECT_STREQ(row, "abc");
-    EXPECT_EQ(SourceFile.Peek(), ' ');
-    SourceFile.Close();
-    WriteFile(dir / "v", std::string("\"").append(300, 'x').append("\" rest"));
-    ASSERT_EQ(SourceFile.Open((dir / "v").c_str()), 0);
-    EXPECT_EQ(ReadAttrValue(row, 258), -1);
-    EXPECT_STREQ(row, "");
-    EXPECT_EQ(SourceFile.Peek(), ' ');  // the whole value was read
-    SourceFile.Close();
+// A value ends at its closing quote, and the tag's next word follows it; a value that
+// does not fit is read to its end all the same.
+TEST_F(CollectTest, AValueIsReadToItsEnd) {
+    EXPECT_EQ(Links("<a href= \"abc\" rest href=d>"), (Values{"abc", "d"}));
+    EXPECT_EQ(Links("<a href=\"" + std::string(300, 'x') + "\" href=after>"), (Values{"after"}));
+}
+
+// A copy up to a tag's end keeps double-byte pairs whole: a ">" that is a second byte
+// ends nothing.
+TEST_F(CollectTest, CopyToTheTagEndKeepsPairsWhole) {
+    struct Case {
+        std::string page;
+        int stop;
+        int codePage;
+        std::string copied;
+    } cases[] = {
+        {"abc>def", '>', 0, "abc"},
+        {"no stop", '>', 0, "no stop"},
+        {">", '>', 0, ""},
+        {"\x83>x>y", '>', 932, "\x83>x"},  // 0x83 0x3E is one character
+        {"\x83>x>y", '>', 0, "\x83"},
+        {"ab\x81", '>', 932, "ab\x81"},  // a lead byte at the end
+    };
+    for (const Case& c : cases) {
+        if (!UseAnsiCodePage(c.codePage)) continue;
+        WriteFile(dir / "in", c.page);
+        ByteReader in("");
+        ByteWriter out;
+        ASSERT_EQ(in.Open((dir / "in").c_str()), 0);
+        ASSERT_EQ(out.Open((dir / "out").c_str()), 0);
+        const LeadBytes lead = SystemLeadBytes();
+        QuoteEnds quotes((dir / "in").c_str(), lead);
+        TakeUntilTagEnd(in, lead, quotes, out);
+        const int next = in.Peek();
+        out.Close();
+        in.Close();
+        EXPECT_EQ(ReadFile(dir / "out"), c.copied) << c.page;
+        EXPECT_EQ(next, c.copied.size() < c.page.size() ? c.stop : -1) << c.page;
+    }
 }
 
 // The text of raw-text elements is no markup: no link and no image is taken from it,
@@ -253,8 +291,8 @@ TEST_F(CollectTest, RawTextIsSkipped) {
 
 TEST_F(CollectTest, MissingPage) {
     StdoutCapture out;
-    EXPECT_EQ(CollectLinks((dir / "none.html").c_str(), LinkTable), -1);
-    EXPECT_EQ(CollectImages((dir / "none.html").c_str(), ImageTable), -1);
+    EXPECT_EQ(CollectLinks((dir / "none.html").c_str(), links), -1);
+    EXPECT_EQ(CollectImages((dir / "none.html").c_str(), images), -1);
     EXPECT_EQ(Number(ProbeBodyOnload((dir / "none.html").c_str())), -1);
 }
 
@@ -343,10 +381,13 @@ TEST_F(CollectTest, TagNamesAndQuotesThatNeverClose) {
             EXPECT_EQ(Links(c.page), c.links) << codePage << " " << c.page;
             EXPECT_EQ(Images(c.page), c.images) << codePage << " " << c.page;
             const std::string page = Page(c.page);
-            EXPECT_EQ(Number(ProbeBodyOnloadReadingLinks(page.c_str())), c.answer) << codePage << " " << c.page;
-            PageEncoding encoding;
-            const int n = LinksOf(page.c_str(), &encoding);
-            EXPECT_EQ(Values(LinkTable, LinkTable + std::max(n, 0)), c.links) << codePage << " " << c.page;
+            int read = -1;
+            EXPECT_EQ(Number(ProbeBodyOnloadReadingLinks(streams.rdFile, page.c_str(), &encoding, links, &read)),
+                      c.answer)
+                << codePage << " " << c.page;
+            if (read >= 0) {
+                EXPECT_EQ(Values(links, links + read), c.links) << codePage << " " << c.page;
+            }
         }
     }
 }
@@ -363,8 +404,9 @@ TEST_F(CollectTest, OnloadProbeWithDoubleBytes) {
 }
 
 // The add tool's probe reads the links on its own pass: it answers as the probe alone,
-// and the conversion then takes the links the collector would read, also where the
-// two read a tag apart (a "<" in a body tag's quoted value, or in a link tag).
+// and the links it tells are those the collector reads; where the two read a tag
+// apart (a "<" in a body tag's quoted value, or in a link tag) it tells none, and the
+// conversion collects them.
 TEST_F(CollectTest, TheProbeReadsTheLinksOnItsPass) {
     struct Case {
         std::string page;
@@ -384,28 +426,17 @@ TEST_F(CollectTest, TheProbeReadsTheLinksOnItsPass) {
     };
     for (const Case& c : cases) {
         const std::string page = Page(c.page);
-        EXPECT_EQ(Number(ProbeBodyOnloadReadingLinks(page.c_str())), c.answer) << c.page;
-        PageEncoding encoding;
-        const int n = LinksOf(page.c_str(), &encoding);
-        EXPECT_EQ(Values(LinkTable, LinkTable + std::max(n, 0)), c.links) << c.page;
+        int read = -1;
+        EXPECT_EQ(Number(ProbeBodyOnloadReadingLinks(streams.rdFile, page.c_str(), &encoding, links, &read)),
+                  c.answer)
+            << c.page;
+        const Values along(links, links + std::max(read, 0));
+        const int n = CollectLinks(page.c_str(), links);
+        EXPECT_EQ(Values(links, links + std::max(n, 0)), c.links) << c.page;
+        if (read >= 0) {
+            EXPECT_EQ(along, c.links) << c.page;
+        }
     }
-}
-
-// The links read on the probe's pass serve the page they were read of, once.
-TEST_F(CollectTest, TheProbesLinksServeTheirPageOnly) {
-    WriteFile(dir / "a.html", "<a href=from-a.html >");
-    WriteFile(dir / "b.html", "<a href=from-b.html >");
-    const std::string a = dir / "a.html", b = dir / "b.html";
-    PageEncoding encoding;
-    ProbeBodyOnloadReadingLinks(a.c_str());
-    ASSERT_EQ(LinksOf(b.c_str(), &encoding), 1);
-    EXPECT_STREQ(LinkTable[0], "from-b.html");
-    ProbeBodyOnloadReadingLinks(a.c_str());
-    WriteFile(dir / "a.html", "<a href=changed.html >");
-    ASSERT_EQ(LinksOf(a.c_str(), &encoding), 1);
-    EXPECT_STREQ(LinkTable[0], "from-a.html");  // as the probe read it
-    ASSERT_EQ(LinksOf(a.c_str(), &encoding), 1);
-    EXPECT_STREQ(LinkTable[0], "changed.html");  // read anew
 }
 
 }  // namespace

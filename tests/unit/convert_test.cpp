@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -36,9 +37,19 @@ protected:
     FlushesSkipped flushesSkipped;  // what is written is checked, not that it reached the disk
     void SetUp() override {
         ui = &ScriptedUi::Install();
-        ResetInsertState();
-        ResetLinkOrder();
+        NewRun();
         SetUserLangID(0x0409);
+    }
+    // The state of a new run of the tool.
+    void NewRun() {
+        run = std::make_unique<AddRun>();
+        streams = std::make_unique<RunStreams>();
+    }
+    AddResult ConvertPage(const char* page) { return ::ConvertPage(*run, *streams, page, nullptr); }
+    // The rewrite with the first m sources of the run's image table.
+    AddResult InsertPreload(const char* page, const char* curDir, const char* linkDir, int m) {
+        return ::InsertPreload(*streams, run->tempNames, page, curDir,
+                               PreloadSources{linkDir, run->page.images, m, std::nullopt});
     }
     void TearDown() override { UseAnsiCodePage(0); }
 
@@ -48,18 +59,18 @@ protected:
                         const char* linkDir = "") {
         const std::string page = dir / "page.html";
         WriteFile(page, text);
-        for (std::size_t i = 0; i < sources.size(); ++i) std::strcpy(ImageTable[i], sources[i].c_str());
-        char out[260];
-        const AddResult r = InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), linkDir,
+        for (std::size_t i = 0; i < sources.size(); ++i) std::strcpy(run->page.images[i], sources[i].c_str());
+        const AddResult r = InsertPreload(page.c_str(), (dir.path() + "/").c_str(), linkDir,
                                           static_cast<int>(sources.size()));
         const std::string written = ReadFile(page);
         EXPECT_EQ(r, written == text ? AddResult::Unchanged : AddResult::Rewritten) << text;
-        EXPECT_STREQ(out, page.c_str());
         EXPECT_FALSE(FileExists(dir / "addtov0.tmp"));
         return written;
     }
     ScriptedUi* ui;
     ScratchDir dir;
+    std::unique_ptr<AddRun> run;
+    std::unique_ptr<RunStreams> streams;
 };
 
 TEST_F(ConvertTest, WorkedExample) {
@@ -70,8 +81,7 @@ TEST_F(ConvertTest, WorkedExample) {
     WriteFile(dir / "index.html", before + "<body bgcolor=white>" + after +
                                       "<a href=\"sub/next.html\">next</a>");
     WriteFile(dir / "sub/next.html", "<img src=\"a.gif\"><p><IMG SRC=img/b.gif >");
-    char out[260] = "";
-    EXPECT_EQ(Number(ConvertPage(out, (dir / "index.html").c_str())), 0);
+    EXPECT_EQ(Number(ConvertPage((dir / "index.html").c_str())), 0);
     EXPECT_EQ(ReadFile(dir / "index.html"),
               before + "\r\n" + Block({"sub/a.gif", "sub/img/b.gif"}) + "<body bgcolor=white" +
                   kAttr + ">" + after + "<a href=\"sub/next.html\">next</a>");
@@ -219,9 +229,10 @@ TEST_F(ConvertTest, TagNamesAndQuotesThatNeverClose) {
         for (const Case& c : cases) {
             const std::string text = link + c.page;
             WriteFile(dir / "page.html", text);
-            EXPECT_EQ(ProbeBodyOnload((dir / "page.html").c_str()), OnloadProbe::None) << c.page;
-            char out[260] = "";
-            const AddResult result = ConvertPage(out, (dir / "page.html").c_str());
+            PageEncoding encoding;
+            EXPECT_EQ(ProbeBodyOnload(streams->rdFile, (dir / "page.html").c_str(), &encoding), OnloadProbe::None)
+                << c.page;
+            const AddResult result = ConvertPage((dir / "page.html").c_str());
             std::string expected = text;
             if (!c.bodyTag.empty()) {
                 const std::size_t at = text.rfind(c.bodyTag);
@@ -388,8 +399,7 @@ protected:
         }
     }
     int Convert(int i) {
-        char out[260];
-        return Number(ConvertPage(out, (dir / ("p" + std::to_string(i) + ".html")).c_str()));
+        return Number(ConvertPage((dir / ("p" + std::to_string(i) + ".html")).c_str()));
     }
 };
 
@@ -400,7 +410,7 @@ TEST_F(SeriesTest, AcceptedPositionIsOfferedFirstOnLaterPages) {
     EXPECT_EQ(ui->boxes[2].text, "Now setting: p1.html \r\nIs the next: p2.html ?");
     EXPECT_EQ(ui->boxes[2].caption, "AddTovarine : next page select ");
     EXPECT_EQ(ui->boxes[2].type, static_cast<UINT>(MB_YESNO | MB_ICONINFORMATION | MB_TOPMOST));
-    EXPECT_EQ((std::vector<int>(LinkOrder, LinkOrder + 4)), (std::vector<int>{2, 0, 1, 3}));
+    EXPECT_EQ((std::vector<int>(run->linkOrder, run->linkOrder + 4)), (std::vector<int>{2, 0, 1, 3}));
     EXPECT_EQ(ui->log, " -> index.html  -> toc.html  -> p2.html (1 img) ");
     for (int i = 2; i <= 10; ++i) {
         ui->answers = {IDYES};
@@ -477,8 +487,7 @@ TEST_F(ConvertTest, LinksWithFragmentsAndQueries) {
         ui->answers = {IDOK};
         const std::string body = "<body><a href=\"" + c.link + "\">next</a></body>";
         WriteFile(dir / "page.html", body);
-        char out[260];
-        EXPECT_EQ(ConvertPage(out, (dir / "page.html").c_str()), c.result) << c.link;
+        EXPECT_EQ(ConvertPage((dir / "page.html").c_str()), c.result) << c.link;
         if (c.result == AddResult::Rewritten) {
             EXPECT_EQ(ui->log, " -> " + c.link + " (1 img) ");
             EXPECT_NE(ReadFile(dir / "page.html").find(Block({c.source})), std::string::npos) << c.link;
@@ -514,8 +523,7 @@ TEST_F(ConvertTest, LinksAsUrls) {
         SetUp();
         const std::string body = "<body><a href=\"" + c.link + "\">next</a></body>";
         WriteFile(dir / "page.html", body);
-        char out[260];
-        EXPECT_EQ(ConvertPage(out, (dir / "page.html").c_str()), AddResult::Rewritten) << c.link;
+        EXPECT_EQ(ConvertPage((dir / "page.html").c_str()), AddResult::Rewritten) << c.link;
         EXPECT_EQ(ui->log, " -> " + c.link + " (1 img) ");
         EXPECT_NE(ReadFile(dir / "page.html").find(Block({c.source})), std::string::npos) << c.link;
     }
@@ -530,14 +538,12 @@ TEST_F(ConvertTest, NextPageThatCannotBeRead) {
         SetUp();
         ui->answers = {answer};
         WriteFile(dir / "page.html", body);
-        char out[260];
         StdoutCapture printed;
         {
             FaultPlan plan;
-            // The page's links are read and its encoding looked up; then the next page
-            // can be opened no more.
-            plan.Fail(SysCall::Open, 3, FaultPlan::FromThenOn);
-            EXPECT_EQ(ConvertPage(out, (dir / "page.html").c_str()),
+            // The page's links are read; then the next page can be opened no more.
+            plan.Fail(SysCall::Open, 2, FaultPlan::FromThenOn);
+            EXPECT_EQ(ConvertPage((dir / "page.html").c_str()),
                       answer == IDOK ? AddResult::NoNextPage : AddResult::Cancelled);
         }
         const std::string reason = "Cannot open source file (RD) : " + (dir / "p2.html");
@@ -555,50 +561,47 @@ TEST_F(ConvertTest, PagesWithoutLinksOrImages) {
     WriteFile(dir / "a.html", "<body>no links</body>");
     WriteFile(dir / "b.html", "<body><a href=c.html >c</a></body>");
     WriteFile(dir / "c.html", "no images");
-    char out[260];
-    EXPECT_EQ(Number(ConvertPage(out, (dir / "a.html").c_str())), -2);
-    EXPECT_EQ(Number(ConvertPage(out, (dir / "b.html").c_str())), 0);
+    EXPECT_EQ(Number(ConvertPage((dir / "a.html").c_str())), -2);
+    EXPECT_EQ(Number(ConvertPage((dir / "b.html").c_str())), 0);
     EXPECT_NE(ReadFile(dir / "b.html").find("function preloadNext()  {\r\n}\r\n"), std::string::npos);
     EXPECT_EQ(ui->log, " -> c.html (0 img) ");
     StdoutCapture quiet;
-    EXPECT_EQ(Number(ConvertPage(out, (dir / "none.html").c_str())), -1);
+    EXPECT_EQ(Number(ConvertPage((dir / "none.html").c_str())), -1);
 }
 
 TEST_F(ConvertTest, LeftoverTemporaryCopyIsNeverReplaced) {
     WriteFile(dir / "addtov0.tmp", "the only whole copy of another page");
     WriteFile(dir / "page.html", "<body>");
-    char out[260];
-    EXPECT_EQ(Number(InsertPreload(out, (dir / "page.html").c_str(), (dir.path() + "/").c_str(), "", 0)), 0);
+    EXPECT_EQ(Number(InsertPreload((dir / "page.html").c_str(), (dir.path() + "/").c_str(), "", 0)), 0);
     EXPECT_EQ(ReadFile(dir / "addtov0.tmp"), "the only whole copy of another page");
     EXPECT_FALSE(FileExists(dir / "addtov1.tmp"));
     WriteFile(dir / "page.html", "<body>");
-    EXPECT_EQ(Number(InsertPreload(out, (dir / "page.html").c_str(), (dir.path() + "/").c_str(), "", 0)), 0);
+    EXPECT_EQ(Number(InsertPreload((dir / "page.html").c_str(), (dir.path() + "/").c_str(), "", 0)), 0);
     EXPECT_FALSE(FileExists(dir / "addtov1.tmp"));
 }
 
 TEST_F(ConvertTest, RewriteThatCannotStart) {
     WriteFile(dir / "page.html", "<body>");
-    char out[260];
     const std::string page = dir / "page.html", cur = dir.path() + "/";
     StdoutCapture quiet;
     FaultPlan plan;
     plan.Fail(SysCall::Copy, 1);
-    EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), AddResult::CannotCopy);
+    EXPECT_EQ(InsertPreload(page.c_str(), cur.c_str(), "", 0), AddResult::CannotCopy);
     EXPECT_FALSE(FileExists(dir / "addtov0.tmp"));
     plan.Fail(SysCall::Flush, 1);  // the copy cannot be flushed to disk: no copy
-    EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), AddResult::CannotCopy);
+    EXPECT_EQ(InsertPreload(page.c_str(), cur.c_str(), "", 0), AddResult::CannotCopy);
     EXPECT_FALSE(FileExists(dir / "addtov1.tmp"));
     // The copy is opened once to flush it to disk, then for reading; then the page.
     plan.Fail(SysCall::Open, 2);
-    EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), AddResult::CannotReadCopy);
+    EXPECT_EQ(InsertPreload(page.c_str(), cur.c_str(), "", 0), AddResult::CannotReadCopy);
     EXPECT_EQ(ReadFile(dir / "addtov2.tmp"), "<body>");  // stays, the serial moved on
     plan.Fail(SysCall::Open, 3);  // as for a read-only page: it was not emptied
-    EXPECT_EQ(InsertPreload(out, page.c_str(), cur.c_str(), "", 0), AddResult::CannotWrite);
+    EXPECT_EQ(InsertPreload(page.c_str(), cur.c_str(), "", 0), AddResult::CannotWrite);
     EXPECT_FALSE(FileExists(dir / "addtov3.tmp"));  // the copy is of no use: gone at once
     EXPECT_EQ(ReadFile(page), "<body>");
     // A temporary path that does not fit is no copy.
     const std::string longDir(255, 'd');
-    EXPECT_EQ(InsertPreload(out, page.c_str(), (longDir + "/").c_str(), "", 0), AddResult::CannotCopy);
+    EXPECT_EQ(InsertPreload(page.c_str(), (longDir + "/").c_str(), "", 0), AddResult::CannotCopy);
 }
 
 TEST_F(ConvertTest, FailedWritesNeverLoseThePage) {
@@ -606,7 +609,6 @@ TEST_F(ConvertTest, FailedWritesNeverLoseThePage) {
     for (int i = 0; page.size() < 2 * kStreamBuffer + 100; ++i) page += "<p>line " + std::to_string(i) + "</p>\r\n";
     page += "<body>text</body>";
     const std::string path = dir / "page.html";
-    char out[260];
     // Every write of the new page fails in turn, and then its flush to disk.
     std::vector<std::pair<SysCall, int>> faults;
     for (int nth = 1; nth <= 2; ++nth) faults.push_back({SysCall::Write, nth});
@@ -617,19 +619,19 @@ TEST_F(ConvertTest, FailedWritesNeverLoseThePage) {
         {
             FaultPlan plan;
             plan.Fail(kind, nth);
-            EXPECT_EQ(InsertPreload(out, path.c_str(), (dir.path() + "/").c_str(), "", 0),
+            EXPECT_EQ(InsertPreload(path.c_str(), (dir.path() + "/").c_str(), "", 0),
                       AddResult::WriteFailed);
         }
         EXPECT_EQ(ReadFile(path), page) << SysCallName(kind) << nth;
         EXPECT_EQ(printed.Take(), "File writing error.(or Disk full)\n");
     }
     WriteFile(path, page);
-    ResetInsertState();
+    NewRun();
     StdoutCapture printed;
     {
         FaultPlan plan;
         plan.Fail(SysCall::Write, 1, FaultPlan::FromThenOn);  // the page cannot be put back either
-        EXPECT_EQ(InsertPreload(out, path.c_str(), (dir.path() + "/").c_str(), "", 0),
+        EXPECT_EQ(InsertPreload(path.c_str(), (dir.path() + "/").c_str(), "", 0),
                   AddResult::WriteFailed);
     }
     const std::string kept = dir / "addtov0.tmp";

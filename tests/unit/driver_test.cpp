@@ -18,23 +18,29 @@ namespace {
 std::map<std::string, bool> alreadyDone;
 std::map<std::string, PageOutcome> convertResults;
 std::vector<std::string> converted;
-std::vector<std::string> outPaths;
+std::vector<std::string> dirs;
 
-bool TableProbe(const char* page) { return alreadyDone.count(page) && alreadyDone[page]; }
-PageResult TableConvert(char* out, const char* page) {
-    PumpOneMessage();  // as the real conversions let the window answer while they read
-    converted.push_back(page);
-    outPaths.push_back(out);
-    return convertResults.count(page) ? convertResults[page] : PageOutcome::Converted;
-}
+class TableTool : public ToolRun {
+public:
+    ProbeVerdict Probe(PageAtHand& page) override {
+        const bool done = alreadyDone.count(page.path) && alreadyDone[page.path];
+        return done ? ProbeVerdict::AlreadyDone : ProbeVerdict::Convert;
+    }
+    PageResult Convert(PageAtHand& page) override {
+        PumpOneMessage();  // as the real conversions let the window answer while they read
+        converted.push_back(page.path);
+        dirs.push_back(page.dir);
+        return convertResults.count(page.path) ? convertResults[page.path] : PageOutcome::Converted;
+    }
+};
+
+std::unique_ptr<ToolRun> StartTableTool() { return std::make_unique<TableTool>(); }
 
 ToolProfile TestTool() {
     return ToolProfile{
         .title = "testTool V1",
         .bannerWords = "TestTool V1",
-        .startUp = nullptr,
-        .alreadyDone = TableProbe,
-        .convert = TableConvert,
+        .startRun = StartTableTool,
         .caption = "Test caption",
         .alreadyDoneJa = "%s JA",
         .alreadyDoneEn = "%s : already.",
@@ -52,7 +58,7 @@ protected:
         alreadyDone.clear();
         convertResults.clear();
         converted.clear();
-        outPaths.clear();
+        dirs.clear();
         SetUserLangID(0x0409);
     }
     int Run(const std::string& commandLine, const ToolProfile& tool = TestTool()) {
@@ -90,14 +96,15 @@ TEST_F(DriverTest, DirectoryHeadersAndResultWords) {
                            "\r\n5 converted, 1 not converted (1 not found).\r\ndone.\r\n");
 }
 
-TEST_F(DriverTest, StoredNamesAndOutputPath) {
+// The log shows the stored name; the conversion gets the page as given, and its folder.
+TEST_F(DriverTest, StoredNamesAndThePageConverted) {
     ScratchDir dir;
     WriteFile(dir / "index.htm", "x");
     EXPECT_EQ(Run("tool " + (dir / "INDEX.HTM")), 0);
     EXPECT_NE(ui->log.find("  index.htm : OK.\r\n"), std::string::npos) << ui->log;
-    ASSERT_EQ(outPaths.size(), 1u);
-    EXPECT_EQ(outPaths[0], dir / "index.htm");
+    ASSERT_EQ(converted.size(), 1u);
     EXPECT_EQ(converted[0], dir / "INDEX.HTM");
+    EXPECT_EQ(dirs[0], dir.path() + "/");
 }
 
 TEST_F(DriverTest, EmptyArgumentAfterADirectory) {

@@ -22,10 +22,11 @@ class EncodingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetBytesAndBatch();
-        ResetInsertState();
     }
     void TearDown() override { UseAnsiCodePage(0); }
     ScratchDir dir;
+    RunStreams streams;
+    TempNames names{"addtov%d.tmp"};
 };
 
 TEST_F(EncodingTest, FoundAsABrowserFindsIt) {
@@ -198,14 +199,61 @@ TEST_F(EncodingTest, SourcesAcrossEncodings) {
         if (!UseAnsiCodePage(c.codePage)) continue;
         const std::string page = dir / "page.html";
         WriteFile(page, c.page + "<body>");
-        std::strcpy(ImageTable[0], c.source.c_str());
-        char out[260];
-        ASSERT_EQ(InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), "", 1, Detect(c.next)),
+        char images[1][kPathSize];
+        std::strcpy(images[0], c.source.c_str());
+        ASSERT_EQ(InsertPreload(streams, names, page.c_str(), (dir.path() + "/").c_str(),
+                                PreloadSources{"", images, 1, Detect(c.next)}),
                   AddResult::Rewritten);
         const std::string written = ReadFile(page), start = "nextImg1.src=\"";
         const std::size_t at = written.find(start) + start.size();
         EXPECT_EQ(written.substr(at, written.find("\";\r\n", at) - at), c.written)
             << c.page << " | " << c.next << " | " << c.source << " | " << c.codePage;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A source is read with the lead bytes of the page it comes from, for its references,
+// its escaping and its recoding: in every pair of encodings, a character whose last
+// byte leads a pair in the other encoding takes neither the "&" of a reference nor a
+// quote after it.
+TEST_F(EncodingTest, SourcesReadWithTheirOwnPagesLeadBytes) {
+    struct Encoding {
+        std::string declaration;
+        std::string character;  // one character in it
+        std::string escaped;    // its code point as the block writes it
+    } encodings[] = {
+        {"", "\x95\\", "\\u8868"},  // none declared: the system's, Shift_JIS under 932
+        {"<meta charset=shift_jis>", "\x95\\", "\\u8868"},
+        {"<meta charset=utf-8>", "\xE8\xA1\xA8", "\\u8868"},
+        {"<meta charset=gbk>", "\xB1\xED", "\\u8868"},
+        {"<meta charset=big5>", "\xAA\xED", "\\u8868"},
+        {"<meta charset=euc-kr>", "\xC7\xA5", "\\uD45C"},
+        {"<meta charset=euc-jp>", "\xC9\xBD", "\\u8868"},
+        {"<meta charset=windows-1252>", "\xE9", "\\u00E9"},
+    };
+    if (!UseAnsiCodePage(932)) GTEST_SKIP() << "needs code page 932";
+    for (const Encoding& page : encodings) {
+        for (const Encoding& next : encodings) {
+            const std::string x = next.character;
+            const std::string source = x + "&amp;" + x + "\"" + x + "&#x41;.gif";
+            const bool alike = Detect(page.declaration + "<p>").codePage == Detect(next.declaration + "<p>").codePage;
+            const std::string e = alike ? x : next.escaped;
+            const std::string written = e + "&" + e + "\\\"" + e + "A.gif";
+            const std::string path = dir / "page.html";
+            WriteFile(path, page.declaration + "<body>");
+            char images[1][kPathSize];
+            std::strcpy(images[0], source.c_str());
+            ASSERT_EQ(InsertPreload(streams, names, path.c_str(), (dir.path() + "/").c_str(),
+                                    PreloadSources{"", images, 1, Detect(next.declaration + "<p>")}),
+                      AddResult::Rewritten);
+            const std::string text = ReadFile(path), start = "nextImg1.src=\"";
+            const std::size_t at = text.find(start) + start.size();
+            EXPECT_EQ(text.substr(at, text.find("\";\r\n", at) - at), written)
+                << "page " << page.declaration << " | next " << next.declaration;
+        }
     }
 }
 

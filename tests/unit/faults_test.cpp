@@ -71,8 +71,6 @@ protected:
         WriteFile(dir / "next.html", kNext);
         ui = &ScriptedUi::Install();
         ui->answers = {IDOK};
-        ResetInsertState();
-        ResetRemovalState();
         SetCommandLine("tool " + (dir / kPages[0]) + " " + (dir / kPages[1]));
         StdoutCapture capture;
         bool fired = false;
@@ -183,17 +181,17 @@ TEST_F(FaultTest, RemoveTool) {
 // when that reading cannot start, the page is put back instead of written short.
 TEST(UnclosedBlockTest, CopyThatCannotBeReadAgain) {
     ScriptedUi::Install();
-    ResetRemovalState();
     ScratchDir dir;
+    RunStreams streams;
+    TempNames names("deltov%d.tmp");
     const std::string page = dir / "page.html";
     const std::string text = "<p>\r\n<!-- Tovarine insert -->\r\n<script language=x>never closed";
     WriteFile(page, text);
-    char out[260];
     StdoutCapture printed;
     {
         FaultPlan plan;
         plan.Fail(SysCall::Open, 4);  // after the copy's flush, the copy and the page: the copy again
-        EXPECT_EQ(RemovePreload(out, page.c_str()), RemoveResult::WriteFailed);
+        EXPECT_EQ(RemovePreload(streams, names, page.c_str()), RemoveResult::WriteFailed);
     }
     EXPECT_EQ(printed.Take(), "\nCannot open RD file : " + (dir / "deltov0.tmp") + "\n");
     EXPECT_EQ(ReadFile(page), text);

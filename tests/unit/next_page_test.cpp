@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -143,8 +144,7 @@ protected:
     FlushesSkipped flushesSkipped;
     void SetUp() override {
         ui = &ScriptedUi::Install();
-        ResetInsertState();
-        ResetLinkOrder();
+        run = std::make_unique<AddRun>();
         SetUserLangID(0x0409);
         unsetenv("TOVARINE_NEXT");
     }
@@ -153,12 +153,12 @@ protected:
         unsetenv("TOVARINE_NEXT");
         SetUserLangID(0x0409);
     }
-    int Convert(const std::string& name) {
-        char out[260];
-        return Number(ConvertPage(out, (dir / name).c_str()));
-    }
+    int Convert(const std::string& name) { return Number(ConvertPage(*run, streams, (dir / name).c_str(), nullptr)); }
     ScriptedUi* ui;
     ScratchDir dir;
+    RunStreams streams;
+    std::unique_ptr<AddRun> run;
+    const int* LinkOrder() const { return run->linkOrder; }
 };
 
 // A Shift_JIS page beside a file named in UTF-8, as Linux names it: found; the log
@@ -218,7 +218,7 @@ TEST_F(NextPageTest, RelNext) {
         EXPECT_EQ(ui->boxes.size(), c.boxes) << c.head << c.body;
         EXPECT_NE(ReadFile(dir / "p1.html").find("nextImg1.src=\"b.gif\""), std::string::npos) << c.head;
         if (c.boxes == 0) {
-            EXPECT_EQ(LinkOrder[0], 0) << "the remembered position stays";
+            EXPECT_EQ(LinkOrder()[0], 0) << "the remembered position stays";
         }
     }
 }
@@ -258,7 +258,7 @@ TEST_F(NextPageTest, OnlyLinksThatCanBeANextPageAreOffered) {
     ASSERT_EQ(ui->boxes.size(), 1u);
     EXPECT_EQ(ui->boxes[0].text, "Now setting: p1.html \r\nIs the next: p2.html ?");
     EXPECT_EQ(ui->log, " -> p2.html (0 img) ");
-    EXPECT_EQ((std::vector<int>(LinkOrder, LinkOrder + 7)), (std::vector<int>{5, 0, 1, 2, 3, 4, 6}));
+    EXPECT_EQ((std::vector<int>(LinkOrder(), LinkOrder() + 7)), (std::vector<int>{5, 0, 1, 2, 3, 4, 6}));
 
     // Nothing left to offer: the not-found box.
     SetUp();

@@ -30,16 +30,18 @@ protected:
         UseAnsiCodePage(0);
         WriteFile(page, MegabytePage());
         // The reader's position at every look.
-        ui->onLook = [this] { lookedAt.push_back(RdFile.Position()); };
+        ui->onLook = [this] { lookedAt.push_back(streams.rdFile.Position()); };
     }
     ScratchDir dir;
+    RunStreams streams;
+    PageEncoding encoding;
     const std::string page = dir / "page.html";
     ScriptedUi* ui = nullptr;
     std::vector<std::int64_t> lookedAt;
 };
 
 TEST_F(PacerTest, AQuietPageIsLookedAtOncePerBlock) {
-    ProbeBodyOnload(page.c_str());
+    ProbeBodyOnload(streams.rdFile, page.c_str(), &encoding);
     const std::int64_t size = 1 << 20;
     EXPECT_LE(ui->looks, size / MessagePacer::kQuietBytes + 2);
     EXPECT_GE(ui->looks, size / MessagePacer::kQuietBytes);
@@ -52,12 +54,12 @@ TEST_F(PacerTest, AKeyTypedMidwayIsHandledWithinABlock) {
     const std::int64_t typedAt = 500001;
     std::int64_t handledAt = -1;
     ui->onLook = [&] {
-        if (handledAt < 0 && RdFile.Position() >= typedAt) {
+        if (handledAt < 0 && streams.rdFile.Position() >= typedAt) {
             PostInputMessage(nullptr, WM_CHAR, 'k');
-            handledAt = RdFile.Position();
+            handledAt = streams.rdFile.Position();
         }
     };
-    ProbeBodyOnload(page.c_str());
+    ProbeBodyOnload(streams.rdFile, page.c_str(), &encoding);
     ASSERT_GE(handledAt, typedAt);
     EXPECT_LT(handledAt - typedAt, MessagePacer::kQuietBytes + 16);
 }
@@ -66,7 +68,7 @@ TEST_F(PacerTest, MessagesThatKeepComingAreTakenOnePerStep) {
     // Plain text first: a step over a tag takes its name whole.
     WriteFile(page, "Some text. " + MegabytePage());
     for (int i = 0; i < 5; ++i) PostInputMessage(nullptr, WM_CHAR, 'a' + i);
-    ProbeBodyOnload(page.c_str());
+    ProbeBodyOnload(streams.rdFile, page.c_str(), &encoding);
     ASSERT_GE(lookedAt.size(), 7u);
     // One message at each of the first five steps, a byte apart; the sixth look finds
     // the queue empty, and the next comes a block later.
@@ -74,10 +76,12 @@ TEST_F(PacerTest, MessagesThatKeepComingAreTakenOnePerStep) {
     EXPECT_GE(lookedAt[6] - lookedAt[5], MessagePacer::kQuietBytes);
 }
 
-// The rewrite reads the copy through RdFile and keeps the window answered alike.
+// The rewrite reads the copy through rdFile and keeps the window answered alike.
 TEST_F(PacerTest, TheRewriteLooksOncePerBlockToo) {
-    char out[260];
-    ASSERT_EQ(InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), "", 0), AddResult::Unchanged);
+    TempNames names("addtov%d.tmp");
+    ASSERT_EQ(InsertPreload(streams, names, page.c_str(), (dir.path() + "/").c_str(),
+                            PreloadSources{"", nullptr, 0, std::nullopt}),
+              AddResult::Unchanged);
     EXPECT_LE(ui->looks, (1 << 20) / MessagePacer::kQuietBytes + 2);
 }
 

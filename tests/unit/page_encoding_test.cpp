@@ -67,9 +67,7 @@ class PageEncodingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui = &ScriptedUi::Install();
-        ResetInsertState();
-        ResetRemovalState();
-        ResetLinkOrder();
+        run = std::make_unique<AddRun>();
         SetUserLangID(0x0409);
     }
     void TearDown() override { UseAnsiCodePage(0); }
@@ -79,21 +77,29 @@ protected:
         return dir / "page.html";
     }
     Values Links(const std::string& page) {
-        const int n = CollectLinks(page.c_str(), LinkTable);
-        return Values(LinkTable, LinkTable + std::max(n, 0));
+        const int n = CollectLinks(streams.sourceFile, page.c_str(), run->page.links, &encoding);
+        return Values(run->page.links, run->page.links + std::max(n, 0));
     }
     Values Images(const std::string& page) {
-        const int n = CollectImages(page.c_str(), ImageTable);
-        return Values(ImageTable, ImageTable + std::max(n, 0));
+        const int n = CollectImages(streams.sourceFile, page.c_str(), run->page.images, &encoding);
+        return Values(run->page.images, run->page.images + std::max(n, 0));
     }
     std::string Rewritten(const std::string& page, bool add) {
-        char out[260];
         if (add)
-            InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), "", 0);
+            InsertPreload(streams, run->tempNames, page.c_str(), (dir.path() + "/").c_str(),
+                          PreloadSources{"", nullptr, 0, std::nullopt});
         else
-            RemovePreload(out, page.c_str());
+            RemovePreload(streams, removeNames, page.c_str());
         return ReadFile(page);
     }
+    OnloadProbe ProbeBodyOnload(const char* page) { return ::ProbeBodyOnload(streams.rdFile, page, &encoding); }
+    PreloadProbe ProbeInstalledPreload(const char* page) {
+        return ::ProbeInstalledPreload(streams.rdFile, page, &encoding);
+    }
+    RunStreams streams;
+    std::unique_ptr<AddRun> run;
+    TempNames removeNames{"deltov%d.tmp"};
+    PageEncoding encoding;
 
     // Runs the tool with exit code 0; what it printed.
     std::string Batch(const ToolProfile& tool) {
@@ -294,8 +300,7 @@ TEST_F(PageEncodingTest, NextPageEncodingReachesTheBlock) {
         UseAnsiCodePage(c.codePage);
         WriteFile(dir / "page.html", c.page);
         WriteFile(dir / "next.html", next);
-        char out[260];
-        ASSERT_EQ(ConvertPage(out, (dir / "page.html").c_str()), AddResult::Rewritten) << c.page;
+        ASSERT_EQ(ConvertPage(*run, streams, (dir / "page.html").c_str(), nullptr), AddResult::Rewritten) << c.page;
         EXPECT_NE(ReadFile(dir / "page.html").find("nextImg1.src=\"" + c.source + "\";"), std::string::npos)
             << c.page << " under " << c.codePage;
     }

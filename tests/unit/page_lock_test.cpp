@@ -43,15 +43,16 @@ TEST_F(PageLockTest, TheHolderReadsAndWritesThePage) {
     ASSERT_EQ(lock.Take(page.c_str()), PageLock::Held);
     const std::string copy = dir / "addtov0.tmp";
     ASSERT_TRUE(Sys().copy(page.c_str(), copy.c_str(), true));
-    ASSERT_EQ(WrFile.Open(page.c_str()), 0);
-    WrFile.PutString("<body onLoad=\"preloadNext()\">a page, longer than it was</body>");
-    EXPECT_EQ(WrFile.Close(), 0);
+    RunStreams streams;
+    ASSERT_EQ(streams.wrFile.Open(page.c_str()), 0);
+    streams.wrFile.PutString("<body onLoad=\"preloadNext()\">a page, longer than it was</body>");
+    EXPECT_EQ(streams.wrFile.Close(), 0);
     EXPECT_EQ(ReadFile(page), "<body onLoad=\"preloadNext()\">a page, longer than it was</body>");
     EXPECT_EQ(RestoreFile(copy.c_str(), page.c_str()), 0);
-    ASSERT_EQ(RdFile.Open(page.c_str()), 0);
+    ASSERT_EQ(streams.rdFile.Open(page.c_str()), 0);
     std::string read;
-    for (int c = RdFile.Advance(); c != -1; c = RdFile.Advance()) read += static_cast<char>(c);
-    RdFile.Close();
+    for (int c = streams.rdFile.Advance(); c != -1; c = streams.rdFile.Advance()) read += static_cast<char>(c);
+    streams.rdFile.Close();
     EXPECT_EQ(read, "<body>a page</body>");
     EXPECT_TRUE(Sys().remove(copy.c_str()));
 }

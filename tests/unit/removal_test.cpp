@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "files.h"
@@ -21,7 +22,12 @@ protected:
     FlushesSkipped flushesSkipped;  // what is written is checked, not that it reached the disk
     void SetUp() override {
         ScriptedUi::Install();
-        ResetRemovalState();
+        names = std::make_unique<TempNames>("deltov%d.tmp");
+    }
+    RemoveResult RemovePreload(const char* page) { return ::RemovePreload(streams, *names, page); }
+    PreloadProbe ProbeInstalledPreload(const char* page) {
+        PageEncoding encoding;
+        return ::ProbeInstalledPreload(streams.rdFile, page, &encoding);
     }
     void TearDown() override { UseAnsiCodePage(0); }
 
@@ -32,15 +38,15 @@ protected:
     // Removes; a page that comes out as it was must be reported so.
     std::string Remove(const std::string& text) {
         const std::string page = Page(text);
-        char out[260];
-        const RemoveResult result = RemovePreload(out, page.c_str());
+        const RemoveResult result = RemovePreload(page.c_str());
         const std::string written = ReadFile(page);
         EXPECT_EQ(result, written == text ? RemoveResult::Unchanged : RemoveResult::Rewritten) << text;
-        EXPECT_STREQ(out, page.c_str());
         EXPECT_FALSE(FileExists(dir / "deltov0.tmp"));
         return written;
     }
     ScratchDir dir;
+    RunStreams streams;
+    std::unique_ptr<TempNames> names;
 };
 
 TEST_F(RemovalTest, ProbeAnswers) {
@@ -89,7 +95,22 @@ TEST_F(RemovalTest, OnloadAttributesAfterABlock) {
         {"<bodyx onload=y>", "<bodyx>"},
         {"<body onload=x", "<body>"},
         {"<body onloadx=1 a=2>", "<body a=2>"},
-        {"<body title='x onload=y'>", "<body title='x>"},
+        // An onload inside a quoted value is the value's text: the next one outside
+        // quotes goes, if any.
+        {"<body title='x onload=y'>", "<body title='x onload=y'>"},
+        {"<body title=\"x onload=y\">", "<body title=\"x onload=y\">"},
+        {"<body title='x onload=y' onload=z>", "<body title='x onload=y'>"},
+        {"<body alt = ' onload' onLoad=\"preloadNext()\" class=a>", "<body alt = ' onload' class=a>"},
+        {"<body title='a' onload='x onload=y'>", "<body title='a'>"},
+        {"<body title=x' onload=y'>", "<body title=x'>"},  // a quote that begins no value
+        // One that never closes runs to the end of the page: no tag, nothing goes.
+        {"<body title='x onload=y>", "<body title='x onload=y>"},
+        // The add tool's own attribute at the tag's end goes, also where its quotes
+        // close a quote of the page that closed nowhere; the same words inside a value
+        // of the page stay.
+        {"<body title=\"a onLoad=\"preloadNext()\">b>", "<body title=\"a>b>"},
+        {"<body title='x onload=preloadNext() y'>", "<body title='x onload=preloadNext() y'>"},
+        {"<body title='x onLoad=\"preloadNext()\"'>", "<body title='x onLoad=\"preloadNext()\"'>"},
         {"<bodyonload=x>", "<bodyonload=x>"},
         {"<body onload=a>b>", "<body>b>"},
         {"<body" + kAttr + ">", "<body>"},
@@ -323,23 +344,22 @@ TEST_F(RemovalTest, DoubleByteText) {
 
 TEST_F(RemovalTest, FailuresKeepThePage) {
     const std::string page = Page("<body onload=x>");
-    char out[260];
     StdoutCapture quiet;
     FaultPlan plan;
     plan.Fail(SysCall::Copy, 1);
-    EXPECT_EQ(RemovePreload(out, page.c_str()), RemoveResult::CannotCopy);
+    EXPECT_EQ(RemovePreload(page.c_str()), RemoveResult::CannotCopy);
     // The copy is opened once to flush it to disk, then for reading; then the page.
     plan.Fail(SysCall::Open, 2);
-    EXPECT_EQ(RemovePreload(out, page.c_str()), RemoveResult::CannotReadCopy);
+    EXPECT_EQ(RemovePreload(page.c_str()), RemoveResult::CannotReadCopy);
     EXPECT_EQ(ReadFile(dir / "deltov1.tmp"), "<body onload=x>");
     plan.Fail(SysCall::Open, 3);  // as for a read-only page: it was not emptied
-    EXPECT_EQ(RemovePreload(out, page.c_str()), RemoveResult::CannotWrite);
+    EXPECT_EQ(RemovePreload(page.c_str()), RemoveResult::CannotWrite);
     EXPECT_FALSE(FileExists(dir / "deltov2.tmp"));  // the copy is of no use: gone at once
     plan.Fail(SysCall::Write, 1);
-    EXPECT_EQ(RemovePreload(out, page.c_str()), RemoveResult::WriteFailed);
+    EXPECT_EQ(RemovePreload(page.c_str()), RemoveResult::WriteFailed);
     EXPECT_EQ(ReadFile(page), "<body onload=x>");
     EXPECT_FALSE(FileExists(dir / "deltov3.tmp"));
-    EXPECT_EQ(RemovePreload(out, (std::string(255, 'd') + "/x.html").c_str()), RemoveResult::CannotCopy);
+    EXPECT_EQ(RemovePreload((std::string(255, 'd') + "/x.html").c_str()), RemoveResult::CannotCopy);
 }
 
 }  // namespace

@@ -60,11 +60,9 @@ protected:
     FlushesSkipped flushesSkipped;  // what is written is checked, not that it reached the disk
     void SetUp() override {
         ScriptedUi::Install();
-        ResetInsertState();
-        ResetRemovalState();
-        std::strcpy(ImageTable[0], "a.gif");
-        std::strcpy(ImageTable[1], "img/b.gif");
-        std::strcpy(ImageTable[2], "q\"<x>\\</script>pt>\r\n.gif");  // every byte that is escaped
+        std::strcpy(images[0], "a.gif");
+        std::strcpy(images[1], "img/b.gif");
+        std::strcpy(images[2], "q\"<x>\\</script>pt>\r\n.gif");  // every byte that is escaped
     }
     void TearDown() override { UseAnsiCodePage(0); }
 
@@ -75,25 +73,29 @@ protected:
         const std::string page = dir / "page.html";
         WriteFile(page, text);
         if (HoldsOurs(text)) return false;
-        char out[260];
-        if (Number(ProbeBodyOnload(page.c_str())) == 123) {
+        PageEncoding encoding;
+        if (Number(ProbeBodyOnload(streams.rdFile, page.c_str(), &encoding)) == 123) {
             if (Lower(text).find("preloadnext()") == std::string::npos) {
-                EXPECT_EQ(RemovePreload(out, page.c_str()), RemoveResult::Unchanged) << name;
+                EXPECT_EQ(RemovePreload(streams, removeNames, page.c_str()), RemoveResult::Unchanged) << name;
                 EXPECT_EQ(ReadFile(page), text) << name;
             }
             return false;
         }
-        const AddResult addResult = InsertPreload(out, page.c_str(), (dir.path() + "/").c_str(), "sub/", 3);
+        const AddResult addResult = InsertPreload(streams, addNames, page.c_str(), (dir.path() + "/").c_str(),
+                                                  PreloadSources{"sub/", images, 3, std::nullopt});
         const std::string added = ReadFile(page);
         EXPECT_EQ(addResult, added == text ? AddResult::Unchanged : AddResult::Rewritten) << name;
         if (Lower(text).find("<body") == std::string::npos) { EXPECT_EQ(added, text) << name; }
-        const RemoveResult removeResult = RemovePreload(out, page.c_str());
+        const RemoveResult removeResult = RemovePreload(streams, removeNames, page.c_str());
         const std::string back = ReadFile(page);
         EXPECT_EQ(removeResult, back == added ? RemoveResult::Unchanged : RemoveResult::Rewritten) << name;
         EXPECT_TRUE(GivesPageBack(text, back)) << name;
         return true;
     }
     ScratchDir dir;
+    RunStreams streams;
+    TempNames addNames{"addtov%d.tmp"}, removeNames{"deltov%d.tmp"};
+    char images[3][kPathSize];
 };
 
 // Every page of the corpus that the repository carries (tests/corpus, its SOURCES.md names

@@ -65,12 +65,13 @@ TEST_F(StreamsTest, ReadersAtTheEnd) {
 TEST_F(StreamsTest, OpenFailuresPrintTheirMessages) {
     const std::string missing = dir / "missing";
     StdoutCapture out;
-    EXPECT_EQ(SourceFile.Open(missing.c_str()), -1);
-    EXPECT_EQ(RdFile.Open(missing.c_str()), -1);
-    EXPECT_TRUE(RdFile.Failed());
-    EXPECT_EQ(RdFile.Peek(), -1);
-    EXPECT_EQ(WrFile.Open((dir / "no/such/dir").c_str()), -1);
-    EXPECT_EQ(WrFile.Put('x'), -1);
+    RunStreams streams;
+    EXPECT_EQ(streams.sourceFile.Open(missing.c_str()), -1);
+    EXPECT_EQ(streams.rdFile.Open(missing.c_str()), -1);
+    EXPECT_TRUE(streams.rdFile.Failed());
+    EXPECT_EQ(streams.rdFile.Peek(), -1);
+    EXPECT_EQ(streams.wrFile.Open((dir / "no/such/dir").c_str()), -1);
+    EXPECT_EQ(streams.wrFile.Put('x'), -1);
     EXPECT_EQ(out.Take(), "\nCannot open source file (RD) : " + missing + "\n" +
                               "\nCannot open RD file : " + missing + "\n" +
                               "Cannot open WR file : " + dir.path() + "/no/such/dir\n");
@@ -152,34 +153,6 @@ TEST_F(StreamsTest, FailedReadShowsAsTheEndAndIsRemembered) {
         ASSERT_EQ(in.Open((dir / "in").c_str()), 0);
         EXPECT_EQ(ReadAll(in).size(), static_cast<std::size_t>(kStreamBuffer * (nth - 1))) << nth;
         EXPECT_TRUE(in.Failed());
-    }
-}
-
-TEST_F(StreamsTest, CopyUntilKeepsPairsWhole) {
-    struct Case {
-        std::string page;
-        int stop;
-        int codePage;
-        std::string copied;
-    } cases[] = {
-        {"abc>def", '>', 0, "abc"},
-        {"no stop", '>', 0, "no stop"},
-        {">", '>', 0, ""},
-        {"\x83>x>y", '>', 932, "\x83>x"},  // 0x83 0x3E is one character
-        {"\x83>x>y", '>', 0, "\x83"},
-        {"ab\x81", '>', 932, "ab\x81"},  // a lead byte at the end
-    };
-    for (const Case& c : cases) {
-        if (!UseAnsiCodePage(c.codePage)) continue;
-        WriteFile(dir / "in", c.page);
-        ASSERT_EQ(RdFile.Open((dir / "in").c_str()), 0);
-        ASSERT_EQ(WrFile.Open((dir / "out").c_str()), 0);
-        CopyUntil(c.stop);
-        const int next = RdFile.Peek();
-        WrFile.Close();
-        RdFile.Close();
-        EXPECT_EQ(ReadFile(dir / "out"), c.copied) << c.page;
-        EXPECT_EQ(next, c.copied.size() < c.page.size() ? c.stop : -1) << c.page;
     }
 }
 

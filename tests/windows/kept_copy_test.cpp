@@ -87,7 +87,7 @@ int main() {
         RunBatch(kAddTool, GetModuleHandleA(nullptr), nullptr, SW_SHOWNORMAL);
     }
     if (ReadFile("addtov0.tmp") != page) return Fail("addtov0.tmp does not hold the whole page");
-    HWND window = ToolWindow();
+    HWND window = g_console.window;  // the window the run left, as its console knows it
     while (HandleOneMessage()) {
     }
     UpdateWindow(window);

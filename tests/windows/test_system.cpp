@@ -1,14 +1,9 @@
 #include "test_system.h"
 
-#include "codepage.h"
 #include "console.h"
 
-void ResetBytesAndBatch() {
-    ConsoleReset();
-    LoadLeadBytes();
-}
+void ResetBytesAndBatch() { ConsoleReset(); }
 
 bool UseAnsiCodePage(int codePage) {
-    LoadLeadBytes();
     return (GetACP() == 932) == (codePage == 932);
 }
