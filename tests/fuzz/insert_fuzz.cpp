@@ -175,12 +175,14 @@ Expected Model(const std::string& page, const std::string& before, int declarati
 
 // Pages the removal changes beyond the block: with a marker comment, an applet, the
 // add tool's onload value (it goes also from raw text), or a body tag with an onload
-// of its own.
+// of its own, do not qualify; nor pages the probe cannot read, which the tool never
+// converts.
 bool Qualifies(const std::string& page, const char* path) {
     PageEncoding encoding;
     return page.find("<!-- Tov") == std::string::npos &&
            Lower(page).find("<applet code=") == std::string::npos &&
-           Lower(page).find("preloadnext()") == std::string::npos && ProbeBodyOnload(Streams().rdFile, path, &encoding) != OnloadProbe::Found;
+           Lower(page).find("preloadnext()") == std::string::npos &&
+           ProbeBodyOnload(Streams().rdFile, path, &encoding) == OnloadProbe::None;
 }
 
 // `back` is `page` but for a "\r\n" in front of a body tag where the separator was
