@@ -74,7 +74,7 @@ void MissingImagesLine(char* out, int size, int width, const char* nextLink, con
 }
 
 void ReportMissingImages(const char* nextPath, const char* nextLink, const char (*sources)[kPathSize], int m,
-                         const PageEncoding& nextEncoding) {
+                         const PageEncoding& nextEncoding, FailureLines& failures) {
     char dir[kPathSize];
     DirPrefix(dir, nextPath, kLinkSeparators);
     const char* missing[kImageRows];
@@ -89,5 +89,5 @@ void ReportMissingImages(const char* nextPath, const char* nextLink, const char 
     }
     char line[kPathSize + 2 * kPathSize];
     MissingImagesLine(line, sizeof line, kDrawnBytes - 4, nextLink, missing, count);
-    if (line[0] != 0) ReportLine(line);
+    if (line[0] != 0) failures.ReportLine(line);
 }

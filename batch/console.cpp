@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "codepage.h"
-#include "failures.h"
 #include "logo.h"
 #include "paths.h"
 
@@ -71,13 +70,13 @@ void WriteFailureLine(const char* line, int n) {
 
 }  // namespace
 
-void ConsoleWriteFailures() {
-    for (const char* line = KeptFailures(); *line != 0;) {
+void ConsoleWriteFailures(FailureLines& failures) {
+    for (const char* line = failures.Kept(); *line != 0;) {
         const int n = static_cast<int>(std::strchr(line, '\n') - line);
         WriteFailureLine(line, n);
         line += n + 1;
     }
-    ForgetFailures();
+    failures.Forget();
 }
 
 void ConsoleSetLogo(const LogoBitmap* logo) { g_logo = logo; }
@@ -85,7 +84,6 @@ void ConsoleSetLogo(const LogoBitmap* logo) { g_logo = logo; }
 void ConsoleReset() {
     std::memset(&g_console, 0, sizeof g_console);
     g_logo = nullptr;
-    ForgetFailures();
 }
 
 int ConsoleOpen(HWND window) {
