@@ -12,8 +12,6 @@ LogConsole g_console;
 
 namespace {
 
-const LogoBitmap* g_logo = nullptr;
-
 // A failure's first row is indented by four blanks, the rows that go on with it by six.
 constexpr char kFailureIndent[] = "      ";
 constexpr int kFirstIndent = 4, kNextIndent = 6;
@@ -79,11 +77,10 @@ void ConsoleWriteFailures(FailureLines& failures) {
     failures.Forget();
 }
 
-void ConsoleSetLogo(const LogoBitmap* logo) { g_logo = logo; }
+void ConsoleSetLogo(const LogoBitmap* logo) { g_console.logo = logo; }
 
 void ConsoleReset() {
     std::memset(&g_console, 0, sizeof g_console);
-    g_logo = nullptr;
 }
 
 int ConsoleOpen(HWND window) {
@@ -160,7 +157,7 @@ int PaintConsole(HWND window) {
         TextOutA(dc, 0, kLineHeight * i, RingRow(g_console.top + i), kDrawnBytes);
     SelectObject(dc, previous);
     DeleteObject(font);
-    if (g_logo != nullptr) DrawLogo(dc, *g_logo, g_console.scrollCount);
+    if (g_console.logo != nullptr) DrawLogo(dc, *g_console.logo, g_console.scrollCount);
     EndPaint(window, &ps);
     if (g_console.repaintPending) ConsoleInvalidate();
     return 0;

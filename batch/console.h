@@ -35,6 +35,7 @@ struct LogConsole {
     bool repaintPending;
     int typedChar;
     int closeFlag;
+    const LogoBitmap* logo;  // drawn over the text; none until set
 };
 extern LogConsole g_console;
 
