@@ -325,7 +325,7 @@ private:
     std::int64_t lastDouble_ = -1, lastSingle_ = -1;
     // Reads on past the block read ahead where a tag does, a block at a time, and only
     // forward as the scan goes on: a tag is followed there from where the block ended.
-    ByteReader ahead_{""};  // silent: the scan itself reports its own file
+    ByteReader ahead_;  // silent: the scan itself reports its own file
     bool aheadOpen_ = false;
 };
 
