@@ -22,9 +22,11 @@ bool Japanese() { return GetUserDefaultLangID() == kLangJapanese; }
 
 // "…" as the log shows it: in the Japanese texts' code page, else in the system's,
 // or three dots where it has none.
-const char* Ellipsis() {
-    if (Japanese()) return kEllipsisJa;
-    static char ellipsis[8];
+void Ellipsis(char (&ellipsis)[8]) {
+    if (Japanese()) {
+        std::strcpy(ellipsis, kEllipsisJa);
+        return;
+    }
     const WCHAR mark = 0x2026;
     BOOL usedDefault = FALSE;
     const int n = WideCharToMultiByte(GetACP(), 0, &mark, 1, ellipsis, sizeof ellipsis - 1, nullptr, &usedDefault);
@@ -32,7 +34,6 @@ const char* Ellipsis() {
         std::strcpy(ellipsis, "...");
     else
         ellipsis[n] = 0;
-    return ellipsis;
 }
 
 // The longest start of text, at most n bytes, that ends between two characters of
@@ -66,7 +67,8 @@ void MissingImagesLine(char* out, int size, int width, const char* nextLink, con
     n = static_cast<int>(std::strlen(out));
     if (n <= width) return;
     // Cut where the row ends, the ellipsis included; the words before the list stay whole.
-    const char* ellipsis = Ellipsis();
+    char ellipsis[8];
+    Ellipsis(ellipsis);
     const int room = width - static_cast<int>(std::strlen(ellipsis));
     int cut = room > listStart ? listStart + WholeCharacters(out + listStart, room - listStart) : listStart;
     if (cut + static_cast<int>(std::strlen(ellipsis)) >= size) cut = size - 1 - static_cast<int>(std::strlen(ellipsis));
@@ -74,7 +76,7 @@ void MissingImagesLine(char* out, int size, int width, const char* nextLink, con
 }
 
 void ReportMissingImages(const char* nextPath, const char* nextLink, const char (*sources)[kPathSize], int m,
-                         const PageEncoding& nextEncoding) {
+                         const PageEncoding& nextEncoding, FailureLines& failures) {
     char dir[kPathSize];
     DirPrefix(dir, nextPath, kLinkSeparators);
     const char* missing[kImageRows];
@@ -89,5 +91,5 @@ void ReportMissingImages(const char* nextPath, const char* nextLink, const char 
     }
     char line[kPathSize + 2 * kPathSize];
     MissingImagesLine(line, sizeof line, kDrawnBytes - 4, nextLink, missing, count);
-    if (line[0] != 0) ReportLine(line);
+    if (line[0] != 0) failures.ReportLine(line);
 }

@@ -3,14 +3,16 @@
 #pragma once
 
 #include "encoding.h"
+#include "failures.h"
 #include "paths.h"
 
-// Names, in one line on standard output and in the log, each of the m sources that
-// is a relative path and names no file next to the next page (at nextPath; found as
-// a link's file is found, in the next page's encoding). nextLink is the link as the
-// page writes it. The line is cut with an ellipsis where the log's row ends.
+// Names, in one line on standard output and kept in failures for the log, each of
+// the m sources that is a relative path and names no file next to the next page (at
+// nextPath; found as a link's file is found, in the next page's encoding). nextLink is
+// the link as the page writes it. The line is cut with an ellipsis where the log's
+// row ends.
 void ReportMissingImages(const char* nextPath, const char* nextLink, const char (*sources)[kPathSize], int m,
-                         const PageEncoding& nextEncoding);
+                         const PageEncoding& nextEncoding, FailureLines& failures);
 
 // The line for the missing sources, in the user's language; "" when none is missing.
 // out holds size bytes; the line is cut to `width` bytes, ellipsis included.

@@ -149,7 +149,7 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, HWND w
     // A next page that cannot be read is as good as missing (its failure is reported).
     if (m < 0) return NotFound(window, nextLink);
     WriteImageCount(m);
-    ReportMissingImages(at.nextPath, nextLink, at.images, m, at.nextEncoding);
+    ReportMissingImages(at.nextPath, nextLink, at.images, m, at.nextEncoding, streams.failures);
     return InsertPreload(streams, run.tempNames, page, curDir,
                          PreloadSources{at.linkDir, at.images, m, at.nextEncoding});
 }

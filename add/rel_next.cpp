@@ -111,7 +111,7 @@ bool HoldsNextToken(const char* value) {
 }  // namespace
 
 bool FindRelNext(const char* page, const char* dir, RelNext* found) {
-    ByteReader in("");  // silent: the link collector reports a page it cannot open
+    ByteReader in;  // silent: the link collector reports a page it cannot open
     if (in.Open(page) != 0) return false;
     const PageEncoding encoding = EncodingOfOpenPage(in);
     const LeadBytes lead = LeadBytesOf(encoding);

@@ -5,15 +5,12 @@
 #include <cstring>
 
 #include "codepage.h"
-#include "failures.h"
 #include "logo.h"
 #include "paths.h"
 
 LogConsole g_console;
 
 namespace {
-
-const LogoBitmap* g_logo = nullptr;
 
 // A failure's first row is indented by four blanks, the rows that go on with it by six.
 constexpr char kFailureIndent[] = "      ";
@@ -71,21 +68,19 @@ void WriteFailureLine(const char* line, int n) {
 
 }  // namespace
 
-void ConsoleWriteFailures() {
-    for (const char* line = KeptFailures(); *line != 0;) {
+void ConsoleWriteFailures(FailureLines& failures) {
+    for (const char* line = failures.Kept(); *line != 0;) {
         const int n = static_cast<int>(std::strchr(line, '\n') - line);
         WriteFailureLine(line, n);
         line += n + 1;
     }
-    ForgetFailures();
+    failures.Forget();
 }
 
-void ConsoleSetLogo(const LogoBitmap* logo) { g_logo = logo; }
+void ConsoleSetLogo(const LogoBitmap* logo) { g_console.logo = logo; }
 
 void ConsoleReset() {
     std::memset(&g_console, 0, sizeof g_console);
-    g_logo = nullptr;
-    ForgetFailures();
 }
 
 int ConsoleOpen(HWND window) {
@@ -162,7 +157,7 @@ int PaintConsole(HWND window) {
         TextOutA(dc, 0, kLineHeight * i, RingRow(g_console.top + i), kDrawnBytes);
     SelectObject(dc, previous);
     DeleteObject(font);
-    if (g_logo != nullptr) DrawLogo(dc, *g_logo, g_console.scrollCount);
+    if (g_console.logo != nullptr) DrawLogo(dc, *g_console.logo, g_console.scrollCount);
     EndPaint(window, &ps);
     if (g_console.repaintPending) ConsoleInvalidate();
     return 0;

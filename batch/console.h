@@ -35,6 +35,7 @@ struct LogConsole {
     bool repaintPending;
     int typedChar;
     int closeFlag;
+    const LogoBitmap* logo;  // drawn over the text; none until set
 };
 extern LogConsole g_console;
 
@@ -70,9 +71,9 @@ private:
     std::int64_t nextLook_;
 };
 
-// Writes the failures reported since the last call (failures.h) into the log, each on
-// rows of its own, and forgets them.
-void ConsoleWriteFailures();
+// Writes the failures kept in failures into the log, each on rows of its own, and
+// forgets them.
+void ConsoleWriteFailures(FailureLines& failures);
 
 // The logo that PaintConsole draws over the text (none until set).
 void ConsoleSetLogo(const LogoBitmap* logo);

@@ -20,9 +20,10 @@ constexpr int kEscape = 27;
 // What the per-file step produced.
 enum class Outcome { Done, Stop, Cancelled };
 
-// What the driver keeps over one run: the window, the tool's state, the streams, the
-// folder of the page before, and the names of the page at hand.
+// What the driver keeps over one run: the command line, the window, the tool's state,
+// the streams, the folder of the page before, and the names of the page at hand.
 struct BatchRun {
+    ArgList args;
     HWND window = nullptr;
     std::unique_ptr<ToolRun> tool;
     RunStreams streams;
@@ -108,7 +109,7 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, Bat
     }
     const PageOutcome outcome = result.outcome;
     ConsoleWrite(outcome == PageOutcome::Converted ? " : OK.\r\n" : " (no convert)\r\n", 16);
-    ConsoleWriteFailures();
+    ConsoleWriteFailures(run.streams.failures);
     if (outcome == PageOutcome::Converted)
         counts.Converted();
     else
@@ -153,7 +154,8 @@ void ClosingWait(HWND window) {
 int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, int show) {
     const auto run = std::make_unique<BatchRun>();
     run->tool = tool.startRun();
-    SplitCommandLine();
+    SplitCommandLine(run->args);
+    const ArgList& args = run->args;
     if (previous == nullptr && !RegisterToolClass(tool, instance)) return 0;
     const HWND window = CreateWindowExA(0, tool.title, tool.title, kWindowStyle, CW_USEDEFAULT,
                                CW_USEDEFAULT, kWindowWidth, kWindowHeight, nullptr, nullptr,
@@ -169,16 +171,16 @@ int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, in
     bool stopped = false;
     BatchCounts counts;
     int i = 1;
-    for (; i < g_args.count && !stopped; ++i) {
-        Outcome outcome = ProcessFile(tool, *run, g_args.arg[i], counts);
+    for (; i < args.count && !stopped; ++i) {
+        Outcome outcome = ProcessFile(tool, *run, args.arg[i], counts);
         if (outcome == Outcome::Cancelled) return 1;
         stopped = outcome == Outcome::Stop;
     }
-    if (i < g_args.count) counts.NotConverted(NotConverted::NotReached, g_args.count - i);
+    if (i < args.count) counts.NotConverted(NotConverted::NotReached, args.count - i);
 
     UpdateWindow(window);
     ConsoleWrite("\r\n", 2);
-    if (g_args.count > 1) WriteCounts(tool, counts);  // a run without pages has nothing to count
+    if (args.count > 1) WriteCounts(tool, counts);  // a run without pages has nothing to count
     Sleep(kClosingPauseMs);
     ConsoleWrite(stopped ? "canceled.\r\n" : "done.\r\n", 16);
     ClosingWait(window);

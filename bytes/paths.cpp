@@ -8,8 +8,6 @@
 #include "syscalls.h"
 #include "win32.h"
 
-ArgList g_args;
-
 namespace {
 
 constexpr int kTakenBytes = 131070;      // bytes of the command line looked at
@@ -17,33 +15,33 @@ constexpr int kLastArgStart = 130812;    // a new argument keeps 260 bytes of ro
 
 // Takes each argument whole, byte for byte, within the limits of a split line: at most
 // kMaxArgs, none started past kLastArgStart, and one that does not fit ends the list.
-void TakeArguments(int count, char* const* args) {
+void TakeArguments(ArgList& out, int count, char* const* args) {
     int pos = 0;
-    g_args.count = 0;
-    for (int i = 0; i < count && g_args.count < kMaxArgs && (i == 0 || pos < kLastArgStart); ++i) {
+    out.count = 0;
+    for (int i = 0; i < count && out.count < kMaxArgs && (i == 0 || pos < kLastArgStart); ++i) {
         const int size = static_cast<int>(std::strlen(args[i])) + 1;
         if (pos + size >= kArgTextSize) break;
-        std::memcpy(g_args.text + pos, args[i], static_cast<std::size_t>(size));
-        g_args.arg[g_args.count++] = g_args.text + pos;
+        std::memcpy(out.text + pos, args[i], static_cast<std::size_t>(size));
+        out.arg[out.count++] = out.text + pos;
         pos += size;
     }
-    if (g_args.count == 0) {  // a program name beyond all bounds: none
-        g_args.text[pos++] = 0;
-        g_args.arg[g_args.count++] = g_args.text;
+    if (out.count == 0) {  // a program name beyond all bounds: none
+        out.text[pos++] = 0;
+        out.arg[out.count++] = out.text;
     }
-    g_args.text[pos] = 0;  // the table's last entry is an empty string
-    g_args.arg[g_args.count] = g_args.text + pos;
+    out.text[pos] = 0;  // the table's last entry is an empty string
+    out.arg[out.count] = out.text + pos;
 }
 
-void SplitLine() {
+void SplitLine(ArgList& out) {
     const std::string text = CommandLineText();
     const unsigned char* line = reinterpret_cast<const unsigned char*>(text.c_str());
     int pos = 0;
     bool quoting = false;
     const LeadBytes names = NameLeadBytes();  // the command line holds names
     PairToggle pairs(names);
-    g_args.count = 1;
-    g_args.arg[0] = g_args.text;
+    out.count = 1;
+    out.arg[0] = out.text;
     for (int taken = 0; taken < kTakenBytes && line[taken] != 0; ++taken) {
         const unsigned char c = line[taken];
         if (pairs.InPair(c)) {
@@ -52,27 +50,26 @@ void SplitLine() {
             quoting = !quoting;
             continue;
         } else if (!quoting && c == ' ') {
-            if (g_args.count == kMaxArgs || pos >= kLastArgStart) break;
-            g_args.text[pos++] = 0;
-            g_args.arg[g_args.count++] = g_args.text + pos;
+            if (out.count == kMaxArgs || pos >= kLastArgStart) break;
+            out.text[pos++] = 0;
+            out.arg[out.count++] = out.text + pos;
             continue;
         }
-        g_args.text[pos++] = static_cast<char>(c);
+        out.text[pos++] = static_cast<char>(c);
     }
-    g_args.text[pos++] = 0;
-    g_args.text[pos] = 0;  // the table's last entry is an empty string
-    g_args.arg[g_args.count] = g_args.text + pos;
+    out.text[pos++] = 0;
+    out.text[pos] = 0;  // the table's last entry is an empty string
+    out.arg[out.count] = out.text + pos;
 }
 
 }  // namespace
 
-int SplitCommandLine() {
+void SplitCommandLine(ArgList& args) {
     int count = 0;
-    if (char** args = GetArgumentVector(&count))
-        TakeArguments(count, args);
+    if (char** given = GetArgumentVector(&count))
+        TakeArguments(args, count, given);
     else
-        SplitLine();
-    return 0;
+        SplitLine(args);
 }
 
 int FindRealName(char* out, const char* path) {

@@ -15,18 +15,22 @@ constexpr const char kNativeSeparators[] = "/";
 #endif
 constexpr const char kLinkSeparators[] = "\\/";
 
+// The split command line: count arguments, each a NUL-ended string in text, then an
+// empty one (arg[count]). The pointers point into text: an ArgList is never copied.
 struct ArgList {
-    int count;
+    ArgList() = default;
+    ArgList(const ArgList&) = delete;
+    ArgList& operator=(const ArgList&) = delete;
+    int count = 0;
     char text[kArgTextSize];
     char* arg[kMaxArgs + 1];
 };
-extern ArgList g_args;
 
-// Fills g_args: with the arguments as the system handed them over, each one whole,
+// Fills args: with the arguments as the system handed them over, each one whole,
 // where it hands them over one by one (Linux); else by splitting the process command
 // line (Windows: the wide one, in UTF-8, whose bytes from 0x80 on are never a quote
 // or a blank). Cannot fail.
-int SplitCommandLine();
+void SplitCommandLine(ArgList& args);
 
 // The name under which the file system stores path (no directory). 0 when found,
 // -1 when nothing or only a directory matched, -2 when the first two matches are

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "failures.h"
 #include "names.h"
 #include "paths.h"
 #include "streams.h"
@@ -15,12 +14,12 @@ namespace {
 bool Exists(const char* path) { return Sys().attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 // Puts the page back from its copy; true when the page is whole again.
-bool PutBack(const char* page, const char* tempPath) {
+bool PutBack(FailureLines& failures, const char* page, const char* tempPath) {
     if (RestoreFile(tempPath, page) == 0) {
         Sys().remove(tempPath);
         return true;
     }
-    ReportFailure("The whole page %s is kept in : %s\n", Shown(page).text, Shown(tempPath).text);
+    failures.Report("The whole page %s is kept in : %s\n", Shown(page).text, Shown(tempPath).text);
     return false;
 }
 
@@ -60,7 +59,7 @@ bool FinishRewrite(RunStreams& streams, TempNames& names, const char* page, cons
     const bool readWhole = !streams.rdFile.Failed();
     streams.rdFile.Close();
     if (!written || !readWhole) {
-        PutBack(page, tempPath);
+        PutBack(streams.failures, page, tempPath);
         return false;
     }
     Sys().remove(tempPath);

@@ -39,8 +39,8 @@ RewriteStart BeginRewrite(RunStreams& streams, TempNames& names, const char* pag
 // Closes both streams. When the whole copy was read and every byte of the page
 // reached the disk, the copy is deleted, its number given back, and the result is
 // true. Otherwise the page is put back from the copy (the copy is then deleted), or,
-// when even that fails, the copy stays and one line (ReportFailure: on standard
-// output and in the log) says where the whole page is; the result is false.
+// when even that fails, the copy stays and one line (into streams.failures: on
+// standard output and in the log) says where the whole page is; the result is false.
 bool FinishRewrite(RunStreams& streams, TempNames& names, const char* page, const char* tempPath);
 
 // What the copy of a page hands to a tool's rewrite.

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "failures.h"
 #include "names.h"
 #include "syscalls.h"
 
 namespace {
 
-void ReportWriteError() { ReportFailure("File writing error.(or Disk full)\n"); }
+void ReportWriteError(FailureLines& failures) { failures.Report("File writing error.(or Disk full)\n"); }
 
 }  // namespace
 
@@ -21,7 +20,7 @@ int ByteReader::Open(const char* path) {
     file_ = Sys().open(path, Access::Read);
     failed_ = file_ == INVALID_HANDLE_VALUE;
     if (failed_) {
-        ReportFailure(openFailure_, Shown(path).text);
+        if (failures_ != nullptr) failures_->Report(openFailure_, Shown(path).text);
         return -1;
     }
     next_ = Refill();
@@ -48,7 +47,7 @@ int ByteWriter::Open(const char* path) {
     StartNewBlock();
     file_ = Sys().open(path, Access::Write);
     if (file_ == INVALID_HANDLE_VALUE) {
-        ReportFailure("Cannot open WR file : %s\n", Shown(path).text);
+        failures_.Report("Cannot open WR file : %s\n", Shown(path).text);
         return -1;
     }
     latched_ = false;
@@ -88,7 +87,7 @@ bool ByteWriter::Drain() {
 
 // A failed write is reported once; the file is closed and the rest of it dropped.
 void ByteWriter::Fail() {
-    ReportWriteError();
+    ReportWriteError(failures_);
     failed_ = true;
     latched_ = true;
     Sys().close(file_);
@@ -104,7 +103,7 @@ int ByteWriter::Close() {
     }
     latched_ = true;
     if (!Sys().close(file_)) {
-        ReportWriteError();
+        ReportWriteError(failures_);
         failed_ = true;
     }
     file_ = INVALID_HANDLE_VALUE;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "failures.h"
 #include "win32.h"
 
 constexpr int kStreamBuffer = 65536;
@@ -15,13 +16,17 @@ constexpr int kStreamBuffer = 65536;
 // the end), Advance takes it.
 class ByteReader {
 public:
-    // openFailure: what is printed, with the path, when Open cannot open the file.
-    explicit ByteReader(const char* openFailure) : openFailure_(openFailure) {}
+    // A reader that reports nothing: its caller tells what it could not read.
+    ByteReader() = default;
+    // openFailure: what is reported into failures, with the path, when Open cannot
+    // open the file.
+    ByteReader(FailureLines& failures, const char* openFailure)
+        : failures_(&failures), openFailure_(openFailure) {}
     ByteReader(const ByteReader&) = delete;
     ByteReader& operator=(const ByteReader&) = delete;
     ~ByteReader() { Close(); }
 
-    // Closes whatever was open, then opens the file. 0, or -1 (the message printed).
+    // Closes whatever was open, then opens the file. 0, or -1 (the message reported).
     int Open(const char* path);
     int Peek() const { return next_; }
     int Advance() {
@@ -52,7 +57,8 @@ public:
 private:
     int Refill();
 
-    const char* openFailure_;
+    FailureLines* failures_ = nullptr;
+    const char* openFailure_ = "";
     HANDLE file_ = INVALID_HANDLE_VALUE;
     int next_ = -1;
     std::int64_t taken_ = 0;
@@ -65,13 +71,14 @@ private:
 // the last four values written, which lasts from page to page.
 class ByteWriter {
 public:
-    ByteWriter() = default;
+    // Its failures are reported into failures.
+    explicit ByteWriter(FailureLines& failures) : failures_(failures) {}
     ByteWriter(const ByteWriter&) = delete;
     ByteWriter& operator=(const ByteWriter&) = delete;
 
-    // Creates the file, or empties it. 0, or -1 (the message printed).
+    // Creates the file, or empties it. 0, or -1 (the message reported).
     int Open(const char* path);
-    // 0, or -1 when the latch is set or the write failed (the message printed once,
+    // 0, or -1 when the latch is set or the write failed (the message reported once,
     // and the file closed).
     int Put(int c) {
         if (latched_) return -1;
@@ -95,7 +102,7 @@ public:
     int Last(int n) const { return n <= used_ ? block_[used_ - n] : before_[n - used_ - 1]; }
     // Writes what is left, flushes the file to disk and closes it; then latches.
     // 0, or -1 when any write of this file failed, the flush included (the message
-    // has been printed once then).
+    // has been reported once then).
     int Close();
     // True when a write to the file opened last has failed.
     bool Failed() const { return failed_; }
@@ -106,6 +113,7 @@ private:
     bool Drain();
     void Fail();
 
+    FailureLines& failures_;
     HANDLE file_ = INVALID_HANDLE_VALUE;
     bool latched_ = true;
     bool failed_ = false;
@@ -115,11 +123,13 @@ private:
 };
 
 // The streams of one run of a tool, made once by the driver and handed to every call
-// that reads or writes a page. The writer's history goes on from page to page.
+// that reads or writes a page. The writer's history goes on from page to page; the
+// failures the streams and the rewrites report wait in failures for the log.
 struct RunStreams {
-    ByteReader sourceFile{"\nCannot open source file (RD) : %s\n"};  // the add tool's collectors
-    ByteReader rdFile{"\nCannot open RD file : %s\n"};  // the probes, and the rewrites reading the copy
-    ByteWriter wrFile;                                   // the rewrites writing the page
+    FailureLines failures;
+    ByteReader sourceFile{failures, "\nCannot open source file (RD) : %s\n"};  // the add tool's collectors
+    ByteReader rdFile{failures, "\nCannot open RD file : %s\n"};  // the probes, and the rewrites reading the copy
+    ByteWriter wrFile{failures};                                   // the rewrites writing the page
 };
 
 // Flushes a file that is already written to disk. False when it cannot.

@@ -265,7 +265,7 @@ private:
     // their first ">", as they always did.
     void FindLastQuotes() {
         known_ = true;
-        ByteReader file("");  // silent: the scan itself reports its own file
+        ByteReader file;  // silent: the scan itself reports its own file
         if (file.Open(path_) != 0) return;
         PairToggle pairs(lead_);
         std::int64_t lastDouble = -1, lastSingle = -1;

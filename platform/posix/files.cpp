@@ -88,7 +88,7 @@ KernelCopy CopyInKernel(int in, int out) {
 }
 
 bool CopyThroughBuffer(int in, int out) {
-    static char buffer[65536];
+    char buffer[65536];
     for (;;) {
         const ssize_t n = read(in, buffer, sizeof buffer);
         if (n == 0) return true;

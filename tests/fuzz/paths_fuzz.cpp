@@ -30,17 +30,17 @@ void CheckPrefix(const char* arg, const char* separators) {
             "the prefix ends at the last separator");
 }
 
-void CheckArgList(const std::string& line) {
-    const char* text = g_args.text;
-    Require(g_args.count >= 1 && g_args.count <= kMaxArgs, "1 to 1024 arguments");
-    Require(g_args.arg[0] == text, "argument 0 starts the text");
-    for (int i = 0; i < g_args.count; ++i)
-        Require(g_args.arg[i + 1] == g_args.arg[i] + std::strlen(g_args.arg[i]) + 1,
+void CheckArgList(const ArgList& args, const std::string& line) {
+    const char* text = args.text;
+    Require(args.count >= 1 && args.count <= kMaxArgs, "1 to 1024 arguments");
+    Require(args.arg[0] == text, "argument 0 starts the text");
+    for (int i = 0; i < args.count; ++i)
+        Require(args.arg[i + 1] == args.arg[i] + std::strlen(args.arg[i]) + 1,
                 "arguments stand back to back");
-    const std::size_t used = static_cast<std::size_t>(g_args.arg[g_args.count] - text);
-    Require(used <= std::strlen(line.c_str()) + 1 && used < sizeof g_args.text,
+    const std::size_t used = static_cast<std::size_t>(args.arg[args.count] - text);
+    Require(used <= std::strlen(line.c_str()) + 1 && used < sizeof args.text,
             "the arguments hold no more bytes than the line");
-    Require(*g_args.arg[g_args.count] == 0, "the table ends with an empty string");
+    Require(*args.arg[args.count] == 0, "the table ends with an empty string");
 }
 
 }  // namespace
@@ -48,11 +48,12 @@ void CheckArgList(const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string line = StartRun(data, size);
     SetCommandLine(line);
-    SplitCommandLine();
-    CheckArgList(line);
-    for (int i = 0; i < g_args.count; ++i) {
-        CheckPrefix(g_args.arg[i], kLinkSeparators);
-        CheckPrefix(g_args.arg[i], kNativeSeparators);
+    static ArgList args;  // as the driver's run holds it, off the stack
+    SplitCommandLine(args);
+    CheckArgList(args, line);
+    for (int i = 0; i < args.count; ++i) {
+        CheckPrefix(args.arg[i], kLinkSeparators);
+        CheckPrefix(args.arg[i], kNativeSeparators);
     }
     CheckPrefix(line.c_str(), kLinkSeparators);
     return 0;

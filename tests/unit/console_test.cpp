@@ -133,14 +133,15 @@ TEST_F(ConsoleTest, DoubleByteCharactersAreDropped) {
 TEST_F(ConsoleTest, FailuresOnRowsOfTheirOwn) {
     const std::string folder = "/home/user/site/photos/" + std::string(40, 'x') + "/";
     StdoutCapture printed;
+    FailureLines failures;
     Write("  p1.html");
-    ReportFailure("\nCannot open RD file : %s\n", (folder + "a").c_str());
-    ReportFailure("The whole page %s is kept in : %s\n", "p1.html", (folder + "addtov0.tmp").c_str());
+    failures.Report("\nCannot open RD file : %s\n", (folder + "a").c_str());
+    failures.Report("The whole page %s is kept in : %s\n", "p1.html", (folder + "addtov0.tmp").c_str());
     EXPECT_EQ(printed.Take(), "\nCannot open RD file : " + folder + "a\n" + "The whole page p1.html is kept in : " +
                                   folder + "addtov0.tmp\n");
     EXPECT_EQ(ui->log, "  p1.html");
     Write(" (no convert)\r\n");
-    ConsoleWriteFailures();
+    ConsoleWriteFailures(failures);
     const std::string rows[] = {
         "  p1.html (no convert)",
         "    Cannot open RD file : " + folder.substr(0, 40),
@@ -151,15 +152,15 @@ TEST_F(ConsoleTest, FailuresOnRowsOfTheirOwn) {
     };
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Line(i), rows[i]) << i;
     for (int i = 0; i < 5; ++i) EXPECT_LE(Line(i).size(), static_cast<std::size_t>(kDrawnBytes)) << i;
-    ConsoleWriteFailures();  // each failure is shown once
+    ConsoleWriteFailures(failures);  // each failure is shown once
     EXPECT_EQ(Line(5), "");
 
     UseAnsiCodePage(932);
     ui->log.clear();
     std::string name;
     for (int i = 0; i < 40; ++i) name += "\x95\x5C";  // 表 forty times
-    ReportFailure("Cannot open WR file : %s\n", name.c_str());
-    ConsoleWriteFailures();
+    failures.Report("Cannot open WR file : %s\n", name.c_str());
+    ConsoleWriteFailures(failures);
     printed.Take();
     for (std::size_t at = 0, end; at < ui->log.size(); at = end + 2) {
         end = ui->log.find("\r\n", at);

@@ -498,7 +498,7 @@ TEST_F(ConvertTest, NextPageThatCannotBeRead) {
         ASSERT_EQ(ui->boxes.size(), 1u);
         EXPECT_EQ(ui->boxes[0].text, "Not found: p2.html file.");
         EXPECT_EQ(ui->log, " -> p2.html ");
-        ConsoleWriteFailures();
+        ConsoleWriteFailures(streams->failures);
         EXPECT_NE(ui->log.find("    " + reason.substr(0, 40)), std::string::npos) << ui->log;
         EXPECT_EQ(ReadFile(dir / "page.html"), body);
     }

@@ -174,7 +174,7 @@ TEST_F(NextPageTest, MissingImages) {
     EXPECT_EQ(Convert("p1.html"), 0);
     const std::string line = "3 images of p2.html not found: a.gif, img/b.gif, e%20f.gif";
     EXPECT_EQ(printed.Take(), "    " + line + "\n");
-    ConsoleWriteFailures();
+    ConsoleWriteFailures(streams.failures);
     EXPECT_EQ(ui->log, " -> p2.html (11 imgs) " + std::string("    ") + line + "\r\n");
 }
 

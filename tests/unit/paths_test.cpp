@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -13,12 +14,18 @@
 
 namespace {
 
+// The arguments split into a list of the driver's size, and its end checked.
+std::vector<std::string> Listed() {
+    const auto args = std::make_unique<ArgList>();
+    SplitCommandLine(*args);
+    EXPECT_STREQ(args->arg[args->count], "") << "entry count marks an empty string";
+    return std::vector<std::string>(args->arg, args->arg + args->count);
+}
+
 std::vector<std::string> Split(const std::string& line, int codePage = 0) {
     UseAnsiCodePage(codePage);
     SetCommandLine(line);
-    SplitCommandLine();
-    std::vector<std::string> out(g_args.arg, g_args.arg + g_args.count);
-    EXPECT_STREQ(g_args.arg[g_args.count], "") << "entry count marks an empty string";
+    std::vector<std::string> out = Listed();
     UseAnsiCodePage(0);
     return out;
 }
@@ -81,9 +88,7 @@ TEST(SplitCommandLine, ByteLimits) {
 
 Args Take(const Args& given) {
     SetArguments(given);
-    SplitCommandLine();
-    Args out(g_args.arg, g_args.arg + g_args.count);
-    EXPECT_STREQ(g_args.arg[g_args.count], "") << "entry count marks an empty string";
+    Args out = Listed();
     SetCommandLine("");
     return out;
 }

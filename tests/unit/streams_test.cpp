@@ -34,8 +34,9 @@ TEST_F(StreamsTest, EveryByteValuePassesUnchanged) {
         while (page.size() < size) page += all;
         page.resize(size);
         WriteFile(dir / "in", page);
-        ByteReader in("");
-        ByteWriter out;
+        ByteReader in;
+        FailureLines failures;
+        ByteWriter out(failures);
         ASSERT_EQ(in.Open((dir / "in").c_str()), 0);
         ASSERT_EQ(out.Open((dir / "out").c_str()), 0);
         while (in.Peek() != -1) out.Put(in.Advance());
@@ -49,7 +50,7 @@ TEST_F(StreamsTest, EveryByteValuePassesUnchanged) {
 TEST_F(StreamsTest, ReadersAtTheEnd) {
     WriteFile(dir / "empty", "");
     WriteFile(dir / "ff", "\xff");
-    ByteReader in("");
+    ByteReader in;
     ASSERT_EQ(in.Open((dir / "empty").c_str()), 0);
     EXPECT_EQ(in.Peek(), -1);
     EXPECT_EQ(in.Advance(), -1);
@@ -75,12 +76,16 @@ TEST_F(StreamsTest, OpenFailuresPrintTheirMessages) {
     EXPECT_EQ(out.Take(), "\nCannot open source file (RD) : " + missing + "\n" +
                               "\nCannot open RD file : " + missing + "\n" +
                               "Cannot open WR file : " + dir.path() + "/no/such/dir\n");
+    // The same lines wait for the log, without the line breaks around them.
+    EXPECT_STREQ(streams.failures.Kept(), ("Cannot open source file (RD) : " + missing + "\n" +
+                                           "Cannot open RD file : " + missing + "\n" +
+                                           "Cannot open WR file : " + dir.path() + "/no/such/dir\n").c_str());
 }
 
 TEST_F(StreamsTest, ReopeningAReaderSwitchesFiles) {
     WriteFile(dir / "a", "aa");
     WriteFile(dir / "b", "bb");
-    ByteReader in("");
+    ByteReader in;
     ASSERT_EQ(in.Open((dir / "a").c_str()), 0);
     in.Advance();
     ASSERT_EQ(in.Open((dir / "b").c_str()), 0);
@@ -90,7 +95,8 @@ TEST_F(StreamsTest, ReopeningAReaderSwitchesFiles) {
 
 TEST_F(StreamsTest, WriterLatchAndHistory) {
     StdoutCapture out;
-    ByteWriter w;
+    FailureLines failures;
+    ByteWriter w(failures);
     EXPECT_EQ(w.Put('x'), -1);  // before any Open
     for (int n = 1; n <= 4; ++n) EXPECT_EQ(w.Last(n), -1);
     ASSERT_EQ(w.Open((dir / "p1").c_str()), 0);
@@ -124,7 +130,8 @@ TEST_F(StreamsTest, WriterFailures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SysCallName(c.kind));
-        ByteWriter w;
+        FailureLines failures;
+        ByteWriter w(failures);
         FaultPlan plan;
         plan.Fail(c.kind, 1);
         ASSERT_EQ(w.Open((dir / "p").c_str()), 0);
@@ -136,6 +143,7 @@ TEST_F(StreamsTest, WriterFailures) {
         EXPECT_TRUE(w.Failed());
         EXPECT_EQ(w.Put('y'), -1);
         EXPECT_EQ(out.Take(), "File writing error.(or Disk full)\n");
+        EXPECT_STREQ(failures.Kept(), "File writing error.(or Disk full)\n") << "kept once for the log";
         ASSERT_EQ(w.Open((dir / "q").c_str()), 0);  // a new page starts clean
         EXPECT_EQ(w.Put('z'), 0);
         EXPECT_EQ(w.Close(), 0);
@@ -148,7 +156,7 @@ TEST_F(StreamsTest, FailedReadShowsAsTheEndAndIsRemembered) {
     WriteFile(dir / "in", std::string(2 * kStreamBuffer + 1808, 'r'));
     for (int nth : {1, 2, 3}) {
         FaultPlan plan;
-        ByteReader in("");
+        ByteReader in;
         plan.Fail(SysCall::Read, nth);
         ASSERT_EQ(in.Open((dir / "in").c_str()), 0);
         EXPECT_EQ(ReadAll(in).size(), static_cast<std::size_t>(kStreamBuffer * (nth - 1))) << nth;
