@@ -54,16 +54,19 @@ wine_env() {
     ja) echo "LOCPATH=$work LC_ALL=ja_JP.UTF-8 LANG=ja_JP.UTF-8" ;;
   esac
 }
-# File names of a site are in the language's ANSI code page; Wine keeps them in UTF-8.
+# The Linux build's texts are in the language's ANSI code page, and so are the file
+# names of a site unless its scenario names another encoding; Wine keeps names in UTF-8.
 code_page() { [[ $1 == ja ]] && echo CP932 || echo UTF-8; }
 to_ansi() { iconv -f UTF-8 -t "$(code_page "$lang")"; }
 from_ansi() { iconv -f "$(code_page "$lang")" -t UTF-8; }
+to_names() { iconv -f UTF-8 -t "$names"; }
+from_names() { iconv -f "$names" -t UTF-8; }
 
 # Copies the site to $2 with its names converted to UTF-8.
 copy_with_utf8_names() {
   local from=$1 to=$2 rel name
   while IFS= read -r -d '' rel; do
-    name=$(printf '%s' "$rel" | from_ansi)
+    name=$(printf '%s' "$rel" | from_names)
     mkdir -p "$to/$(dirname "$name")"
     cp "$from/$rel" "$to/$name"
   done < <(cd "$from" && find . -type f -print0)
@@ -207,7 +210,7 @@ run_wine() {
 # Runs the Linux tool on the step's pages with the answers on standard input.
 run_linux() {
   local dir=$1 pages=() p
-  for p in "${step_pages[@]}"; do pages+=("$(printf '%s' "$p" | to_ansi)"); done
+  for p in "${step_pages[@]}"; do pages+=("$(printf '%s' "$p" | to_names)"); done
   linux_code=0
   (cd "$dir" && printf '%s\n' "${step_answers[@]}" |
     env $(linux_env "$lang") TOVARINE_UI=tty "${linux_tool[$tool]}" "${pages[@]}") \
@@ -217,11 +220,11 @@ run_linux() {
 # Both copies must hold the same files with the same bytes.
 compare_sites() {
   (cd "$work/wine" && find . -type f | sort) >"$work/wine.files"
-  (cd "$work/linux" && find . -type f | from_ansi | sort) >"$work/linux.files"
+  (cd "$work/linux" && find . -type f | from_names | sort) >"$work/linux.files"
   diff -u "$work/linux.files" "$work/wine.files" >&2 || fail "$where: different files"
   local name
   while IFS= read -r name; do
-    cmp "$work/linux/$(printf '%s' "$name" | to_ansi)" "$work/wine/$name" >&2 ||
+    cmp "$work/linux/$(printf '%s' "$name" | to_names)" "$work/wine/$name" >&2 ||
       fail "$where: $name differs"
   done <"$work/wine.files"
 }
@@ -248,10 +251,28 @@ run_step() {
 }
 
 start_scenario() {
-  scenario=$1 lang=$3 step=0
-  rm -rf "$work/linux" "$work/wine"
+  scenario=$1 lang=$3 names=${4:-$(code_page "$3")} step=0
+  rm -rf "$work/linux" "$work/wine" "$work/start"
   cp -r "$top/$2" "$work/linux"
   copy_with_utf8_names "$top/$2" "$work/wine"
+  cp -r "$work/wine" "$work/start"
+}
+
+# Each page got its block, with an image line, and the onLoad that calls it.
+check_converted() {
+  local page
+  for page in "$@"; do
+    grep -q 'nextImg1\.src=' "$work/wine/$page" && grep -q 'onLoad="preloadNext()"' "$work/wine/$page" ||
+      fail "$scenario: $page was not converted"
+  done
+}
+
+# Each page is byte for byte what it was when the scenario began.
+check_same() {
+  local page
+  for page in "$@"; do
+    cmp "$work/start/$page" "$work/wine/$page" >&2 || fail "$scenario: $page is not what it was"
+  done
 }
 
 while read -r first rest; do
@@ -259,6 +280,9 @@ while read -r first rest; do
   if [[ $first == scenario ]]; then
     # shellcheck disable=SC2086
     start_scenario $rest
+  elif [[ $first == converted || $first == same ]]; then
+    # shellcheck disable=SC2086
+    check_$first $rest
   else
     step=$((step + 1))
     tool=$first

@@ -1,0 +1,172 @@
+// The file a link names, looked up as a browser finds it: the link's text in the
+// page's encoding under the name the system gives that text, then the link's own
+// bytes. Built into the Linux tests, where a test chooses the code page, and into the
+// Windows tests, which run once under code page 1252 and once under 932.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "encoding.h"
+#include "files.h"
+#include "link_file.h"
+#include "test_system.h"
+
+namespace {
+
+// 写 in each encoding of the table.
+const std::string kUtf8 = "\xE5\x86\x99", kShiftJis = "\x8E\xCA", kGbk = "\xD0\xB4";
+
+enum class Kind { Undeclared, ShiftJis, Utf8, Gbk };
+
+struct PageKind {
+    const char* name;
+    Kind kind;
+    std::string meta;   // the declaration, or none
+    std::string bytes;  // 写 as the page writes it, when it declares its encoding
+};
+
+// A system: the name it gives 写 (the tools' names are bytes of the locale on Linux,
+// UTF-8 on Windows), how a page that declares no encoding writes 写 (empty: its code
+// page lacks it), and the name that the bytes of 写 in each encoding give (empty:
+// none), as the system's calls read a name in bytes: the bytes themselves on Linux,
+// the ANSI code page's reading of them on Windows.
+struct System {
+    const char* name;
+    int codePage;
+    std::string text;
+    std::string undeclared;
+    std::string ownBytes[4];  // by Kind: undeclared (its own writing), Shift_JIS, UTF-8, GBK
+};
+
+#ifdef _WIN32
+const System kSystems[] = {
+    // Ž Ê; å † ™; Ð ´
+    {"code page 1252", 1252, kUtf8, "",
+     {"", "\xC5\xBD\xC3\x8A", "\xC3\xA5\xE2\x80\xA0\xE2\x84\xA2", "\xC3\x90\xC2\xB4"}},
+    // 写; the UTF-8 bytes end in a lead byte with no second byte; ﾐ ｴ
+    {"code page 932", 932, kUtf8, kShiftJis, {kUtf8, kUtf8, "", "\xEF\xBE\x90\xEF\xBD\xB4"}},
+};
+#else
+const System kSystems[] = {
+    {"C.UTF-8", 0, kUtf8, kUtf8, {kUtf8, kShiftJis, kUtf8, kGbk}},
+    {"ja_JP.SJIS", 932, kShiftJis, kShiftJis, {kShiftJis, kShiftJis, kUtf8, kGbk}},
+};
+#endif
+
+PageEncoding EncodingOf(const std::string& meta) {
+    const std::string page = meta + "<body>";
+    return DetectEncoding(reinterpret_cast<const unsigned char*>(page.data()), static_cast<int>(page.size()));
+}
+
+class LinkLookupTest : public ::testing::Test {
+protected:
+    void TearDown() override { UseAnsiCodePage(0); }
+};
+
+// Page encoding x system x link form x name on disk: found or not, and which file.
+TEST_F(LinkLookupTest, TheLinksTextInThePagesEncodingThenItsOwnBytes) {
+    const PageKind pages[] = {
+        {"undeclared", Kind::Undeclared, "", ""},
+        {"Shift_JIS", Kind::ShiftJis, "<meta charset=Shift_JIS>", kShiftJis},
+        {"UTF-8", Kind::Utf8, "<meta charset=utf-8>", kUtf8},
+        {"GBK", Kind::Gbk, "<meta charset=gbk>", kGbk},
+    };
+    enum class Form { Plain, Escapes, Reference, Folder };
+    const Form forms[] = {Form::Plain, Form::Escapes, Form::Reference, Form::Folder};
+    enum class Disk { SystemsName, PagesBytes };
+
+    int rows = 0;
+    for (const System& system : kSystems) {
+        if (!UseAnsiCodePage(system.codePage)) continue;  // the other Windows session's
+        for (const PageKind& page : pages) {
+            const std::string written = page.kind == Kind::Undeclared ? system.undeclared : page.bytes;
+            const std::string ownName = system.ownBytes[static_cast<int>(page.kind)];
+            const PageEncoding encoding = EncodingOf(page.meta);
+            for (Form form : forms) {
+                const bool asWritten = form == Form::Plain || form == Form::Folder;
+                if (asWritten && written.empty()) continue;  // the page cannot write 写
+                for (Disk disk : {Disk::SystemsName, Disk::PagesBytes}) {
+                    if (disk == Disk::PagesBytes && ownName.empty()) continue;  // no file has that name
+                    ScratchDir dir;
+                    MakeDirectory(dir / "d");
+                    const std::string folder = form == Form::Folder ? "d/" : "";
+                    const std::string onDisk = (disk == Disk::SystemsName ? system.text : ownName) + "2.html";
+                    WriteFile(dir / (folder + onDisk), "<p>");
+                    const std::string link = folder + (form == Form::Escapes     ? "%E5%86%99"
+                                                       : form == Form::Reference ? "&#x5199;"
+                                                                                 : written) +
+                                             "2.html";
+                    // Under its text the file is found whatever the form; under the
+                    // link's own bytes only where the page writes them so.
+                    const bool found = disk == Disk::SystemsName || ownName == system.text || asWritten;
+                    char path[260], stored[260];
+                    const bool got = FindLinkFile(path, stored, (dir.path() + "/").c_str(), link.c_str(), encoding);
+                    SCOPED_TRACE(std::string(system.name) + ", " + page.name + " page, link " + link +
+                                 (disk == Disk::SystemsName ? ", system's name" : ", page's bytes"));
+                    EXPECT_EQ(got, found);
+                    if (found) {
+                        EXPECT_EQ(std::string(stored), onDisk);
+                        EXPECT_EQ(std::string(path), dir / (folder + onDisk));
+                    }
+                    ++rows;
+                }
+            }
+        }
+    }
+    EXPECT_GT(rows, 0) << "no system of the table is this one";
+}
+
+// What a browser makes of a link's text before it asks for the file: the name, in
+// the tools' names of this system, or none.
+TEST_F(LinkLookupTest, BrowserNames) {
+    const PageEncoding utf8 = EncodingOf("<meta charset=utf-8>");
+    const PageEncoding shiftJis = EncodingOf("<meta charset=shift_jis>");
+    const char* const kAnySystem = "";  // the name is the same on every system
+    struct Case {
+        const char* link;
+        const PageEncoding* encoding;  // null: the page declares none
+        int codePage;
+        const char* name;     // on Linux (null: no name)
+        const char* windows;  // on Windows, where names are UTF-8, when it differs
+    } cases[] = {
+        {"p%202.html", &utf8, 0, "p 2.html", kAnySystem},
+        {" p2.html#top", &utf8, 0, "p2.html", kAnySystem},
+        {"a&amp;b.html?x=1", &utf8, 0, "a&b.html", kAnySystem},
+        {"caf&eacute;.html", &utf8, 0, "caf&eacute;.html", kAnySystem},  // not a reference a scanner decodes
+        {"caf&#233;.html", &utf8, 0, "caf\xC3\xA9.html", kAnySystem},
+        {"caf%C3%A9.html", &shiftJis, 0, "caf\xC3\xA9.html", kAnySystem},
+        {"caf%E9.html", &utf8, 0, nullptr, kAnySystem},    // the escapes give no UTF-8
+        {"p%00.html", &utf8, 0, nullptr, kAnySystem},      // nor a NUL
+        {"\x95\x5c.html", &utf8, 0, nullptr, kAnySystem},  // Shift_JIS bytes are no UTF-8 text
+        {"\x95\x5c.html", &shiftJis, 0, "\xE8\xA1\xA8.html", kAnySystem},
+        {"\x95\x5c.html", &shiftJis, 932, "\x95\x5c.html", "\xE8\xA1\xA8.html"},
+        {"\xE8\xA1\xA8.html", &utf8, 932, "\x95\x5c.html", "\xE8\xA1\xA8.html"},
+        // Korean has no place in Shift_JIS names, nor 写 in code page 1252: Windows
+        // names hold both.
+        {"&#xD55C;.html", &utf8, 932, nullptr, "\xED\x95\x9C.html"},
+        {"&#x5199;.html", &utf8, 0, "\xE5\x86\x99.html", kAnySystem},
+        // A page that declares no encoding is read in the system's: é in windows-1252
+        // on Windows, no UTF-8 on Linux.
+        {"caf\xE9.html", nullptr, 0, nullptr, "caf\xC3\xA9.html"},
+        {"%zz.html", &utf8, 0, "%zz.html", kAnySystem},
+        {"#top", &utf8, 0, nullptr, kAnySystem},
+        {"", &utf8, 0, nullptr, kAnySystem},
+    };
+    for (const Case& c : cases) {
+        if (!UseAnsiCodePage(c.codePage)) continue;  // the other Windows session's
+#ifdef _WIN32
+        const char* expected = c.windows == kAnySystem ? c.name : c.windows;
+#else
+        const char* expected = c.name;
+#endif
+        const PageEncoding encoding = c.encoding != nullptr ? *c.encoding : EncodingOf("");
+        char name[260];
+        const bool named = BrowserFileName(name, c.link, encoding);
+        EXPECT_EQ(named, expected != nullptr) << c.link;
+        if (named && expected != nullptr) {
+            EXPECT_STREQ(name, expected) << c.link;
+        }
+    }
+}
+
+}  // namespace
