@@ -4,6 +4,7 @@
 
 #include "codepage.h"
 #include "console.h"
+#include "rel_next.h"
 #include "scan.h"
 #include "streams.h"
 
@@ -20,20 +21,39 @@ bool EndsName(int c) { return IsAttributeBlank(c) || c == '='; }
 class TagReader {
 public:
     TagReader(ByteReader& in, const LeadBytes& lead) : in_(in), lead_(lead) {}
-    int Peek() const { return in_.Peek(); }
+    // The tag's first bytes were taken already by another reader, which kept them:
+    // they are read again first.
+    TagReader(ByteReader& in, const LeadBytes& lead, const unsigned char* taken, int n)
+        : in_(in), lead_(lead), again_(taken), againLeft_(n) {}
+    int Peek() const { return againLeft_ > 0 ? *again_ : in_.Peek(); }
     int Advance() {
-        const int c = in_.Advance();
+        int c;
+        if (againLeft_ > 0) {
+            c = *again_++;
+            --againLeft_;
+        } else {
+            c = in_.Advance();
+        }
         lessThanTaken_ = lessThanTaken_ || c == '<';
         return c;
     }
     // Letters only: no "<" among them.
-    bool TakeLetters(const char* upper) { return ::TakeLetters(in_, upper); }
+    bool TakeLetters(const char* upper) {
+        if (againLeft_ == 0) return ::TakeLetters(in_, upper);
+        for (; *upper != 0; ++upper) {
+            if (Peek() < 0 || !IsLetter(Peek(), *upper)) return false;
+            Advance();
+        }
+        return true;
+    }
     bool LessThanTaken() const { return lessThanTaken_; }
     const LeadBytes& Lead() const { return lead_; }
 
 private:
     ByteReader& in_;
     const LeadBytes& lead_;
+    const unsigned char* again_ = nullptr;
+    int againLeft_ = 0;
     bool lessThanTaken_ = false;
 };
 
@@ -154,40 +174,72 @@ int Collect(ByteReader& in, const char* path, const TagRule& rule, PageEncoding*
     return count;
 }
 
-// The link collector reading along the probe's pass. The two read a page alike but
-// for two kinds of tags: the probe takes a body tag whole, where the collector reads
-// on after its "<"; the collector takes a link tag's attributes, where the probe reads
-// on after its "<". Read either way, a tag without "<" leaves both at its ">"; a tag
-// with one may not, and the pass then cannot tell what the other would have read.
+// The link collector and the rel="next" reader reading along the probe's pass. They
+// read a page alike but for two kinds of tags: the probe takes a body tag whole, where
+// the two read on after its "<"; they take a link tag's attributes, where the probe
+// reads on after its "<". Read either way, a tag without "<" leaves each at its ">"; a
+// tag with one may not, and the pass then cannot tell what the other would have read.
+// On a tag that both read, the rel="next" reader takes it first and the link collector
+// reads again what it took.
 class LinksAlong {
 public:
-    LinksAlong(ByteReader& in, const LeadBytes& lead, char (*table)[kPathSize])
-        : in_(in), lead_(lead), rule_(LinkRule(table)) {}
+    LinksAlong(ByteReader& in, const LeadBytes& lead, QuoteEnds& quotes, char (*table)[kPathSize],
+               RelNextHrefs* relNext)
+        : in_(in), lead_(lead), quotes_(quotes), rule_(LinkRule(table)), relNext_(relNext),
+          relKnown_(relNext != nullptr) {}
     void BodyTagBytes(const unsigned char* bytes, int n) {
-        if (std::memchr(bytes, '<', static_cast<std::size_t>(n)) != nullptr) linksKnown_ = false;
+        if (std::memchr(bytes, '<', static_cast<std::size_t>(n)) != nullptr) linksKnown_ = relKnown_ = false;
     }
     void AtTag(int ch, const RawTextName& name) {
-        if (!linksKnown_ || !MayStartTag(ch, name, rule_)) return;  // the probe reads on alone
-        TagReader tag(in_, lead_);
+        const bool rel = relKnown_ && BeginsTagName(ch) && name.taken == 0;
+        const bool link = linksKnown_ && MayStartTag(ch, name, rule_);
+        if (!rel && !link) return;  // the probe reads on alone
+        KeptTagBytes kept(in_);
+        if (rel) {
+            char href[kPathSize];
+            if (ReadRelNextTag(kept, quotes_, href)) {
+                if (relNext_->count < kRelNextRows)
+                    std::memcpy(relNext_->href[relNext_->count++], href, sizeof href);
+                else
+                    relKnown_ = false;  // the rest are read again, when these name no file
+            }
+            if (kept.LessThanTaken()) {
+                probeKnown_ = linksKnown_ = relKnown_ = false;  // this tag's href stands
+                return;
+            }
+        }
+        if (!link) return;
+        if (!kept.AllKept()) {
+            linksKnown_ = false;
+            return;
+        }
+        TagReader tag(in_, lead_, kept.Bytes(), kept.Count());
         TagAfterName(tag, name, rule_, &count_);
-        if (tag.LessThanTaken()) probeKnown_ = linksKnown_ = false;
+        if (tag.LessThanTaken()) probeKnown_ = linksKnown_ = relKnown_ = false;
     }
     // The probe's finding holds: no tag was read other than the probe would have.
     bool ProbeKnown() const { return probeKnown_; }
     // The links that the collector would read, or -1 when the pass cannot tell them.
     int Links() const { return linksKnown_ ? count_ : -1; }
+    // The rel="next" hrefs read are all that FindRelNext would read.
+    bool RelNextKnown() const { return relKnown_; }
 
 private:
     ByteReader& in_;
     const LeadBytes& lead_;
+    QuoteEnds& quotes_;
     const TagRule rule_;
+    RelNextHrefs* relNext_;
     int count_ = 0;
-    bool probeKnown_ = true, linksKnown_ = true;
+    bool probeKnown_ = true, linksKnown_ = true, relKnown_;
 };
 
-// The probe; with `links`, it reads the page's links along (see LinksAlong).
-OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char (*links)[kPathSize], int* linkCount) {
+// The probe; with `links`, it reads the page's links along, and with `relNext` its
+// rel="next" hrefs (see LinksAlong).
+OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char (*links)[kPathSize], int* linkCount,
+                  RelNextHrefs* relNext) {
     if (linkCount != nullptr) *linkCount = -1;
+    if (relNext != nullptr) *relNext = RelNextHrefs{};
     switch (OpenPage(in, path, encoding)) {
         case PageOpen::Opened: break;
         case PageOpen::CannotOpen: return OnloadProbe::CannotOpen;
@@ -196,13 +248,17 @@ OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char
     const LeadBytes lead = LeadBytesOf(*encoding);
     QuoteEnds quotes(path, lead);
     MessagePacer pacer(in);
-    LinksAlong along(in, lead, links);
+    LinksAlong along(in, lead, quotes, links, links != nullptr ? relNext : nullptr);
     const ProbeFinding found = links != nullptr ? FindBodyOnload(in, lead, quotes, pacer, false, along)
                                                 : FindBodyOnload(in, lead, quotes, pacer, false);
     const int count = found == ProbeFinding::NoBodyOnload ? CountOfWholePage(in, along.Links()) : -1;
+    if (relNext != nullptr)
+        relNext->complete = links != nullptr && found == ProbeFinding::NoBodyOnload && !in.Failed() &&
+                            along.RelNextKnown();
     in.Close();
-    // The pass read a tag otherwise than the probe alone would: the probe reads again.
-    if (links != nullptr && !along.ProbeKnown()) return Probe(in, path, encoding, nullptr, nullptr);
+    // The pass read a tag otherwise than the probe alone would: the probe reads again
+    // (the rel="next" hrefs read up to that tag stand).
+    if (links != nullptr && !along.ProbeKnown()) return Probe(in, path, encoding, nullptr, nullptr, nullptr);
     if (linkCount != nullptr) *linkCount = count;
     return found == ProbeFinding::NoBodyOnload ? OnloadProbe::None : OnloadProbe::Found;
 }
@@ -210,12 +266,12 @@ OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char
 }  // namespace
 
 OnloadProbe ProbeBodyOnload(ByteReader& in, const char* path, PageEncoding* encoding) {
-    return Probe(in, path, encoding, nullptr, nullptr);
+    return Probe(in, path, encoding, nullptr, nullptr, nullptr);
 }
 
 OnloadProbe ProbeBodyOnloadReadingLinks(ByteReader& in, const char* path, PageEncoding* encoding,
-                                        char (*links)[kPathSize], int* linkCount) {
-    return Probe(in, path, encoding, links, linkCount);
+                                        char (*links)[kPathSize], int* linkCount, RelNextHrefs* relNext) {
+    return Probe(in, path, encoding, links, linkCount, relNext);
 }
 
 int CollectLinks(ByteReader& in, const char* path, char (*table)[kPathSize], PageEncoding* encoding) {

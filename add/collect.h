@@ -5,6 +5,7 @@
 
 #include "encoding.h"
 #include "paths.h"
+#include "rel_next.h"
 #include "streams.h"
 
 constexpr int kLinkRows = 64;
@@ -25,8 +26,10 @@ OnloadProbe ProbeBodyOnload(ByteReader& in, const char* path, PageEncoding* enco
 // The same probe, reading on the same pass the page's links into `links`: *linkCount
 // is their count as CollectLinks gives it, or -1 when the pass could not tell them
 // (the page did not read to its end, or a tag held a "<" where the two read apart).
+// With relNext, the page's rel="next" hrefs are read along as well (see RelNextHrefs).
 OnloadProbe ProbeBodyOnloadReadingLinks(ByteReader& in, const char* path, PageEncoding* encoding,
-                                        char (*links)[kPathSize], int* linkCount);
+                                        char (*links)[kPathSize], int* linkCount,
+                                        RelNextHrefs* relNext = nullptr);
 
 // What a collector answers for a page in an encoding that no byte scanner reads.
 constexpr int kUnreadablePage = -2;

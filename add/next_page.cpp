@@ -118,8 +118,11 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, HWND w
     if (std::strlen(page) >= sizeof curDir) return AddResult::CannotRead;
     DirPrefix(curDir, page, kLinkSeparators);
     // A page that names its next page itself is not asked about, whatever its links.
+    // The hrefs that the probe's pass read hold for this one look only.
     RelNext relNext;
-    const bool named = !AsksForEveryPage() && FindRelNext(page, curDir, &relNext);
+    const bool named = !AsksForEveryPage() && NamedRelNext(at.relNext, page, curDir, pageEncoding, &relNext);
+    at.relNext.count = 0;
+    at.relNext.complete = false;
     if (!named && n == 0) return AddResult::NoLinks;
     FindRealName(curName, page);
 

@@ -5,6 +5,7 @@
 #include "collect.h"
 #include "encoding.h"
 #include "paths.h"
+#include "rel_next.h"
 #include "rewrite.h"
 #include "streams.h"
 
@@ -15,6 +16,7 @@ struct AddPage {
     PageEncoding encoding = SystemEncoding();  // from the first block the probe read
     int linksRead = -1;  // how many links the probe's pass read into links; -1: none
     char links[kLinkRows][kPathSize];
+    RelNextHrefs relNext;  // the rel="next" hrefs the probe's pass read; none, not complete
     // The chosen next page: its file next to the page, the folder of the link that
     // names it, and the sources of its images, read in its own encoding.
     char nextPath[kPathSize];
@@ -49,7 +51,7 @@ enum class AddResult {
                           // the copy kept (its path printed)
 };
 
-// Converts `page` (its links are those that run.page holds from the probe's pass,
-// when it read them; they are collected otherwise). Message boxes are owned by
+// Converts `page` (its links and rel="next" hrefs are those that run.page holds from
+// the probe's pass, when it read them; they are read again otherwise). Message boxes are owned by
 // `window`.
 AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, HWND window);

@@ -9,11 +9,12 @@ namespace {
 
 class AddToolRun : public ToolRun {
 public:
-    // The probe reads the links on its pass: the conversion that follows takes them.
+    // The probe reads the links and the rel="next" hrefs on its pass: the conversion
+    // that follows takes them.
     ProbeVerdict Probe(PageAtHand& page) override {
         AddPage& at = run_.page;
         const OnloadProbe found = ProbeBodyOnloadReadingLinks(page.streams.rdFile, page.path, &page.encoding,
-                                                              at.links, &at.linksRead);
+                                                              at.links, &at.linksRead, &at.relNext);
         at.encoding = page.encoding;
         switch (found) {
             case OnloadProbe::Found: return ProbeVerdict::AlreadyDone;

@@ -34,17 +34,17 @@ struct Attribute {
 // read inside a double-byte character.
 bool EndsAttributeName(int c) { return c == -1 || IsTagBlank(c) || c == '/' || c == '>' || c == '='; }
 
-void SkipTagBlanks(ByteReader& in) {
+void SkipTagBlanks(KeptTagBytes& in) {
     while (IsTagBlank(in.Peek())) in.Advance();
 }
 
 // After "=" and the blanks that follow it: the value, quoted when a closing quote
 // comes (a quote that never closes opens no value), else up to a blank or ">".
-void ReadValue(ByteReader& in, QuoteEnds& quotes, Attribute* into) {
+void ReadValue(KeptTagBytes& in, QuoteEnds& quotes, Attribute* into) {
     const int quote = in.Peek();
     if (quote == '"' || quote == '\'') {
         in.Advance();
-        if (quotes.Closes(in, quote)) {
+        if (quotes.Closes(in.Page(), quote)) {
             for (int c = in.Advance(); c != -1 && c != quote; c = in.Advance())
                 if (into != nullptr) into->Put(c);
             return;
@@ -59,7 +59,7 @@ void ReadValue(ByteReader& in, QuoteEnds& quotes, Attribute* into) {
 
 // A tag's attributes after its name, up to the ">" that ends it, which stays unread:
 // the first rel and the first href.
-void ReadAttributes(ByteReader& in, QuoteEnds& quotes, Attribute* rel, Attribute* href) {
+void ReadAttributes(KeptTagBytes& in, QuoteEnds& quotes, Attribute* rel, Attribute* href) {
     for (;;) {
         while (IsTagBlank(in.Peek()) || in.Peek() == '/') in.Advance();
         if (in.Peek() == -1 || in.Peek() == '>') return;
@@ -86,7 +86,7 @@ void ReadAttributes(ByteReader& in, QuoteEnds& quotes, Attribute* rel, Attribute
 
 // After "<" with a letter peeked: true when the tag's name is A, AREA or LINK, in any
 // case, taken whole; false when it is another, some of its letters taken.
-bool TakeLinkTagName(ByteReader& in) {
+bool TakeLinkTagName(KeptTagBytes& in) {
     char name[5];
     int length = 0;
     while (length < 5 && IsAsciiLetter(in.Peek())) name[length++] = static_cast<char>(Upper(in.Advance()));
@@ -140,18 +140,39 @@ bool FindRelNext(const char* page, const char* dir, RelNext* found) {
         // their bytes go by the top level's runs.
         const RawTextName name = TakeRawTextElement(in, lead, quotes, pacer, Drop, NothingInside);
         if (name.element >= 0) return false;
-        if (name.taken > 0 || !TakeLinkTagName(in)) {
+        if (name.taken > 0) {
             TakeRestOfTagName(in, ch, Drop);
             return false;
         }
-        Attribute rel, href;
-        ReadAttributes(in, quotes, &rel, &href);
-        if (!rel.seen || !href.seen || !href.fits || !HoldsNextToken(rel.value)) return false;
-        std::strcpy(found->href, href.value);
+        KeptTagBytes tag(in);
+        char href[kPathSize];
+        if (!ReadRelNextTag(tag, quotes, href)) {
+            TakeRestOfTagName(in, ch, Drop);
+            return false;
+        }
+        std::strcpy(found->href, href);
         named = FindLinkFile(found->path, found->storedName, dir, found->href, encoding);
         return named;
     });
     return named;
+}
+
+bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kPathSize]) {
+    if (!TakeLinkTagName(in)) return false;
+    Attribute rel, hrefValue;
+    ReadAttributes(in, quotes, &rel, &hrefValue);
+    if (!rel.seen || !hrefValue.seen || !hrefValue.fits || !HoldsNextToken(rel.value)) return false;
+    std::strcpy(href, hrefValue.value);
+    return true;
+}
+
+bool NamedRelNext(const RelNextHrefs& read, const char* page, const char* dir, const PageEncoding& encoding,
+                  RelNext* found) {
+    for (int i = 0; i < read.count; ++i) {
+        std::strcpy(found->href, read.href[i]);
+        if (FindLinkFile(found->path, found->storedName, dir, found->href, encoding)) return true;
+    }
+    return !read.complete && FindRelNext(page, dir, found);
 }
 
 bool AsksForEveryPage() {
