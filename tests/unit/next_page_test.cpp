@@ -23,6 +23,7 @@
 #include "link_file.h"
 #include "missing_images.h"
 #include "next_page.h"
+#include "rel_next.h"
 #include "scripted_ui.h"
 #include "test_system.h"
 
@@ -30,50 +31,19 @@ extern const ToolProfile kAddTool;
 
 namespace {
 
-class NextPageTest : public ::testing::Test {
-protected:
-    FlushesSkipped flushesSkipped;
-    void SetUp() override {
-        ui = &ScriptedUi::Install();
-        run = std::make_unique<AddRun>();
-        SetUserLangID(0x0409);
-        unsetenv("TOVARINE_NEXT");
-    }
-    void TearDown() override {
-        UseAnsiCodePage(0);
-        unsetenv("TOVARINE_NEXT");
-        SetUserLangID(0x0409);
-    }
-    int Convert(const std::string& name) { return Number(ConvertPage(*run, streams, (dir / name).c_str(), nullptr)); }
-    ScriptedUi* ui;
-    ScratchDir dir;
-    RunStreams streams;
-    std::unique_ptr<AddRun> run;
-    const int* LinkOrder() const { return run->linkOrder; }
+// Pages that name their next page in each way, and those whose naming does not count:
+// p1.html is "<html><head>" head "</head><body>" body "</body>", beside a.html and
+// p2.html.
+struct RelNextPage {
+    std::string head, body;
+    bool ask;  // TOVARINE_NEXT=ask
+    std::string log;
+    std::size_t boxes;
 };
-
-// A Shift_JIS page beside a file named in UTF-8, as Linux names it: found; the log
-// and the block keep the link as the page writes it.
-TEST_F(NextPageTest, AShiftJisLinkFindsTheFileNamedInUtf8) {
-    mkdir((dir / "\xE5\x86\x99").c_str(), 0755);
-    WriteFile(dir / "\xE5\x86\x99/\xE8\xA1\xA8" "2.html", "<img src=a.gif>");
-    WriteFile(dir / "\xE5\x86\x99/a.gif", "GIF89a");
-    WriteFile(dir / "p1.html", "<meta charset=Shift_JIS><body><a href=\"\x8E\xCA/\x95\x5c" "2.html\">2</a>");
-    EXPECT_EQ(Convert("p1.html"), 0);
-    EXPECT_TRUE(ui->boxes.empty());
-    EXPECT_EQ(ui->log, " -> \x8E\xCA/\x95\x5c" "2.html (1 img) ");
-    EXPECT_NE(ReadFile(dir / "p1.html").find("nextImg1.src=\"\x8E\xCA/a.gif\""), std::string::npos);
-}
-
-// Pages that name their next page in each way, and those whose naming does not count.
-TEST_F(NextPageTest, RelNext) {
-    const std::string links = "<a href=a.html>a</a> <a href=p2.html>2</a>";
-    struct Case {
-        std::string head, body;
-        bool ask;  // TOVARINE_NEXT=ask
-        std::string log;
-        std::size_t boxes;
-    } cases[] = {
+const std::string kTwoLinks = "<a href=a.html>a</a> <a href=p2.html>2</a>";
+const std::vector<RelNextPage>& RelNextPages() {
+    const std::string& links = kTwoLinks;
+    static const std::vector<RelNextPage> pages = {
         {"<link rel=\"next\" href=\"p2.html\">", links, false, " -> p2.html (rel=next) (1 img) ", 0},
         {"", "<a href=a.html>a</a> <a rel=\"next\" href=\"p2.html\">2</a>", false,
          " -> p2.html (rel=next) (1 img) ", 0},
@@ -96,14 +66,65 @@ TEST_F(NextPageTest, RelNext) {
         {"<title<link rel=next href=p2.html>", links, false, " -> a.html  -> p2.html (1 img) ", 2},
         {"</p<link rel=next href=p2.html>", links, false, " -> a.html  -> p2.html (1 img) ", 2},
     };
-    for (const Case& c : cases) {
-        SetUp();
-        if (c.ask) setenv("TOVARINE_NEXT", "ask", 1);
+    return pages;
+}
+
+class NextPageTest : public ::testing::Test {
+protected:
+    FlushesSkipped flushesSkipped;
+    void SetUp() override {
+        ui = &ScriptedUi::Install();
+        run = std::make_unique<AddRun>();
+        SetUserLangID(0x0409);
+        unsetenv("TOVARINE_NEXT");
+    }
+    void TearDown() override {
+        UseAnsiCodePage(0);
+        unsetenv("TOVARINE_NEXT");
+        SetUserLangID(0x0409);
+    }
+    // The probe's pass as the tool runs it before the conversion.
+    int Probe(const std::string& name) {
+        AddPage& at = run->page;
+        return Number(ProbeBodyOnloadReadingLinks(streams.rdFile, (dir / name).c_str(), &at.encoding, at.links,
+                                                  &at.linksRead, &at.relNext));
+    }
+    void WritePages(const RelNextPage& c) {
         WriteFile(dir / "a.html", "<p>");
         WriteFile(dir / "p2.html", "<img src=b.gif>");
         WriteFile(dir / "b.gif", "GIF89a");
         WriteFile(dir / "p1.html", "<html><head>" + c.head + "</head><body>" + c.body + "</body>");
+    }
+    int Convert(const std::string& name) { return Number(ConvertPage(*run, streams, (dir / name).c_str(), nullptr)); }
+    ScriptedUi* ui;
+    ScratchDir dir;
+    RunStreams streams;
+    std::unique_ptr<AddRun> run;
+    const int* LinkOrder() const { return run->linkOrder; }
+};
+
+// A Shift_JIS page beside a file named in UTF-8, as Linux names it: found; the log
+// and the block keep the link as the page writes it.
+TEST_F(NextPageTest, AShiftJisLinkFindsTheFileNamedInUtf8) {
+    mkdir((dir / "\xE5\x86\x99").c_str(), 0755);
+    WriteFile(dir / "\xE5\x86\x99/\xE8\xA1\xA8" "2.html", "<img src=a.gif>");
+    WriteFile(dir / "\xE5\x86\x99/a.gif", "GIF89a");
+    WriteFile(dir / "p1.html", "<meta charset=Shift_JIS><body><a href=\"\x8E\xCA/\x95\x5c" "2.html\">2</a>");
+    EXPECT_EQ(Convert("p1.html"), 0);
+    EXPECT_TRUE(ui->boxes.empty());
+    EXPECT_EQ(ui->log, " -> \x8E\xCA/\x95\x5c" "2.html (1 img) ");
+    EXPECT_NE(ReadFile(dir / "p1.html").find("nextImg1.src=\"\x8E\xCA/a.gif\""), std::string::npos);
+}
+
+// Each page converted alone, and after the probe's pass as the tool converts it.
+TEST_F(NextPageTest, RelNext) {
+    for (const bool probed : {false, true})
+    for (const RelNextPage& c : RelNextPages()) {
+        SetUp();
+        if (c.ask) setenv("TOVARINE_NEXT", "ask", 1);
+        WritePages(c);
         ui->answers = {IDNO, IDYES};
+        if (probed) Probe("p1.html");
         EXPECT_EQ(Convert("p1.html"), 0) << c.head << c.body;
         EXPECT_EQ(ui->log, c.log) << c.head << c.body;
         EXPECT_EQ(ui->boxes.size(), c.boxes) << c.head << c.body;
@@ -134,6 +155,51 @@ TEST_F(NextPageTest, RelNextBeyondTheLinkLimits) {
         EXPECT_TRUE(ui->boxes.empty());
         EXPECT_EQ(ui->log, " -> sub/p2.html (rel=next) (1 img) ");
         EXPECT_NE(ReadFile(dir / "p1.html").find("nextImg1.src=\"sub/b.gif\""), std::string::npos);
+    }
+}
+
+// The rel="next" that the probe's pass reads is the one FindRelNext reads alone: over
+// the pages above, which the pass reads whole, and over pages it cannot read as
+// FindRelNext does (a "<" in a body tag or in a tag that it reads, more rel="next"
+// tags than it keeps), where it reads them again.
+TEST_F(NextPageTest, TheProbesPassFindsTheRelNextThatFindRelNextFinds) {
+    struct Case {
+        RelNextPage page;
+        bool complete;  // the pass alone tells
+    };
+    std::vector<Case> cases;
+    for (const RelNextPage& c : RelNextPages()) cases.push_back({c, true});
+    std::string nothing;
+    for (int i = 0; i < 9; ++i) nothing += "<link rel=next href=p9.html>";
+    const std::pair<std::string, std::string> apart[] = {
+        {"", "<body title=\"<link rel=next href=p2.html>\">"},
+        {"<body title=\"<x>\"><link rel=next href=p2.html>", ""},
+        {"<link title=\"<!--\" rel=next href=a.html> --> <link rel=next href=p2.html>", ""},
+        {"<link title=\"<!--\" rel=next href=p9.html> --> <link rel=next href=p2.html>", ""},
+        {"<a title='<b' rel=next href=p9.html> <a rel=next href=p2.html>", ""},
+        {nothing + "<link rel=next href=p2.html>", ""},
+        {nothing, ""},
+    };
+    for (const auto& [head, body] : apart) cases.push_back({{head, body + kTwoLinks, false, "", 0}, false});
+    for (const Case& c : cases) {
+        SetUp();
+        WritePages(c.page);
+        const std::string page = dir / "p1.html";
+        const std::string where = c.page.head + c.page.body;
+        EXPECT_EQ(Probe("p1.html"), 0) << where;
+        const RelNextHrefs& read = run->page.relNext;
+        EXPECT_EQ(read.complete, c.complete) << where;
+        char folder[kPathSize];
+        DirPrefix(folder, page.c_str(), kLinkSeparators);
+        RelNext alone{}, along{};
+        const bool foundAlone = FindRelNext(page.c_str(), folder, &alone);
+        const bool foundAlong = NamedRelNext(read, page.c_str(), folder, run->page.encoding, &along);
+        EXPECT_EQ(foundAlong, foundAlone) << where;
+        if (foundAlone && foundAlong) {
+            EXPECT_STREQ(along.href, alone.href) << where;
+            EXPECT_STREQ(along.path, alone.path) << where;
+            EXPECT_STREQ(along.storedName, alone.storedName) << where;
+        }
     }
 }
 
