@@ -191,7 +191,8 @@ public:
         if (std::memchr(bytes, '<', static_cast<std::size_t>(n)) != nullptr) linksKnown_ = relKnown_ = false;
     }
     void AtTag(int ch, const RawTextName& name) {
-        const bool rel = relKnown_ && BeginsTagName(ch) && name.taken == 0;
+        // Only "a", "area" and "link" can hold the page's next page: other names go by.
+        const bool rel = relKnown_ && ch >= 0 && (IsLetter(ch, 'A') || IsLetter(ch, 'L')) && name.taken == 0;
         const bool link = linksKnown_ && MayStartTag(ch, name, rule_);
         if (!rel && !link) return;  // the probe reads on alone
         KeptTagBytes kept(in_);
