@@ -1,11 +1,14 @@
 // Both body-onload probes over one page: the remove tool's finds a body onload
 // wherever the add tool's does, and answers 123 only after a marker comment. The add
 // tool's probe that reads the links on its pass answers as the probe alone, and the
-// links and encoding it hands on, when it tells them, are those that the collector reads.
+// links and encoding it hands on, when it tells them, are those that the collector reads,
+// and the rel="next" it reads along names the page that FindRelNext names.
 #include <cstring>
 
 #include "collect.h"
 #include "fuzz_support.h"
+#include "paths.h"
+#include "rel_next.h"
 #include "removal.h"
 
 namespace {
@@ -16,9 +19,19 @@ void RequireLinksAlongAsApart(const std::string& path, int added) {
     std::memset(apart, 1, sizeof apart);
     PageEncoding alongEncoding, own;
     int n = -1;
+    static RelNextHrefs relNext;
     Require(static_cast<int>(ProbeBodyOnloadReadingLinks(Streams().rdFile, path.c_str(), &alongEncoding, along,
-                                                         &n)) == added,
+                                                         &n, &relNext)) == added,
             "the probe reading the links along answers as the probe alone");
+    char dir[kPathSize];
+    DirPrefix(dir, path.c_str(), kLinkSeparators);
+    static RelNext named, alone;
+    const bool foundAlong = NamedRelNext(relNext, path.c_str(), dir, alongEncoding, &named);
+    const bool foundAlone = FindRelNext(path.c_str(), dir, &alone);
+    Require(foundAlong == foundAlone, "the rel=next read along names a page where FindRelNext names one");
+    if (foundAlone)
+        Require(std::strcmp(named.href, alone.href) == 0 && std::strcmp(named.path, alone.path) == 0,
+                "the rel=next read along is FindRelNext's");
     const int collected = CollectLinks(Streams().sourceFile, path.c_str(), apart, &own);
     Require(alongEncoding.codePage == own.codePage && alongEncoding.declared == own.declared,
             "the probe reads the page in its encoding");
