@@ -166,7 +166,11 @@ bool RewriteBodyTag(const CopyToRewrite& copy, const LeadBytes& lead, QuoteEnds&
     copy.out.PutBytes(name, taken);
     if (endless) TakeRestOfPage(copy.in, pacer, copy.out);
     if (!inserts) {
-        TakeRestOfTagName(copy.in, 'b', copy.out);
+        // A body tag before the declaration is copied whole, as the remove tool reads it.
+        if (body && !endless)
+            TakeThroughTagEnd(copy.in, lead, quotes, copy.out);
+        else
+            TakeRestOfTagName(copy.in, 'b', copy.out);
         return false;
     }
     TakeUntilTagEnd(copy.in, lead, quotes, copy.out);
@@ -206,10 +210,32 @@ bool RewritePage(const CopyToRewrite& copy, const PreloadSources& sources) {
     return changed;
 }
 
+// True when the page as written names the encoding it was read in. A block can end a
+// value that the page left running in its first bytes (the separator after
+// `<meta charset=SJIS<body>`), and a browser would then read the page written in
+// another encoding, the block's own quotes included.
+bool KeepsItsEncoding(const CopyToRewrite& copy) {
+    const unsigned char* head;
+    const int n = copy.out.Head(&head);
+    return SameEncoding(DetectEncoding(head, n), copy.encoding);
+}
+
+// Writes the page anew as its copy holds it. A failure to open either file shows as
+// a copy not read to its end or a failed write, and the page is put back from the copy.
+void RewriteUnchanged(const CopyToRewrite& copy, const char* page) {
+    if (copy.in.Open(copy.path) != 0 || copy.out.Open(page) != 0) return;
+    MessagePacer pacer(copy.in);
+    TakeRestOfPage(copy.in, pacer, copy.out);
+}
+
 }  // namespace
 
 AddResult InsertPreload(RunStreams& streams, TempNames& names, const char* page, const char* curDir,
                         const PreloadSources& sources) {
-    return RewriteThroughCopy<AddResult>(streams, names, page, curDir,
-                                         [&](const CopyToRewrite& copy) { return RewritePage(copy, sources); });
+    return RewriteThroughCopy<AddResult>(streams, names, page, curDir, [&](const CopyToRewrite& copy) {
+        if (!RewritePage(copy, sources)) return false;
+        if (KeepsItsEncoding(copy)) return true;
+        RewriteUnchanged(copy, page);
+        return false;
+    });
 }

@@ -10,7 +10,7 @@
 #include "win32.h"
 
 // How many of a page's first bytes are looked at for its declaration.
-constexpr int kPrescanBytes = 1024;
+constexpr int kPrescanBytes = kHeadBytes;
 
 struct PageEncoding {
     const char* name;  // as the page names it ("UTF-8", "Shift_JIS" ...); "" when it does not

@@ -44,6 +44,7 @@ void ByteReader::Close() {
 
 int ByteWriter::Open(const char* path) {
     failed_ = false;
+    headTaken_ = false;
     StartNewBlock();
     file_ = Sys().open(path, Access::Write);
     if (file_ == INVALID_HANDLE_VALUE) {
@@ -79,6 +80,11 @@ void ByteWriter::StartNewBlock() {
 }
 
 bool ByteWriter::Drain() {
+    if (!headTaken_) {
+        headSize_ = std::min(used_, kHeadBytes);
+        std::memcpy(head_, block_, static_cast<std::size_t>(headSize_));
+        headTaken_ = true;
+    }
     const bool written = WriteAll(file_, block_, static_cast<DWORD>(used_));
     StartNewBlock();
     if (!written) Fail();

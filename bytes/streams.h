@@ -4,6 +4,7 @@
 // time: few large calls, and memory that stays the same whatever the page's size.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -11,6 +12,9 @@
 #include "win32.h"
 
 constexpr int kStreamBuffer = 65536;
+// How many of a file's first bytes the writer keeps for a look after the write: as
+// many as browsers read for a page's encoding declaration.
+constexpr int kHeadBytes = 1024;
 
 // A reader with one byte of lookahead: Peek shows the next byte (0..255, or -1 at
 // the end), Advance takes it.
@@ -106,6 +110,11 @@ public:
     int Close();
     // True when a write to the file opened last has failed.
     bool Failed() const { return failed_; }
+    // The first bytes written to the file opened last, at most kHeadBytes of them.
+    int Head(const unsigned char** bytes) const {
+        *bytes = headTaken_ ? head_ : block_;
+        return headTaken_ ? headSize_ : std::min(used_, kHeadBytes);
+    }
 
 private:
     void PutBytesAcrossBlocks(const unsigned char* bytes, int n);
@@ -119,6 +128,9 @@ private:
     bool failed_ = false;
     int used_ = 0;                         // bytes of the block put since it was drained
     int before_[4] = {-1, -1, -1, -1};     // the last four put before them, latest first
+    bool headTaken_ = false;               // the first block has gone to the file, its head
+    int headSize_ = 0;                     // kept in head_
+    unsigned char head_[kHeadBytes];
     unsigned char block_[kStreamBuffer];
 };
 

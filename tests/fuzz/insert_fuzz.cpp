@@ -159,6 +159,10 @@ Expected Model(const std::string& page, const std::string& before, int declarati
             for (std::size_t j = i + 5; j < k; ++j) pair = !pair && IsLeadByte(page[j]);
             e.endsInHalfChar = e.endsInBodyTag && pair;
             i = k + 1;
+        } else if (BodyAt(page, i)) {  // before the declaration: copied whole, without a block
+            const std::size_t end = std::min(TagEnd(page, i + 5) + 1, page.size());
+            out.append(page, i, end - i);
+            i = end;
         } else if (const std::string name = RawTextAt(page, i + 1); !name.empty()) {
             const std::size_t end = RawTextEnd(page, i + 1, name);
             out.append(page, i, end - i);
@@ -221,7 +225,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PageEncoding encoding =
         DetectEncoding(reinterpret_cast<const unsigned char*>(page.data()), static_cast<int>(page.size()));
     ModelLeadBytes() = LeadBytesOf(encoding);
-    const Expected expected = Model(page, before, encoding.declarationEnd);
+    Expected expected = Model(page, before, encoding.declarationEnd);
+    // A page that the blocks would give another encoding is written as it was.
+    const int head = static_cast<int>(std::min<std::size_t>(expected.text.size(), kHeadBytes));
+    if (!SameEncoding(DetectEncoding(reinterpret_cast<const unsigned char*>(expected.text.data()), head), encoding))
+        expected = Expected{page};
     Require(added == expected.text, "the add rewrite writes the page with blocks and attributes");
     Require(access(ScratchPath("addtov0.tmp").c_str(), F_OK) != 0, "the temporary copy is gone");
 

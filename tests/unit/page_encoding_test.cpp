@@ -176,6 +176,15 @@ TEST_F(PageEncodingTest, NothingWrittenBeforeTheDeclaration) {
                                                              "<body" + kAttr + ">"},
         {"<body>" + std::string(1100, ' ') + "<meta charset=utf-8>",
          "\r\n" + kBlock + "<body" + kAttr + ">" + std::string(1100, ' ') + "<meta charset=utf-8>"},
+        // Such a tag is taken whole: a body tag inside its quoted value is its text.
+        {"<body='><meta charset=SJIS><body'", "<body='><meta charset=SJIS><body'"},
+        // A meta inside a quoted value declares nothing, for browsers as for the tools.
+        {"<body title='><meta charset=utf-8>'><body>", "\r\n" + kBlock + "<body title='><meta charset=utf-8>'" +
+                                                           kAttr + ">\r\n" + kBlock + "<body" + kAttr + ">"},
+        // The separator would end a declaration's value that the page leaves running,
+        // and the page written would name an encoding that the page does not.
+        {"<meta charset=SJIS<body>", "<meta charset=SJIS<body>"},
+        {"<p><meta charset=Shift_JIS<body class=a>", "<p><meta charset=Shift_JIS<body class=a>"},
     };
     for (const Case& c : cases) EXPECT_EQ(Rewritten(Page(c.page), true), c.written) << c.page;
 }
