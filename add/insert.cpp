@@ -161,18 +161,18 @@ bool RewriteBodyTag(const CopyToRewrite& copy, const LeadBytes& lead, QuoteEnds&
     int taken = 1;
     const bool body = TakeBodyName(copy.in, [&](const unsigned char* byte, int) { name[taken++] = *byte; });
     const bool endless = body && quotes.RunsToPageEnd(copy.in);
-    const bool inserts = body && insert && !endless;
-    if (inserts) PutPreloadBlock(block, sources);
-    copy.out.PutBytes(name, taken);
-    if (endless) TakeRestOfPage(copy.in, pacer, copy.out);
-    if (!inserts) {
-        // A body tag before the declaration is copied whole, as the remove tool reads it.
-        if (body && !endless)
-            TakeThroughTagEnd(copy.in, lead, quotes, copy.out);
-        else
+    if (!body || endless || !insert) {
+        copy.out.PutBytes(name, taken);
+        if (!body)
             TakeRestOfTagName(copy.in, 'b', copy.out);
+        else if (endless)
+            TakeRestOfPage(copy.in, pacer, copy.out);
+        else  // before the declaration: copied whole, as the remove tool reads it
+            TakeThroughTagEnd(copy.in, lead, quotes, copy.out);
         return false;
     }
+    PutPreloadBlock(block, sources);
+    copy.out.PutBytes(name, taken);
     TakeUntilTagEnd(copy.in, lead, quotes, copy.out);
     copy.out.PutString(" onLoad=\"preloadNext()\"");
     copy.in.Advance();
