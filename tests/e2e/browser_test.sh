@@ -32,6 +32,9 @@ cannot_run() {
 }
 chromium=$(command -v chromium || command -v chromium-browser) || cannot_run "no chromium installed"
 command -v python3 >/dev/null || cannot_run "no python3 installed"
+# Chromium's sandbox refuses to run as root; an ordinary user keeps it.
+sandbox=()
+[[ $(id -u) -eq 0 ]] && sandbox=(--no-sandbox)
 
 # The sites: the sample photos and the series with awkward sources. The awkward
 # files are made here: such names do not belong in the repository.
@@ -157,7 +160,7 @@ done
 load() {
   local profile
   profile=$(mktemp -d "$work/profile-XXXXXX")
-  timeout 60 "$chromium" --headless=new --no-sandbox --disable-gpu --no-first-run \
+  timeout 60 "$chromium" --headless=new "${sandbox[@]}" --disable-gpu --no-first-run \
     --disable-background-networking --disable-component-update --disable-sync \
     --user-data-dir="$profile" --enable-logging=stderr --v=0 --virtual-time-budget=5000 \
     --dump-dom "http://127.0.0.1:$port/$1" >"$work/dom.out" 2>"$work/browser.log"
