@@ -15,26 +15,8 @@
 # Exit code 77 (skipped) when Chromium cannot run, unless CI is set: then it fails.
 set -uo pipefail
 add=$1 top=$2
-work=$(mktemp -d "${TMPDIR:-/tmp}/tovarine-browser-XXXXXX")
-server=
-cleanup() {
-  [[ -n $server ]] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
-
-cannot_run() {
-  echo "browser_test.sh: $*" >&2
-  [[ -n ${CI:-} ]] && exit 1
-  exit 77
-}
-chromium=$(command -v chromium || command -v chromium-browser) || cannot_run "no chromium installed"
-command -v python3 >/dev/null || cannot_run "no python3 installed"
-# Chromium's sandbox refuses to run as root; an ordinary user keeps it.
-sandbox=()
-[[ $(id -u) -eq 0 ]] && sandbox=(--no-sandbox)
+work_prefix=browser
+source "$(dirname "$0")/browser_lib.sh"
 
 # The sites: the sample photos and the series with awkward sources. The awkward
 # files are made here: such names do not belong in the repository.
@@ -52,8 +34,6 @@ mkdir -p "$work/site/sjis/zu"
 for name in sjis/zu/表1.gif sjis/一覧表.gif utf8/a.png utf8/b.png utf8/夏の写真あ.png; do
   printf 'GIF89a\1\0\1\0\0\0\0;' >"$work/site/$name"
 done
-
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
 # The URL series: urls/p1.html leads to urls/sub/p2.html, whose sources need the port.
 mkdir -p "$work/site/urls/sub/img"
@@ -149,28 +129,7 @@ for locale in C.UTF-8 ja_JP.SJIS; do
 done
 for f in "${tag_files[@]}"; do rm -f "$f.orig"; done
 
-python3 -u -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >"$work/server.log" 2>&1 &
-server=$!
-for _ in $(seq 50); do
-  python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null && break
-  sleep 0.1
-done
-
-# load PAGE: loads the page until the browser's virtual time has run out.
-load() {
-  local profile
-  profile=$(mktemp -d "$work/profile-XXXXXX")
-  timeout 60 "$chromium" --headless=new "${sandbox[@]}" --disable-gpu --no-first-run \
-    --disable-background-networking --disable-component-update --disable-sync \
-    --user-data-dir="$profile" --enable-logging=stderr --v=0 --virtual-time-budget=5000 \
-    --dump-dom "http://127.0.0.1:$port/$1" >"$work/dom.out" 2>"$work/browser.log"
-  local code=$?
-  if ! grep -q "</html>" "$work/dom.out"; then
-    cat "$work/browser.log" >&2
-    cat "$work/server.log" "$work/add.log" >&2; cannot_run "chromium did not load the page (exit code $code)"
-  fi
-  if grep -a ":CONSOLE" "$work/browser.log" >&2; then fail "$1: the console shows the lines above"; fi
-}
+serve "$work/site"
 
 # requested PATH...: each path (as the browser asks for it) was served.
 requested() {
@@ -181,31 +140,31 @@ requested() {
 }
 
 page=photos/p1.html
-load "$page"
+browse "$page"
 requested /photos/img/harbour2.gif /photos/img/harbour2b.gif
 
 page=series/p1.html
-load "$page"
+browse "$page"
 requested /series/img/plain1.gif /series/img/plain2.gif
 
 page=series/p2.html
-load "$page"
+browse "$page"
 requested '/series/img/say%20%22hi%22.gif' /series/img/back.gif /series/img/a%3Cb%3E.gif \
   /series/img/lt%3C/script%3E.gif /series/img/pt%3E.gif /series/img/crlf.gif
 
 for page in sjis/p0.html sjis/p1.html; do
-  load "$page"
+  browse "$page"
   requested /sjis/zu/%E8%A1%A81.gif /sjis/%E4%B8%80%E8%A6%A7%E8%A1%A8.gif
 done
 
 if [[ -n $shift_jis ]]; then
   page=utf8/q1.html
-  load "$page"
+  browse "$page"
   requested /utf8/a.png /utf8/b.png /utf8/%E5%A4%8F%E3%81%AE%E5%86%99%E7%9C%9F%E3%81%82.png
 fi
 
 page=urls/p1.html
-load "$page"
+browse "$page"
 # Each image of the next page exactly once, under its URL, and nothing else of it.
 expected=$(printf '%s\n' /urls/sub/img/blank.gif /urls/sub/img/proto.gif '/urls/sub/img/q.gif?a=1&b=2' \
   /urls/sub/img/root.gif)
@@ -215,15 +174,10 @@ grep -q "<title>URLs 1</title>" "$work/dom.out" || fail "$page: its own script n
 
 # The tag series: no script error, no script in a title; the controls preload.
 for page in "${tag_files[@]}"; do
-  load "$page"
+  browse "$page"
   titles=$(tr '\r\n' '  ' <"$work/dom.out" | grep -o '<title.*</title>')
   if grep -qE 'preloadNext|Tovarine' <<<"$titles"; then fail "$page: its title shows our script: $titles"; fi
 done
 requested /tags/img/t.gif
 
-if ((failures > 0)); then
-  echo "the server's log:" >&2
-  cat "$work/server.log" >&2
-  exit 1
-fi
-echo "browser: all passed"
+finish browser

@@ -11,30 +11,13 @@
 set -uo pipefail
 add=$(realpath "$1") top=$(realpath "$2")
 fixtures=$top/tests/fixtures/browser-sources
-work=$(mktemp -d "${TMPDIR:-/tmp}/tovarine-sources-XXXXXX")
-server=
-cleanup() {
-  [[ -n $server ]] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
-
-cannot_run() {
-  echo "sources_browser_test.sh: $*" >&2
-  [[ -n ${CI:-} ]] && exit 1
-  exit 77
-}
 [[ -f $fixtures/gbk.html && -f $fixtures/big5.html && -f $fixtures/next/p2.html ]] || {
   echo "sources_browser_test.sh: the fixtures are missing from $fixtures" >&2
   exit 1
 }
-chromium=$(command -v chromium || command -v chromium-browser) || cannot_run "no chromium installed"
-command -v python3 >/dev/null || cannot_run "no python3 installed"
-# Chromium's sandbox refuses to run as root; an ordinary user keeps it.
-sandbox=()
-[[ $(id -u) -eq 0 ]] && sandbox=(--no-sandbox)
+
+work_prefix=sources
+source "$(dirname "$0")/browser_lib.sh"
 
 # The site. The images are made here, under the names the tool looks them up by and
 # the names the browser asks for ("表\8.gif" is "表/8.gif" in an http URL): such
@@ -59,31 +42,15 @@ unset LC_MESSAGES
 # Every source names a file next to the next page, as the tool looks it up.
 if grep -a "not found" "$work/add.out" >&2; then fail "sources reported missing (above)"; fi
 
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -u -m http.server "$port" --bind 127.0.0.1 --directory "$site" >"$work/server.log" 2>&1 &
-server=$!
-for _ in $(seq 50); do
-  python3 -c "import socket; socket.create_connection(('127.0.0.1', $port), 1)" 2>/dev/null && break
-  sleep 0.1
-done
+serve "$site"
 
 # load PAGE: loads the page until the browser's virtual time has run out, and leaves
 # in $work/requests the paths of next/ it asked for, other than pages, with the
 # server's answers, one a line, sorted.
 load() {
-  local profile seen
-  profile=$(mktemp -d "$work/profile-XXXXXX")
+  local seen
   seen=$(wc -l <"$work/server.log")
-  timeout 60 "$chromium" --headless=new "${sandbox[@]}" --disable-gpu --no-first-run \
-    --disable-background-networking --disable-component-update --disable-sync \
-    --user-data-dir="$profile" --enable-logging=stderr --v=0 --virtual-time-budget=5000 \
-    --dump-dom "http://127.0.0.1:$port/s/$1" >"$work/dom.out" 2>"$work/browser.log"
-  local code=$?
-  if ! grep -q "</html>" "$work/dom.out"; then
-    cat "$work/browser.log" >&2
-    cannot_run "chromium did not load the page (exit code $code)"
-  fi
-  if grep -a ":CONSOLE" "$work/browser.log" >&2; then fail "$1: the console shows the lines above"; fi
+  browse "s/$1"
   tail -n +"$((seen + 1))" "$work/server.log" | grep -ao '"GET /s/next/[^ ]* HTTP/1\.[01]" [0-9]*' |
     sed -e 's/^"GET //' -e 's/ HTTP\/1\.[01]"//' | grep -v '\.html ' | sort >"$work/requests"
 }
@@ -103,9 +70,4 @@ for page in gbk.html big5.html; do
     fail "$page: the preload asked for other URLs than next/p2.html's images (diff above)"
 done
 
-if ((failures > 0)); then
-  echo "the server's log:" >&2
-  cat "$work/server.log" >&2
-  exit 1
-fi
-echo "sources in the browser: all passed"
+finish "sources in the browser"
