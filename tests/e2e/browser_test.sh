@@ -60,30 +60,12 @@ cat >"$work/site/urls/sub/p2.html" <<EOF_PAGE
 </body></html>
 EOF_PAGE
 
-# The tag series: tags/t1.html ... each linking to tags/n.html. The first ones hold no
-# body tag that the browser reads; the last three (the controls) do.
-mkdir -p "$work/site/tags/img"
-printf 'GIF89a\1\0\1\0\0\0\0;' >"$work/site/tags/img/t.gif"
-printf '<html><body><img src="img/t.gif"></body></html>\n' >"$work/site/tags/n.html"
-tag_pages=(
-  '<title<body>'
-  '<script<body>'
-  '<noscript<body>'
-  '<TITLE<body class=a>'
-  '<script ="></script><body>'
-  '<body title="x></body><body>'
-  $'<SCRIPT src="a>b\xB5><!--</Script ><body>'
-  '<title>t</title><body>'
-  '<script src="a.js"></script><body>'
-  '<body title="a>b">'
-)
+# The tag series (tests/fixtures/tags): t1.html ... each linking to n.html. The first
+# ones hold no body tag that the browser reads; the last three (the controls) do.
+cp -r "$top/tests/fixtures/tags" "$work/site/tags"
 tag_controls=3
 tag_files=()
-for i in "${!tag_pages[@]}"; do
-  printf '<a href="n.html">n</a>%s' "${tag_pages[$i]}" >"$work/site/tags/t$((i + 1)).html"
-  tag_files+=("tags/t$((i + 1)).html")
-done
-printf 'var fromScript = 1;\n' >"$work/site/tags/a.js"
+for i in $(seq 10); do tag_files+=("tags/t$i.html"); done
 
 cd "$work/site"
 export TOVARINE_UI=tty LANG=C.UTF-8 LC_ALL=
