@@ -38,14 +38,7 @@ public:
         return c;
     }
     // Letters only: no "<" among them.
-    bool TakeLetters(const char* upper) {
-        if (againLeft_ == 0) return ::TakeLetters(in_, upper);
-        for (; *upper != 0; ++upper) {
-            if (Peek() < 0 || !IsLetter(Peek(), *upper)) return false;
-            Advance();
-        }
-        return true;
-    }
+    bool TakeLetters(const char* upper) { return ::TakeLetters(*this, upper); }
     bool LessThanTaken() const { return lessThanTaken_; }
     const LeadBytes& Lead() const { return lead_; }
 
@@ -153,12 +146,7 @@ int Collect(ByteReader& in, const char* path, const TagRule& rule, PageEncoding*
         if (ch == '!') {
             SkipComment(in, lead);
         } else if (ch >= 0 && IsLetter(ch, 'B')) {
-            // Read on after the name, as the probe's pass does not; a body tag that
-            // never ends hides the rest of the page.
-            if (TakeBodyName(in, Drop) && quotes.RunsToPageEnd(in))
-                TakeRestOfPage(in, pacer, Drop);
-            else
-                TakeRestOfTagName(in, ch, Drop);
+            TakeBodyTagName(in, quotes, pacer);  // read on after the name, as the probe's pass does not
         } else if (const RawTextName name = TakeRawTextElement(in, lead, quotes, pacer, Drop, NothingInside);
                    name.element < 0) {
             if (MayStartTag(ch, name, rule)) {

@@ -124,12 +124,7 @@ bool FindRelNext(const char* page, const char* dir, RelNext* found) {
             return false;
         }
         if (ch >= 0 && IsLetter(ch, 'B')) {
-            // As the link collector reads it: a body tag that never ends hides the
-            // rest of the page.
-            if (TakeBodyName(in, Drop) && quotes.RunsToPageEnd(in))
-                TakeRestOfPage(in, pacer, Drop);
-            else
-                TakeRestOfTagName(in, ch, Drop);
+            TakeBodyTagName(in, quotes, pacer);  // as the link collector reads it
             return false;
         }
         if (!IsAsciiLetter(ch)) {  // an end tag, or text

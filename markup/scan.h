@@ -73,8 +73,10 @@ private:
 };
 
 // Takes the letters (given in upper case) while they match in any case; false at the
-// first that does not, which stays unread.
-inline bool TakeLetters(ByteReader& in, const char* upper) {
+// first that does not, which stays unread. `in` is a ByteReader, or a reader over one
+// with its Peek and Advance.
+template <class Reader>
+bool TakeLetters(Reader& in, const char* upper) {
     for (; *upper != 0; ++upper) {
         if (!IsLetter(in.Peek(), *upper) || in.Peek() < 0) return false;
         in.Advance();
@@ -693,6 +695,18 @@ struct ReadNothingAlong {
     // element, with ch peeked and `name` taken: the rest of the tag is the caller's.
     void AtTag(int, const RawTextName&) {}
 };
+
+// At the top level of a scan that reads on after a tag's name, after "<" with "b" or
+// "B" peeked: a body tag that holds a quote that never closes hides the rest of the
+// page, which is taken; else the rest of the name is taken, as TakeRestOfTagName
+// takes it.
+template <class Step>
+void TakeBodyTagName(ByteReader& in, QuoteEnds& quotes, Step& step) {
+    if (TakeBodyName(in, Drop) && quotes.RunsToPageEnd(in))
+        TakeRestOfPage(in, step, Drop);
+    else
+        TakeRestOfTagName(in, 'b', Drop);
+}
 
 namespace scan_detail {
 // After "<" with "b" peeked: true when the tag holds ONLOAD before its end; along
