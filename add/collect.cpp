@@ -186,7 +186,10 @@ public:
         KeptTagBytes kept(in_);
         if (rel) {
             char href[kPathSize];
-            if (ReadRelNextTag(kept, quotes_, href)) {
+            bool previous = false;
+            const bool next = ReadRelNextTag(kept, quotes_, href, &previous);
+            relNext_->namesPrevious = relNext_->namesPrevious || previous;
+            if (next) {
                 if (relNext_->count < kRelNextRows)
                     std::memcpy(relNext_->href[relNext_->count++], href, sizeof href);
                 else

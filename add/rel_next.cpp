@@ -1,7 +1,9 @@
 #include "rel_next.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "collect.h"
 #include "console.h"
@@ -95,14 +97,23 @@ bool TakeLinkTagName(KeptTagBytes& in) {
     return std::strcmp(name, "A") == 0 || std::strcmp(name, "AREA") == 0 || std::strcmp(name, "LINK") == 0;
 }
 
-// True when the value, split at blanks, holds the word "next" in any case.
-bool HoldsNextToken(const char* value) {
+// True when the n bytes are the word (in capitals), letters in any case.
+bool IsWord(const char* at, std::ptrdiff_t n, const char* upper) {
+    if (n != static_cast<std::ptrdiff_t>(std::strlen(upper))) return false;
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+        if (Upper(static_cast<unsigned char>(at[i])) != upper[i]) return false;
+    return true;
+}
+
+// True when the value, split at blanks, holds one of the words (in capitals; letters
+// in any case).
+bool HoldsToken(const char* value, std::initializer_list<const char*> words) {
     for (const char* at = value; *at != 0;) {
         while (*at != 0 && IsTagBlank(static_cast<unsigned char>(*at))) ++at;
         const char* end = at;
         while (*end != 0 && !IsTagBlank(static_cast<unsigned char>(*end))) ++end;
-        if (end - at == 4 && Upper(at[0]) == 'N' && Upper(at[1]) == 'E' && Upper(at[2]) == 'X' && Upper(at[3]) == 'T')
-            return true;
+        for (const char* word : words)
+            if (IsWord(at, end - at, word)) return true;
         at = end;
     }
     return false;
@@ -110,7 +121,8 @@ bool HoldsNextToken(const char* value) {
 
 }  // namespace
 
-bool FindRelNext(const char* page, const char* dir, RelNext* found) {
+bool FindRelNext(const char* page, const char* dir, RelNext* found, RelNames* names) {
+    RelNames seen;
     ByteReader in;  // silent: the link collector reports a page it cannot open
     if (in.Open(page) != 0) return false;
     const PageEncoding encoding = EncodingOfOpenPage(in);
@@ -141,33 +153,42 @@ bool FindRelNext(const char* page, const char* dir, RelNext* found) {
         }
         KeptTagBytes tag(in);
         char href[kPathSize];
-        if (!ReadRelNextTag(tag, quotes, href)) {
+        bool previous = false;
+        const bool next = ReadRelNextTag(tag, quotes, href, &previous);
+        seen.previous = seen.previous || previous;
+        if (!next) {
             TakeRestOfTagName(in, ch, Drop);
             return false;
         }
+        seen.next = true;
         std::strcpy(found->href, href);
         named = FindLinkFile(found->path, found->storedName, dir, found->href, encoding);
         return named;
     });
+    if (names != nullptr) *names = seen;
     return named;
 }
 
-bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kPathSize]) {
+bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kPathSize], bool* previous) {
+    *previous = false;
     if (!TakeLinkTagName(in)) return false;
     Attribute rel, hrefValue;
     ReadAttributes(in, quotes, &rel, &hrefValue);
-    if (!rel.seen || !hrefValue.seen || !hrefValue.fits || !HoldsNextToken(rel.value)) return false;
+    if (!rel.seen || !hrefValue.seen) return false;
+    *previous = HoldsToken(rel.value, {"PREV", "PREVIOUS"});
+    if (!hrefValue.fits || !HoldsToken(rel.value, {"NEXT"})) return false;
     std::strcpy(href, hrefValue.value);
     return true;
 }
 
 bool NamedRelNext(const RelNextHrefs& read, const char* page, const char* dir, const PageEncoding& encoding,
-                  RelNext* found) {
+                  RelNext* found, RelNames* names) {
+    if (names != nullptr) *names = RelNames{read.count > 0, read.namesPrevious};
     for (int i = 0; i < read.count; ++i) {
         std::strcpy(found->href, read.href[i]);
         if (FindLinkFile(found->path, found->storedName, dir, found->href, encoding)) return true;
     }
-    return !read.complete && FindRelNext(page, dir, found);
+    return !read.complete && FindRelNext(page, dir, found, names);
 }
 
 bool AsksForEveryPage() {

@@ -13,26 +13,38 @@ struct RelNext {
     char storedName[kPathSize];  // that file's name as the file system stores it
 };
 
+// What a page's <link>, <a> and <area> tags (outside comments and raw text) say of
+// its neighbours, whether or not their files are there: a tag with an href whose rel
+// holds "next", and one whose rel holds "prev" or "previous".
+struct RelNames {
+    bool next = false;
+    bool previous = false;
+};
+
 // The first <link>, <a> or <area> tag of the page, outside comments and raw text,
 // whose rel holds the token "next" (letters in any case) and whose href names a file
 // next to the page (dir, its folder), found as a link's file is found. False when
-// there is none, or the page cannot be read (whoever reads it next says so).
-bool FindRelNext(const char* page, const char* dir, RelNext* found);
+// there is none, or the page cannot be read (whoever reads it next says so). With
+// names, what the page's tags name, as far as it read: when it finds none, all of it.
+bool FindRelNext(const char* page, const char* dir, RelNext* found, RelNames* names = nullptr);
 
 // A page's rel="next" hrefs in page order, as FindRelNext reads them, read on the
-// probe's pass. Complete: the pass read the whole page as FindRelNext would; else the
-// rows are only the first of them, and the page is read again for the rest.
+// probe's pass, and whether a tag names the previous page. Complete: the pass read
+// the whole page as FindRelNext would; else the rows are only the first of them, the
+// previous page is told only of the tags before, and the page is read again.
 constexpr int kRelNextRows = 8;
 struct RelNextHrefs {
     int count = 0;
     bool complete = false;
+    bool namesPrevious = false;
     char href[kRelNextRows][kPathSize];
 };
 
 // The page's next page from what its probe's pass read: the first row whose href
-// names a file; when none does and the rows are not all, FindRelNext.
+// names a file; when none does and the rows are not all, FindRelNext. names as
+// FindRelNext gives them; with complete rows, from those.
 bool NamedRelNext(const RelNextHrefs& read, const char* page, const char* dir, const PageEncoding& encoding,
-                  RelNext* found);
+                  RelNext* found, RelNames* names = nullptr);
 
 // A page as the rel="next" reader takes a tag from it. It keeps the first bytes it
 // takes, for a reader that reads the same tag after it, and notes a "<" among them.
@@ -67,8 +79,9 @@ private:
 // After a "<" of the top level with a letter peeked, where no raw-text element began:
 // reads the tag as FindRelNext does (the ">" that ends it stays). True when it is a
 // <link>, <a> or <area> whose rel holds "next", its href (as the page writes it, at
-// most 257 bytes) then in href.
-bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kPathSize]);
+// most 257 bytes) then in href. *previous: it is such a tag with an href, whose rel
+// holds "prev" or "previous".
+bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kPathSize], bool* previous);
 
 // True when TOVARINE_NEXT=ask: every page is asked about, as when none named its next.
 bool AsksForEveryPage();

@@ -66,7 +66,8 @@ void WriteUnreadable(const PageEncoding& encoding) {
     ConsoleWrite(" page", 5);
 }
 
-Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, BatchCounts& counts) {
+Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, const char* batchNext,
+                    BatchCounts& counts) {
     char* const prefix = run.prefix;
     char* const storedName = run.storedName;
     char* const previousDir = run.previousDir;
@@ -87,7 +88,7 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, Bat
     PageLock lock;  // from the probe to the end of the rewrite
     PageLock::State lockState = PageLock::Held;
     PageResult result(PageOutcome::NotConverted);
-    PageAtHand page{arg, prefix, run.streams, run.window, SystemEncoding()};
+    PageAtHand page{arg, prefix, run.streams, run.window, SystemEncoding(), batchNext};
     if (!prefixFits || std::strlen(prefix) + std::strlen(storedName) >= static_cast<std::size_t>(kPathSize)) {
         // too long to handle safely: left alone
     } else if (!LockPageForRun(lock, arg, &lockState)) {
@@ -172,7 +173,7 @@ int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, in
     BatchCounts counts;
     int i = 1;
     for (; i < args.count && !stopped; ++i) {
-        Outcome outcome = ProcessFile(tool, *run, args.arg[i], counts);
+        Outcome outcome = ProcessFile(tool, *run, args.arg[i], i + 1 < args.count ? args.arg[i + 1] : nullptr, counts);
         if (outcome == Outcome::Cancelled) return 1;
         stopped = outcome == Outcome::Stop;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "codepage.h"
+#include "syscalls.h"
 
 constexpr int kPathSize = 260;          // every path buffer: 259 bytes and the NUL
 constexpr int kMaxArgs = 1024;          // argument 0 (the program) counted
@@ -36,6 +37,11 @@ void SplitCommandLine(ArgList& args);
 // -1 when nothing or only a directory matched, -2 when the first two matches are
 // directories; out is empty then.
 int FindRealName(char* out, const char* path);
+
+// Which file the path names on disk, so that two paths of one file ("a/../p.html"
+// and "p.html", a link and its target) are told as the same. False when it cannot be
+// opened.
+bool IdentifyFile(const char* path, FileIdentity* identity);
 
 // out = path up to and including its last separator (any byte of separators),
 // double-byte aware by lead (a file name's by default; a link's is the page's);

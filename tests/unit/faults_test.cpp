@@ -158,23 +158,26 @@ protected:
 };
 
 // Every kind of call but the next match of a search, which only a directory matched
-// first asks for (FindRealName's own test fails it).
-std::set<int> KindsOfABatch() {
+// first asks for (FindRealName's own test fails it); the remove tool never asks which
+// file a name is, which the add tool does for the pages of its batch.
+std::set<int> KindsOfABatch(Tool tool) {
     std::set<int> kinds;
-    for (int k = 0; k < kSysCallKinds; ++k)
-        if (static_cast<SysCall>(k) != SysCall::FindNext) kinds.insert(k);
+    for (int k = 0; k < kSysCallKinds; ++k) {
+        const SysCall kind = static_cast<SysCall>(k);
+        if (kind != SysCall::FindNext && (tool == Tool::Add || kind != SysCall::Identify)) kinds.insert(k);
+    }
     return kinds;
 }
 
 TEST_F(FaultTest, AddTool) {
     const std::string original[] = {Page1(), kPage2};
     FailEveryCall(Tool::Add, original, added);
-    EXPECT_EQ(failedKinds, KindsOfABatch());
+    EXPECT_EQ(failedKinds, KindsOfABatch(Tool::Add));
 }
 
 TEST_F(FaultTest, RemoveTool) {
     FailEveryCall(Tool::Remove, added, removed);
-    EXPECT_EQ(failedKinds, KindsOfABatch());
+    EXPECT_EQ(failedKinds, KindsOfABatch(Tool::Remove));
 }
 
 // A preload block that never closes is copied from a second reading of the copy;

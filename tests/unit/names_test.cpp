@@ -216,6 +216,9 @@ std::set<SysCall> CallsThatWorked(const ScratchDir& dir) {
         note(SysCall::Read, Sys().read(in, bytes, sizeof bytes, &got) && std::string(bytes, got) == "abc");
         note(SysCall::Lock, Sys().lock(in) == LockResult::Taken);
         note(SysCall::Unlock, Sys().unlock(in));
+        FileIdentity identity{}, again{};
+        note(SysCall::Identify, Sys().identify(in, &identity) && IdentifyFile(copy.c_str(), &again) &&
+                                    identity == again);
         Sys().close(in);
     }
     FoundFile found;

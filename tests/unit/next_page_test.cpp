@@ -75,6 +75,7 @@ protected:
     void SetUp() override {
         ui = &ScriptedUi::Install();
         run = std::make_unique<AddRun>();
+        probed = AddPage{};
         SetUserLangID(0x0409);
         unsetenv("TOVARINE_NEXT");
     }
@@ -85,9 +86,8 @@ protected:
     }
     // The probe's pass as the tool runs it before the conversion.
     int Probe(const std::string& name) {
-        AddPage& at = run->page;
-        return Number(ProbeBodyOnloadReadingLinks(streams.rdFile, (dir / name).c_str(), &at.encoding, at.links,
-                                                  &at.linksRead, &at.relNext));
+        probed = ProbeAddPage(streams.rdFile, (dir / name).c_str());
+        return Number(probed.onload);
     }
     void WritePages(const RelNextPage& c) {
         WriteFile(dir / "a.html", "<p>");
@@ -95,11 +95,17 @@ protected:
         WriteFile(dir / "b.gif", "GIF89a");
         WriteFile(dir / "p1.html", "<html><head>" + c.head + "</head><body>" + c.body + "</body>");
     }
-    int Convert(const std::string& name) { return Number(ConvertPage(*run, streams, (dir / name).c_str(), nullptr)); }
+    // The page converted after its probe, or alone when it had none.
+    int Convert(const std::string& name) {
+        const int result = Number(ConvertPage(*run, streams, (dir / name).c_str(), probed, nullptr));
+        probed = AddPage{};
+        return result;
+    }
     ScriptedUi* ui;
     ScratchDir dir;
     RunStreams streams;
     std::unique_ptr<AddRun> run;
+    AddPage probed;
     const int* LinkOrder() const { return run->linkOrder; }
 };
 
@@ -187,13 +193,13 @@ TEST_F(NextPageTest, TheProbesPassFindsTheRelNextThatFindRelNextFinds) {
         const std::string page = dir / "p1.html";
         const std::string where = c.page.head + c.page.body;
         EXPECT_EQ(Probe("p1.html"), 0) << where;
-        const RelNextHrefs& read = run->page.relNext;
+        const RelNextHrefs& read = probed.relNext;
         EXPECT_EQ(read.complete, c.complete) << where;
         char folder[kPathSize];
         DirPrefix(folder, page.c_str(), kLinkSeparators);
         RelNext alone{}, along{};
         const bool foundAlone = FindRelNext(page.c_str(), folder, &alone);
-        const bool foundAlong = NamedRelNext(read, page.c_str(), folder, run->page.encoding, &along);
+        const bool foundAlong = NamedRelNext(read, page.c_str(), folder, probed.encoding, &along);
         EXPECT_EQ(foundAlong, foundAlone) << where;
         if (foundAlone && foundAlong) {
             EXPECT_STREQ(along.href, alone.href) << where;

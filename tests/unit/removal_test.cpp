@@ -195,7 +195,7 @@ TEST_F(RemovalTest, RawText) {
         std::string page, out;
     } cases[] = {
         {"<script>" + kBlock + "<body" + kAttr + "></script>", "<script><body></script>"},
-        {"<NOFRAMES>\r\n" + kBlock + "<BODY" + kAttr + ">\r\n</NOFRAMES>", "<NOFRAMES>\r\n<BODY>\r\n</NOFRAMES>"},
+        {"<NOFRAMES>\r\n" + kBlock + "<BODY" + kAttr + ">\r\n</NOFRAMES>", "<NOFRAMES><BODY>\r\n</NOFRAMES>"},
         {"<title><applet code=\"Tov\"></applet></title>", "<title></title>"},
         {"<plaintext><body onload=preloadNext()>", "<plaintext><body>"},
         // Any other onload there is the author's, also after a block of ours.
@@ -208,9 +208,9 @@ TEST_F(RemovalTest, RawText) {
         {"<style><!-- tov --></style>", "<style><!-- tov --></style>"},
         // A body tag there ends at its first ">" or before its first "<", quotes or
         // not: it never takes the end of the raw text, nor a block after it.
-        {"<script><body=\"</script>\r\n" + kBlock + "<body" + kAttr + ">", "<script><body=\"</script>\r\n<body>"},
-        {"<TITLE><body='</TITLE>\r\n" + kBlock + "<BODY" + kAttr + ">", "<TITLE><body='</TITLE>\r\n<BODY>"},
-        {"<script><body a</script>\r\n" + kBlock + "<body" + kAttr + ">", "<script><body a</script>\r\n<body>"},
+        {"<script><body=\"</script>\r\n" + kBlock + "<body" + kAttr + ">", "<script><body=\"</script><body>"},
+        {"<TITLE><body='</TITLE>\r\n" + kBlock + "<BODY" + kAttr + ">", "<TITLE><body='</TITLE><BODY>"},
+        {"<script><body a</script>\r\n" + kBlock + "<body" + kAttr + ">", "<script><body a</script><body>"},
         {"<title><body onload=preloadNext() a</title>", "<title><body a</title>"},
         {"<title><body title='a>b' onload=preloadNext()></title>", "<title><body title='a>b' onload=preloadNext()></title>"},
     };
@@ -270,7 +270,9 @@ TEST_F(RemovalTest, TagNamesAndQuotesThatNeverClose) {
         for (const Control& c : controls) {
             const std::string added = c.before + "\r\n" + kBlock + c.tag + kAttr + ">";
             EXPECT_EQ(Number(ProbeInstalledPreload(Page(added).c_str())), 123) << codePage << " " << added;
-            EXPECT_EQ(Remove(added), c.before + "\r\n" + c.tag + ">") << codePage << " " << added;
+            // The line break in front of the block goes, but in the page's first bytes.
+            const std::string kept = c.before.empty() ? "\r\n" : "";
+            EXPECT_EQ(Remove(added), c.before + kept + c.tag + ">") << codePage << " " << added;
         }
     }
 }
