@@ -190,11 +190,14 @@ bool Qualifies(const std::string& page, const char* path) {
 }
 
 // `back` is `page` but for a "\r\n" in front of a body tag where the separator was
-// written, and a ">" closing a page that ended inside a body tag.
+// written and the remove tool cannot tell it from the page's own (the bytes given back
+// before it end in "\r\n", or are fewer than two), and a ">" closing a page that
+// ended inside a body tag.
 bool GivesPageBack(const std::string& page, const std::string& back) {
     std::size_t i = 0, j = 0;
     for (;;) {
         if (j < back.size() && back.compare(j, 2, "\r\n") == 0 && BodyAt(back, j + 2) &&
+            (j < 2 || back.compare(j - 2, 2, "\r\n") == 0) &&
             (i >= page.size() || page.compare(i, 2, "\r\n") != 0 || !BodyAt(page, i + 2))) {
             j += 2;
         } else if (i < page.size() && j < back.size() && page[i] == back[j]) {

@@ -36,20 +36,28 @@ bool StartsBodyTag(const std::string& s, std::size_t at) {
     return Lower(s.substr(at, 5)) == "<body";
 }
 
+// The add tool's "\r\n" in front of a body tag may stay where the bytes given back
+// before it (the first j of back) end in "\r\n", or are fewer than two.
+bool SeparatorMayStay(const std::string& back, std::size_t j) {
+    return back.compare(j, 2, "\r\n") == 0 && StartsBodyTag(back, j + 2) &&
+           (j < 2 || back.compare(j - 2, 2, "\r\n") == 0);
+}
+
 // `back` must equal `page` but for a "\r\n" left in front of a body tag where the
-// add tool wrote its separator, and a ">" closing a page that ended inside a tag.
+// add tool wrote its separator and it may stay, and a ">" closing a page that ended
+// inside a tag.
 ::testing::AssertionResult GivesPageBack(const std::string& page, const std::string& back) {
     std::size_t i = 0, j = 0;
     while (i < page.size() && j < back.size()) {
         if (page[i] == back[j]) {
             ++i, ++j;
-        } else if (back.compare(j, 2, "\r\n") == 0 && StartsBodyTag(back, j + 2)) {
+        } else if (SeparatorMayStay(back, j)) {
             j += 2;
         } else {
             return ::testing::AssertionFailure() << "differs at byte " << i << " of the page";
         }
     }
-    while (j < back.size() && back.compare(j, 2, "\r\n") == 0 && StartsBodyTag(back, j + 2)) j += 2;
+    while (j < back.size() && SeparatorMayStay(back, j)) j += 2;
     const std::string rest = back.substr(j);
     if (i == page.size() && (rest.empty() || rest == ">")) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "ends differently at byte " << i;
