@@ -140,7 +140,8 @@ bool HasUrlScheme(const char* value, const LeadBytes& lead) {
     return IsAbsoluteUrl(span, lead);
 }
 
-bool CanBeNextPage(const char* link, const char* dir, const PageEncoding& encoding) {
-    char path[kPathSize], storedName[kPathSize];
-    return !HasUrlScheme(link, LeadBytesOf(encoding)) && FindLinkFile(path, storedName, dir, link, encoding);
+bool CanBeNextPage(const char* link, const char* dir, const PageEncoding& encoding, char* path) {
+    char found[kPathSize], storedName[kPathSize];
+    return !HasUrlScheme(link, LeadBytesOf(encoding)) &&
+           FindLinkFile(path != nullptr ? path : found, storedName, dir, link, encoding);
 }

@@ -31,5 +31,6 @@ bool FindLinkFile(char* path, char* storedName, const char* dir, const char* lin
 bool HasUrlScheme(const char* value, const LeadBytes& lead);
 
 // True when accepting the link can lead to a next page: it has no URL scheme, names
-// more than a fragment or a query, and a file is there (looked up as above).
-bool CanBeNextPage(const char* link, const char* dir, const PageEncoding& encoding);
+// more than a fragment or a query, and a file is there (looked up as above). path,
+// when given (260 bytes), receives the file's path.
+bool CanBeNextPage(const char* link, const char* dir, const PageEncoding& encoding, char* path = nullptr);

@@ -65,9 +65,8 @@ void MovePositionToFront(int (&order)[kOrderSize], int p) {
 // The file that a link of a page in `dir` names, as a browser finds it, told by its
 // identity on disk; false when the link cannot be a next page.
 bool LinkedFile(const char* link, const char* dir, const PageEncoding& encoding, FileIdentity* file) {
-    char path[kPathSize], storedName[kPathSize];
-    return !HasUrlScheme(link, LeadBytesOf(encoding)) && FindLinkFile(path, storedName, dir, link, encoding) &&
-           IdentifyFile(path, file);
+    char path[kPathSize];
+    return CanBeNextPage(link, dir, encoding, path) && IdentifyFile(path, file);
 }
 
 // A page's links, with the file each names: a link is offered only at the first

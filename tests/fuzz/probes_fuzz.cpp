@@ -2,7 +2,8 @@
 // wherever the add tool's does, and answers 123 only after a marker comment. The add
 // tool's probe that reads the links on its pass answers as the probe alone, and the
 // links and encoding it hands on, when it tells them, are those that the collector reads,
-// and the rel="next" it reads along names the page that FindRelNext names.
+// and the rel="next" it reads along names the page that FindRelNext names (and, where
+// none does, it tells a next and a previous page named as FindRelNext does).
 #include <cstring>
 
 #include "collect.h"
@@ -26,9 +27,13 @@ void RequireLinksAlongAsApart(const std::string& path, int added) {
     char dir[kPathSize];
     DirPrefix(dir, path.c_str(), kLinkSeparators);
     static RelNext named, alone;
-    const bool foundAlong = NamedRelNext(relNext, path.c_str(), dir, alongEncoding, &named);
-    const bool foundAlone = FindRelNext(path.c_str(), dir, &alone);
+    RelNames namesAlong, namesAlone;
+    const bool foundAlong = NamedRelNext(relNext, path.c_str(), dir, alongEncoding, &named, &namesAlong);
+    const bool foundAlone = FindRelNext(path.c_str(), dir, &alone, &namesAlone);
     Require(foundAlong == foundAlone, "the rel=next read along names a page where FindRelNext names one");
+    if (!foundAlone)
+        Require(namesAlong.next == namesAlone.next && namesAlong.previous == namesAlone.previous,
+                "what the rel tags read along name is what FindRelNext reads");
     if (foundAlone)
         Require(std::strcmp(named.href, alone.href) == 0 && std::strcmp(named.path, alone.path) == 0,
                 "the rel=next read along is FindRelNext's");

@@ -311,7 +311,8 @@ TEST_F(PageEncodingTest, NextPageEncodingReachesTheBlock) {
         UseAnsiCodePage(c.codePage);
         WriteFile(dir / "page.html", c.page);
         WriteFile(dir / "next.html", next);
-        ASSERT_EQ(ConvertPage(*run, streams, (dir / "page.html").c_str(), AddPage{}, nullptr), AddResult::Rewritten) << c.page;
+        ASSERT_EQ(ConvertPage(*run, streams, (dir / "page.html").c_str(), AddPage{}, nullptr), AddResult::Rewritten)
+            << c.page;
         EXPECT_NE(ReadFile(dir / "page.html").find("nextImg1.src=\"" + c.source + "\";"), std::string::npos)
             << c.page << " under " << c.codePage;
     }
