@@ -23,6 +23,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "language.h"
 #include "posix.h"
 
 namespace {
@@ -42,8 +43,6 @@ long CoarseMs() {
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
-
-bool Japanese() { return GetUserDefaultLangID() == 0x0411; }
 
 bool HoldsNonAscii(const std::string& s) {
     for (unsigned char c : s)
