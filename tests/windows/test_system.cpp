@@ -1,5 +1,7 @@
 #include "test_system.h"
 
+#include "win32.h"
+
 // On the real system the layers keep nothing of their own between tests (the log is
 // the window's, and these tests make none).
 void ResetBytesAndBatch() {}
