@@ -1,12 +1,9 @@
 #include "console.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "codepage.h"
 #include "logo.h"
-#include "paths.h"
 
 namespace {
 
