@@ -6,7 +6,6 @@
 #include "codepage.h"
 #include "collect.h"
 #include "console.h"
-#include "driver.h"
 #include "language.h"
 #include "failures.h"
 #include "link_file.h"
