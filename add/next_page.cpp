@@ -9,6 +9,7 @@
 #include "driver.h"
 #include "encoding.h"
 #include "insert.h"
+#include "language.h"
 #include "link_file.h"
 #include "missing_images.h"
 #include "names.h"
@@ -33,12 +34,10 @@ constexpr const char kChoiceTextEn[] = "Now setting: %s \r\nIs the next: %s ?";
 constexpr const char kNotFoundCaptionEn[] = "AddTovarine : next page referring error ";
 constexpr const char kNotFoundTextEn[] = "Not found: %s file.";
 
-bool Japanese() { return GetUserDefaultLangID() == kLangJapanese; }
-
-void WriteOffer(const char* link) {
-    ConsoleWrite(" -> ", 4);
-    ConsoleWrite(link, kPathSize);
-    ConsoleWrite(" ", 1);
+void WriteOffer(HWND window, const char* link) {
+    ConsoleWrite(window, " -> ");
+    ConsoleWrite(window, link);
+    ConsoleWrite(window, " ");
 }
 
 // Box texts are formatted into their buffers and cut there when too long.
@@ -96,13 +95,13 @@ struct PageLinks {
 // file once: accepting any other could only end in the not-found box, or ask again.
 int ChooseLink(AddRun& run, const PageLinks& page, HWND window, const char* curName, int* lastOffered) {
     if (page.n == 1) {
-        WriteOffer(page.links[0]);
+        WriteOffer(window, page.links[0]);
         return 0;
     }
     for (int i = 0; i < kOrderSize; ++i) {
         const int p = run.linkOrder[i];
         if (p >= page.n || !page.offered[p]) continue;
-        WriteOffer(page.links[p]);
+        WriteOffer(window, page.links[p]);
         *lastOffered = p;
         if (AcceptsLink(window, curName, page.links[p])) {
             MoveToFront(run.linkOrder, i);
@@ -145,15 +144,15 @@ AddResult NotFound(HWND window, const char* link) {
 }
 
 // How the next page was chosen without a question: " -> p2.html (rel=next) ".
-void WriteChosen(const char* link, const char* how) {
-    WriteOffer(link);
-    ConsoleWrite(how, kPathSize);
+void WriteChosen(HWND window, const char* link, const char* how) {
+    WriteOffer(window, link);
+    ConsoleWrite(window, how);
 }
 
-void WriteImageCount(int m) {
+void WriteImageCount(HWND window, int m) {
     char text[32];
     std::snprintf(text, sizeof text, m >= 2 ? "(%d imgs) " : "(%d img) ", m);
-    ConsoleWrite(text, sizeof text);
+    ConsoleWrite(window, text);
 }
 
 }  // namespace
@@ -188,7 +187,7 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const 
     RelNames names;
     const bool named = !ask && NamedRelNext(probed.relNext, page, curDir, pageEncoding, &relNext, &names);
     if (!ask && !names.next && names.previous) {
-        ConsoleWrite(" (last page)", 12);
+        ConsoleWrite(window, " (last page)");
         return AddResult::NoNextPage;
     }
     if (!named && n == 0) return AddResult::NoLinks;
@@ -197,13 +196,13 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const 
     int lastOffered = 0;
     int p = -1;
     if (named) {
-        WriteChosen(relNext.href, "(rel=next) ");
+        WriteChosen(window, relNext.href, "(rel=next) ");
     } else {
         const PageLinks offers(links, n, curDir, pageEncoding);
         if (n > 1 && !ask) p = InBatchLink(run, streams, page, offers, batchNext);
         if (p >= 0) {
             MovePositionToFront(run.linkOrder, p);
-            WriteChosen(links[p], "(in batch) ");
+            WriteChosen(window, links[p], "(in batch) ");
         } else {
             p = ChooseLink(run, offers, window, curName, &lastOffered);
         }
@@ -230,7 +229,7 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const 
     }
     // A next page that cannot be read is as good as missing (its failure is reported).
     if (m < 0) return NotFound(window, nextLink);
-    WriteImageCount(m);
+    WriteImageCount(window, m);
     ReportMissingImages(run.nextPath, nextLink, run.images, m, run.nextEncoding, streams.failures);
     return InsertPreload(streams, run.tempNames, page, curDir,
                          PreloadSources{run.linkDir, run.images, m, run.nextEncoding});

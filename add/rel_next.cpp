@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ascii.h"
 #include "collect.h"
 #include "console.h"
 #include "encoding.h"
@@ -13,9 +14,6 @@
 #include "streams.h"
 
 namespace {
-
-bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-int Upper(int c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; }
 
 // One attribute of a tag: its first value only, as browsers take it.
 struct Attribute {
@@ -69,7 +67,7 @@ void ReadAttributes(KeptTagBytes& in, QuoteEnds& quotes, Attribute* rel, Attribu
         int length = 0;
         do {  // the first byte belongs to the name, "=" too
             const int c = in.Advance();
-            if (length < 4) name[length] = static_cast<char>(Upper(c));
+            if (length < 4) name[length] = static_cast<char>(AsciiUpper(c));
             ++length;
         } while (!EndsAttributeName(in.Peek()));
         name[length < 4 ? length : 4] = 0;
@@ -91,7 +89,7 @@ void ReadAttributes(KeptTagBytes& in, QuoteEnds& quotes, Attribute* rel, Attribu
 bool TakeLinkTagName(KeptTagBytes& in) {
     char name[5];
     int length = 0;
-    while (length < 5 && IsAsciiLetter(in.Peek())) name[length++] = static_cast<char>(Upper(in.Advance()));
+    while (length < 5 && IsAsciiLetter(in.Peek())) name[length++] = static_cast<char>(AsciiUpper(in.Advance()));
     if (length == 5 || !EndsTagName(in.Peek())) return false;
     name[length] = 0;
     return std::strcmp(name, "A") == 0 || std::strcmp(name, "AREA") == 0 || std::strcmp(name, "LINK") == 0;
@@ -101,7 +99,7 @@ bool TakeLinkTagName(KeptTagBytes& in) {
 bool IsWord(const char* at, std::ptrdiff_t n, const char* upper) {
     if (n != static_cast<std::ptrdiff_t>(std::strlen(upper))) return false;
     for (std::ptrdiff_t i = 0; i < n; ++i)
-        if (Upper(static_cast<unsigned char>(at[i])) != upper[i]) return false;
+        if (AsciiUpper(static_cast<unsigned char>(at[i])) != upper[i]) return false;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <regex>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "files.h"
 #include "insert.h"
 #include "link_file.h"
+#include "log_window.h"
 #include "missing_images.h"
 #include "next_page.h"
 #include "rel_next.h"
@@ -74,6 +76,7 @@ protected:
     FlushesSkipped flushesSkipped;
     void SetUp() override {
         ui = &ScriptedUi::Install();
+        log.emplace();
         run = std::make_unique<AddRun>();
         probed = AddPage{};
         SetUserLangID(0x0409);
@@ -98,12 +101,13 @@ protected:
     // The page converted after its probe, or alone when it had none; batchNext is the
     // path of the page given after it, or empty.
     int Convert(const std::string& name, const std::string& batchNext = "") {
-        const int result = Number(ConvertPage(*run, streams, (dir / name).c_str(), probed, nullptr,
+        const int result = Number(ConvertPage(*run, streams, (dir / name).c_str(), probed, log->window(),
                                               batchNext.empty() ? nullptr : batchNext.c_str()));
         probed = AddPage{};
         return result;
     }
     ScriptedUi* ui;
+    std::optional<LogWindow> log;
     ScratchDir dir;
     RunStreams streams;
     std::unique_ptr<AddRun> run;
@@ -373,7 +377,7 @@ TEST_F(NextPageTest, MissingImages) {
     EXPECT_EQ(Convert("p1.html"), 0);
     const std::string line = "3 images of p2.html not found: a.gif, img/b.gif, e%20f.gif";
     EXPECT_EQ(printed.Take(), "    " + line + "\n");
-    ConsoleWriteFailures(streams.failures);
+    ConsoleWriteFailures(log->window(), streams.failures);
     EXPECT_EQ(ui->log, " -> p2.html (11 imgs) " + std::string("    ") + line + "\r\n");
 }
 
