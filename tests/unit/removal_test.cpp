@@ -277,6 +277,32 @@ TEST_F(RemovalTest, TagNamesAndQuotesThatNeverClose) {
     }
 }
 
+// The add tool's line break in front of a block goes with it wherever it stands in the
+// page: the writer keeps a full block's last bytes until the next one, so that the
+// line break can be taken back though a block boundary falls in it or right after it.
+// Before a second block the same rule holds; in front of the page's first two bytes,
+// and after a CR LF, it stays.
+TEST_F(RemovalTest, TheAddToolsLineBreakGoes) {
+    for (const std::size_t before : {kStreamBuffer - 3, kStreamBuffer - 2, kStreamBuffer - 1, kStreamBuffer,
+                                     kStreamBuffer + 1, 2 * kStreamBuffer - 2}) {
+        const std::string text(before, 'x');
+        EXPECT_EQ(Remove(text + "\r\n" + kBlock + "<body" + kAttr + ">"), text + "<body>") << before;
+    }
+    struct Case {
+        std::string page, out;
+    } cases[] = {
+        {"<p>\n\r\n" + kBlock + "<body" + kAttr + ">", "<p>\n<body>"},
+        {"\r\r\n" + kBlock + "<body" + kAttr + ">\r\n", "\r\r\n<body>\r\n"},
+        {"ab\r\n" + kBlock + "<body" + kAttr + "><p>\r\n" + kBlock + "<body" + kAttr + ">", "ab<body><p><body>"},
+        {"<p>\r\n\r\n" + kBlock + "<body" + kAttr + ">", "<p>\r\n\r\n<body>"},
+        {"a\r\n" + kBlock + "<body" + kAttr + ">", "a\r\n<body>"},
+        {"\r\n" + kBlock + "<body" + kAttr + ">", "\r\n<body>"},
+        // A line break that is not right in front of the block is the page's.
+        {"<p>\r\n " + kBlock + "<body" + kAttr + ">", "<p>\r\n <body>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
+}
+
 TEST_F(RemovalTest, CommentsAndBlocks) {
     struct Case {
         std::string page, out;
