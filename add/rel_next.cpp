@@ -110,12 +110,11 @@ bool HoldsNextToken(const char* value) {
 
 }  // namespace
 
-bool FindRelNext(const char* page, const char* dir, RelNext* found) {
-    ByteReader in;  // silent: the link collector reports a page it cannot open
-    if (in.Open(page) != 0) return false;
+RelNextSearch FindRelNext(ByteReader& in, const char* page, const char* dir, RelNext* found) {
+    if (in.Open(page) != 0) return RelNextSearch::Unread;
     const PageEncoding encoding = EncodingOfOpenPage(in);
     const LeadBytes lead = LeadBytesOf(encoding);
-    QuoteEnds quotes(page, lead);
+    QuoteEnds quotes(in, lead);
     MessagePacer pacer(in);
     bool named = false;
     ScanTopLevel(in, lead, pacer, Drop, [&](int ch) {
@@ -149,7 +148,10 @@ bool FindRelNext(const char* page, const char* dir, RelNext* found) {
         named = FindLinkFile(found->path, found->storedName, dir, found->href, encoding);
         return named;
     });
-    return named;
+    const bool readWhole = !in.Failed();
+    in.Close();
+    if (!readWhole) return RelNextSearch::Unread;
+    return named ? RelNextSearch::Named : RelNextSearch::NotNamed;
 }
 
 bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kPathSize]) {
@@ -161,13 +163,13 @@ bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kPathSize]
     return true;
 }
 
-bool NamedRelNext(const RelNextHrefs& read, const char* page, const char* dir, const PageEncoding& encoding,
-                  RelNext* found) {
+RelNextSearch NamedRelNext(ByteReader& in, const RelNextHrefs& read, const char* page, const char* dir,
+                           const PageEncoding& encoding, RelNext* found) {
     for (int i = 0; i < read.count; ++i) {
         std::strcpy(found->href, read.href[i]);
-        if (FindLinkFile(found->path, found->storedName, dir, found->href, encoding)) return true;
+        if (FindLinkFile(found->path, found->storedName, dir, found->href, encoding)) return RelNextSearch::Named;
     }
-    return !read.complete && FindRelNext(page, dir, found);
+    return read.complete ? RelNextSearch::NotNamed : FindRelNext(in, page, dir, found);
 }
 
 bool AsksForEveryPage() {

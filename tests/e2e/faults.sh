@@ -158,7 +158,7 @@ for d in "$long1" "$long2"; do page_with_link >"$d/page.html"; next_page >"$d/ne
 run "$add" "" missing.html folder.html "" "$long1/page.html" "$long2/page.html" page.html
 sees "  page.html -> next.html (1 img)  : OK."
 sees "done."
-printed "Cannot open source file (RD) : missing.html"
+printed "Cannot open RD file : missing.html"
 # A page that is not there keeps its name in its line.
 sees "  missing.html (no convert)"
 sees "  folder.html (no convert)"
