@@ -45,10 +45,12 @@ RewriteStart BeginRewrite(RunStreams& streams, TempNames& names, const char* pag
     ++*serial;
     if (!Sys().copy(page, tempPath, true)) {
         --*serial;  // no copy was made: its number is free
+        streams.failures.Report("Cannot copy the page to : %s\n", Shown(tempPath).text);
         return RewriteStart::CannotCopy;
     }
     // The page is emptied next: its copy must be on the disk first.
     if (!SyncFile(tempPath)) {
+        streams.failures.Report("Cannot flush to disk : %s\n", Shown(tempPath).text);
         DeleteCopy(names, tempPath);
         return RewriteStart::CannotCopy;
     }
