@@ -38,6 +38,7 @@ void CheckRing(HWND window) {
 // The input after its first byte is a series of pieces: a length byte, then the piece.
 // Each piece is written with a count that may run past it; its NUL ends it.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const SameOpenFiles openFiles;
     const std::string input = StartRun(data, size);
     const HWND window = ConsoleWindow();
     ConsoleOpen(window);

@@ -44,6 +44,7 @@ void RequireLinksAlongAsApart(const std::string& path, int added) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const SameOpenFiles openFiles;
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
     PageEncoding encoding;
