@@ -14,7 +14,8 @@ failures=0
 # The cases that depend on permissions run as whoever runs the tests and, when that is
 # root (who may write read-only files), once more as an ordinary user.
 users=(self)
-if [[ $(id -u) -eq 0 ]] && command -v setpriv >/dev/null; then
+if [[ $(id -u) -eq 0 ]]; then
+  command -v setpriv >/dev/null || { echo "faults.sh: setpriv is missing (sudo apt-get install util-linux)" >&2; exit 1; }
   users+=(nobody)
   chmod 755 "$root"
 fi

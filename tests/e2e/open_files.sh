@@ -21,7 +21,7 @@ fail() { echo "FAIL [$who]: $*"; failures=$((failures + 1)); }
 
 users=(self)
 if [[ $(id -u) -eq 0 ]]; then
-  command -v setpriv >/dev/null || { echo "open_files.sh: setpriv is missing (Debian: util-linux)" >&2; exit 1; }
+  command -v setpriv >/dev/null || { echo "open_files.sh: setpriv is missing (sudo apt-get install util-linux)" >&2; exit 1; }
   users+=(nobody)
 fi
 
