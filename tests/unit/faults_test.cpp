@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ const std::string kNext = "<html><body><img src=\"a.gif\"><IMG SRC=b/c.gif></bod
 const char* const kPages[] = {"page1.html", "page2.html"};
 
 enum class Tool { Add, Remove };
+
+// How many files the process has open: a batch leaves as many open as it found.
+long OpenFiles() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+}
 
 struct Fault {
     SysCall kind;
@@ -74,12 +80,14 @@ protected:
         SetCommandLine("tool " + (dir / kPages[0]) + " " + (dir / kPages[1]));
         StdoutCapture capture;
         bool fired = false;
+        const long openFiles = OpenFiles();
         {
             FaultPlan plan;
             if (fault != nullptr) plan.Fail(fault->kind, fault->nth, fault->repeat);
             RunBatch(tool == Tool::Add ? kAddTool : kRemoveTool, nullptr, nullptr, SW_SHOWDEFAULT);
             fired = plan.Fired();
         }
+        EXPECT_EQ(OpenFiles(), openFiles) << "the batch left files open";
         printed = capture.Take();
         return fired;
     }
@@ -226,6 +234,7 @@ protected:
         SetCommandLine(line);
         StdoutCapture capture;
         std::vector<CallSite> sites;
+        const long openFiles = OpenFiles();
         {
             FaultPlan plan;
             plan.SkipFlushes();
@@ -234,6 +243,7 @@ protected:
             if (fired != nullptr) *fired = plan.Fired();
             sites = plan.Sites();
         }
+        EXPECT_EQ(OpenFiles(), openFiles) << "the batch left files open";
         printed = capture.Take();
         return sites;
     }
