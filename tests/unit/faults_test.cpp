@@ -78,17 +78,19 @@ protected:
         ui = &ScriptedUi::Install();
         ui->answers = {IDOK};
         SetCommandLine("tool " + (dir / kPages[0]) + " " + (dir / kPages[1]));
-        StdoutCapture capture;
         bool fired = false;
         const long openFiles = OpenFiles();
         {
-            FaultPlan plan;
-            if (fault != nullptr) plan.Fail(fault->kind, fault->nth, fault->repeat);
-            RunBatch(tool == Tool::Add ? kAddTool : kRemoveTool, nullptr, nullptr, SW_SHOWDEFAULT);
-            fired = plan.Fired();
+            StdoutCapture capture;
+            {
+                FaultPlan plan;
+                if (fault != nullptr) plan.Fail(fault->kind, fault->nth, fault->repeat);
+                RunBatch(tool == Tool::Add ? kAddTool : kRemoveTool, nullptr, nullptr, SW_SHOWDEFAULT);
+                fired = plan.Fired();
+            }
+            printed = capture.Take();
         }
         EXPECT_EQ(OpenFiles(), openFiles) << "the batch left files open";
-        printed = capture.Take();
         return fired;
     }
 
@@ -232,19 +234,21 @@ protected:
         ui = &ScriptedUi::Install();
         ui->answers = {IDOK, IDOK, IDOK, IDOK};
         SetCommandLine(line);
-        StdoutCapture capture;
         std::vector<CallSite> sites;
         const long openFiles = OpenFiles();
         {
-            FaultPlan plan;
-            plan.SkipFlushes();
-            for (const auto& [site, repeat] : faults) plan.FailAt(site, 1, repeat);
-            RunBatch(tool == Tool::Add ? kAddTool : kRemoveTool, nullptr, nullptr, SW_SHOWDEFAULT);
-            if (fired != nullptr) *fired = plan.Fired();
-            sites = plan.Sites();
+            StdoutCapture capture;
+            {
+                FaultPlan plan;
+                plan.SkipFlushes();
+                for (const auto& [site, repeat] : faults) plan.FailAt(site, 1, repeat);
+                RunBatch(tool == Tool::Add ? kAddTool : kRemoveTool, nullptr, nullptr, SW_SHOWDEFAULT);
+                if (fired != nullptr) *fired = plan.Fired();
+                sites = plan.Sites();
+            }
+            printed = capture.Take();
         }
         EXPECT_EQ(OpenFiles(), openFiles) << "the batch left files open";
-        printed = capture.Take();
         return sites;
     }
 
