@@ -185,7 +185,12 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const 
     const bool ask = AsksForEveryPage();
     RelNext relNext;
     RelNames names;
-    const bool named = !ask && NamedRelNext(probed.relNext, page, curDir, pageEncoding, &relNext, &names);
+    const RelNextSearch search =
+        ask ? RelNextSearch::NotNamed
+            : NamedRelNext(streams.sourceFile, probed.relNext, page, curDir, pageEncoding, &relNext, &names);
+    // A page not read whole may name its next page past the failure.
+    if (search == RelNextSearch::Unread) return AddResult::CannotRead;
+    const bool named = search == RelNextSearch::Named;
     if (!ask && !names.next && names.previous) {
         ConsoleWrite(window, " (last page)");
         return AddResult::NoNextPage;

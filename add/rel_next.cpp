@@ -119,13 +119,12 @@ bool HoldsToken(const char* value, std::initializer_list<const char*> words) {
 
 }  // namespace
 
-bool FindRelNext(const char* page, const char* dir, RelNext* found, RelNames* names) {
+RelNextSearch FindRelNext(ByteReader& in, const char* page, const char* dir, RelNext* found, RelNames* names) {
+    if (in.Open(page) != 0) return RelNextSearch::Unread;
     RelNames seen;
-    ByteReader in;  // silent: the link collector reports a page it cannot open
-    if (in.Open(page) != 0) return false;
     const PageEncoding encoding = EncodingOfOpenPage(in);
     const LeadBytes lead = LeadBytesOf(encoding);
-    QuoteEnds quotes(page, lead);
+    QuoteEnds quotes(in, lead);
     MessagePacer pacer(in);
     bool named = false;
     ScanTopLevel(in, lead, pacer, Drop, [&](int ch) {
@@ -163,8 +162,11 @@ bool FindRelNext(const char* page, const char* dir, RelNext* found, RelNames* na
         named = FindLinkFile(found->path, found->storedName, dir, found->href, encoding);
         return named;
     });
+    const bool readWhole = !in.Failed();
+    in.Close();
     if (names != nullptr) *names = seen;
-    return named;
+    if (!readWhole) return RelNextSearch::Unread;
+    return named ? RelNextSearch::Named : RelNextSearch::NotNamed;
 }
 
 bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kPathSize], bool* previous) {
@@ -179,14 +181,14 @@ bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kPathSize]
     return true;
 }
 
-bool NamedRelNext(const RelNextHrefs& read, const char* page, const char* dir, const PageEncoding& encoding,
-                  RelNext* found, RelNames* names) {
+RelNextSearch NamedRelNext(ByteReader& in, const RelNextHrefs& read, const char* page, const char* dir,
+                           const PageEncoding& encoding, RelNext* found, RelNames* names) {
     if (names != nullptr) *names = RelNames{read.count > 0, read.namesPrevious};
     for (int i = 0; i < read.count; ++i) {
         std::strcpy(found->href, read.href[i]);
-        if (FindLinkFile(found->path, found->storedName, dir, found->href, encoding)) return true;
+        if (FindLinkFile(found->path, found->storedName, dir, found->href, encoding)) return RelNextSearch::Named;
     }
-    return !read.complete && FindRelNext(page, dir, found, names);
+    return read.complete ? RelNextSearch::NotNamed : FindRelNext(in, page, dir, found, names);
 }
 
 bool AsksForEveryPage() {

@@ -13,6 +13,14 @@ struct RelNext {
     char storedName[kPathSize];  // that file's name as the file system stores it
 };
 
+// What a look for the page's own next page found.
+enum class RelNextSearch {
+    NotNamed,  // no rel="next" href names a file
+    Named,     // the first that does is in *found
+    Unread,    // the page could not be read to its end (the reader reported it): no
+               // answer, as a whole read might give another
+};
+
 // What a page's <link>, <a> and <area> tags (outside comments and raw text) say of
 // its neighbours, whether or not their files are there: a tag with an href whose rel
 // holds "next", and one whose rel holds "prev" or "previous".
@@ -23,10 +31,11 @@ struct RelNames {
 
 // The first <link>, <a> or <area> tag of the page, outside comments and raw text,
 // whose rel holds the token "next" (letters in any case) and whose href names a file
-// next to the page (dir, its folder), found as a link's file is found. False when
-// there is none, or the page cannot be read (whoever reads it next says so). With
-// names, what the page's tags name, as far as it read: when it finds none, all of it.
-bool FindRelNext(const char* page, const char* dir, RelNext* found, RelNames* names = nullptr);
+// next to the page (dir, its folder), found as a link's file is found. The page is
+// read through `in`. With names, what the page's tags name, as far as it read: when it
+// finds none, all of it.
+RelNextSearch FindRelNext(ByteReader& in, const char* page, const char* dir, RelNext* found,
+                          RelNames* names = nullptr);
 
 // A page's rel="next" hrefs in page order, as FindRelNext reads them, read on the
 // probe's pass, and whether a tag names the previous page. Complete: the pass read
@@ -41,10 +50,10 @@ struct RelNextHrefs {
 };
 
 // The page's next page from what its probe's pass read: the first row whose href
-// names a file; when none does and the rows are not all, FindRelNext. names as
-// FindRelNext gives them; with complete rows, from those.
-bool NamedRelNext(const RelNextHrefs& read, const char* page, const char* dir, const PageEncoding& encoding,
-                  RelNext* found, RelNames* names = nullptr);
+// names a file; when none does and the rows are not all, FindRelNext through `in`.
+// names as FindRelNext gives them; with complete rows, from those.
+RelNextSearch NamedRelNext(ByteReader& in, const RelNextHrefs& read, const char* page, const char* dir,
+                           const PageEncoding& encoding, RelNext* found, RelNames* names = nullptr);
 
 // A page as the rel="next" reader takes a tag from it. It keeps the first bytes it
 // takes, for a reader that reads the same tag after it, and notes a "<" among them.

@@ -28,8 +28,10 @@ void RequireLinksAlongAsApart(const std::string& path, int added) {
     DirPrefix(dir, path.c_str(), kLinkSeparators);
     static RelNext named, alone;
     RelNames namesAlong, namesAlone;
-    const bool foundAlong = NamedRelNext(relNext, path.c_str(), dir, alongEncoding, &named, &namesAlong);
-    const bool foundAlone = FindRelNext(path.c_str(), dir, &alone, &namesAlone);
+    const bool foundAlong = NamedRelNext(Streams().sourceFile, relNext, path.c_str(), dir, alongEncoding, &named,
+                                         &namesAlong) == RelNextSearch::Named;
+    const bool foundAlone =
+        FindRelNext(Streams().sourceFile, path.c_str(), dir, &alone, &namesAlone) == RelNextSearch::Named;
     Require(foundAlong == foundAlone, "the rel=next read along names a page where FindRelNext names one");
     if (!foundAlone)
         Require(namesAlong.next == namesAlone.next && namesAlong.previous == namesAlone.previous,
@@ -48,6 +50,7 @@ void RequireLinksAlongAsApart(const std::string& path, int added) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const SameOpenFiles openFiles;
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
     PageEncoding encoding;

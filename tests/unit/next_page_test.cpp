@@ -209,9 +209,11 @@ TEST_F(NextPageTest, TheProbesPassFindsTheRelNextThatFindRelNextFinds) {
         char folder[kPathSize];
         DirPrefix(folder, page.c_str(), kLinkSeparators);
         RelNext alone{}, along{};
+        ByteReader in;
         RelNames namesAlone, namesAlong;
-        const bool foundAlone = FindRelNext(page.c_str(), folder, &alone, &namesAlone);
-        const bool foundAlong = NamedRelNext(read, page.c_str(), folder, probed.encoding, &along, &namesAlong);
+        const bool foundAlone = FindRelNext(in, page.c_str(), folder, &alone, &namesAlone) == RelNextSearch::Named;
+        const bool foundAlong =
+            NamedRelNext(in, read, page.c_str(), folder, probed.encoding, &along, &namesAlong) == RelNextSearch::Named;
         EXPECT_EQ(foundAlong, foundAlone) << where;
         if (!foundAlone) {
             EXPECT_EQ(namesAlong.next, namesAlone.next) << where;
