@@ -140,19 +140,19 @@ bool FindRelNext(const char* page, const char* dir, RelNext* found) {
             return false;
         }
         KeptTagBytes tag(in);
-        char href[kPathSize];
+        char href[kValueSize];
         if (!ReadRelNextTag(tag, quotes, href)) {
             TakeRestOfTagName(in, ch, Drop);
             return false;
         }
         std::strcpy(found->href, href);
-        named = FindLinkFile(found->path, found->storedName, dir, found->href, encoding);
+        named = FindLinkFile(&found->path, &found->storedName, dir, found->href, encoding);
         return named;
     });
     return named;
 }
 
-bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kPathSize]) {
+bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kValueSize]) {
     if (!TakeLinkTagName(in)) return false;
     Attribute rel, hrefValue;
     ReadAttributes(in, quotes, &rel, &hrefValue);
@@ -165,7 +165,7 @@ bool NamedRelNext(const RelNextHrefs& read, const char* page, const char* dir, c
                   RelNext* found) {
     for (int i = 0; i < read.count; ++i) {
         std::strcpy(found->href, read.href[i]);
-        if (FindLinkFile(found->path, found->storedName, dir, found->href, encoding)) return true;
+        if (FindLinkFile(&found->path, &found->storedName, dir, found->href, encoding)) return true;
     }
     return !read.complete && FindRelNext(page, dir, found);
 }

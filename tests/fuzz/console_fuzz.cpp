@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         i += piece.size();
         std::vector<char> text(piece.begin(), piece.end());
         text.push_back(0);
-        const int count = (length & 0x80) != 0 ? kPathSize : static_cast<int>(piece.size());
+        const int count = (length & 0x80) != 0 ? 260 : static_cast<int>(piece.size());
         ConsoleWrite(text.data(), count);
         PumpOneMessage();
         CheckRing(window);
