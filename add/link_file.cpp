@@ -135,8 +135,10 @@ bool FindLinkFile(std::string* path, std::string* storedName, const char* dir, c
                   const PageEncoding& encoding) {
     std::string name;
     const bool named = BrowserFileName(&name, link, encoding);
-    *path = std::string(dir) + name;
-    if (named && FindNamedFile(storedName, path->c_str())) return true;
+    if (named) {
+        *path = std::string(dir) + name;
+        if (FindNamedFile(storedName, path->c_str())) return true;
+    }
     // The link's bytes, as the system's A calls would read them, name the file.
     std::vector<char> asWritten(std::strlen(link) + 1);
     LinkFile(asWritten.data(), link, LeadBytesOf(encoding));
