@@ -85,8 +85,8 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, Bat
     PageLock::State lockState = PageLock::Held;
     PageResult result(PageOutcome::NotConverted);
     PageAtHand page{arg, prefix.c_str(), run.streams, run.window, SystemEncoding()};
-    const bool named = SystemNamesPath(arg);
-    if (!named) {
+    const bool systemNamesIt = SystemNamesPath(arg);
+    if (!systemNamesIt) {
         run.streams.failures.Report("Path too long for the system : %s\n", Shown(arg).text);
     } else if (!LockPageForRun(lock, arg, &lockState)) {
         // another run has the page, or it cannot be locked: left alone
@@ -111,7 +111,7 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, Bat
     if (outcome == PageOutcome::Converted)
         counts.Converted();
     else
-        counts.NotConverted(storedName.empty() && named ? NotConverted::NotFound : result.why);
+        counts.NotConverted(storedName.empty() && systemNamesIt ? NotConverted::NotFound : result.why);
     return outcome == PageOutcome::StopBatch ? Outcome::Stop : Outcome::Done;
 }
 
