@@ -140,7 +140,7 @@ int Collect(ByteReader& in, const char* path, const TagRule& rule, PageEncoding*
     }
     const LeadBytes lead = LeadBytesOf(*encoding);
     int count = 0;
-    QuoteEnds quotes(path, lead);
+    QuoteEnds quotes(in, lead);
     MessagePacer pacer(in);
     ScanTopLevel(in, lead, pacer, Drop, [&](int ch) {
         if (ch == '!') {
@@ -235,7 +235,7 @@ OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char
         case PageOpen::Unreadable: return OnloadProbe::Unreadable;
     }
     const LeadBytes lead = LeadBytesOf(*encoding);
-    QuoteEnds quotes(path, lead);
+    QuoteEnds quotes(in, lead);
     MessagePacer pacer(in);
     LinksAlong along(in, lead, quotes, links, links != nullptr ? relNext : nullptr);
     const ProbeFinding found = links != nullptr ? FindBodyOnload(in, lead, quotes, pacer, false, along)
@@ -244,7 +244,10 @@ OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char
     if (relNext != nullptr)
         relNext->complete = links != nullptr && found == ProbeFinding::NoBodyOnload && !in.Failed() &&
                             along.RelNextKnown();
+    const bool readWhole = !in.Failed();
     in.Close();
+    // What a page not read to its end holds past the failure is not known.
+    if (!readWhole) return OnloadProbe::NotReadWhole;
     // The pass read a tag otherwise than the probe alone would: the probe reads again
     // (the rel="next" hrefs read up to that tag stand).
     if (links != nullptr && !along.ProbeKnown()) return Probe(in, path, encoding, nullptr, nullptr, nullptr);

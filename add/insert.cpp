@@ -191,7 +191,7 @@ bool RewritePage(const CopyToRewrite& copy, const PreloadSources& sources) {
     const Block block{copy.out, {copy.encoding, pageLead}, {sourcesReadIn, sourcesLead}};
     const LeadBytes& lead = pageLead;
     bool changed = false;
-    QuoteEnds quotes(copy.path, lead);
+    QuoteEnds quotes(copy.in, lead);
     MessagePacer pacer(copy.in);
     ScanTopLevel(copy.in, lead, pacer, copy.out, [&](int ch) {
         // Where the "<" just taken stood, against the end of the declaration.
@@ -220,8 +220,10 @@ bool KeepsItsEncoding(const CopyToRewrite& copy) {
     return SameEncoding(DetectEncoding(head, n), copy.encoding);
 }
 
-// Writes the page anew as its copy holds it. A failure to open either file shows as
-// a copy not read to its end or a failed write, and the page is put back from the copy.
+// Writes the page anew as its copy holds it: the copy read again from its first byte,
+// the page emptied again (the writer closes what it wrote first). A failure to open
+// either file shows as a copy not read to its end or a failed write, and the page is
+// put back from the copy.
 void RewriteUnchanged(const CopyToRewrite& copy, const char* page) {
     if (copy.in.Open(copy.path) != 0 || copy.out.Open(page) != 0) return;
     MessagePacer pacer(copy.in);
@@ -234,7 +236,8 @@ AddResult InsertPreload(RunStreams& streams, TempNames& names, const char* page,
                         const PreloadSources& sources) {
     return RewriteThroughCopy<AddResult>(streams, names, page, curDir, [&](const CopyToRewrite& copy) {
         if (!RewritePage(copy, sources)) return false;
-        if (KeepsItsEncoding(copy)) return true;
+        // A copy not read whole is put back whatever was written: its encoding says nothing.
+        if (copy.in.Failed() || KeepsItsEncoding(copy)) return true;
         RewriteUnchanged(copy, page);
         return false;
     });

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii.h"
 #include "codepage.h"
 #include "names.h"
 #include "paths.h"
@@ -52,21 +53,14 @@ int PageCharacter(const char* at, const char* end, const PageEncoding& encoding,
     return length;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Decodes the %XX escapes of the text in place.
 void DecodeEscapes(std::string* text) {
     std::size_t kept = 0;
     const std::size_t n = text->size();
     std::string& t = *text;
     for (std::size_t i = 0; i < n; ++i) {
-        const int high = i + 2 < n ? HexDigit(t[i + 1]) : -1;
-        const int low = high >= 0 ? HexDigit(t[i + 2]) : -1;
+        const int high = i + 2 < n ? HexDigitValue(t[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(t[i + 2]) : -1;
         if (t[i] == '%' && low >= 0) {
             t[kept++] = static_cast<char>(high * 16 + low);
             i += 2;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ascii.h"
 #include "collect.h"
 #include "console.h"
 #include "encoding.h"
@@ -11,9 +12,6 @@
 #include "streams.h"
 
 namespace {
-
-bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-int Upper(int c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; }
 
 // One attribute of a tag: its first value only, as browsers take it.
 struct Attribute {
@@ -67,7 +65,7 @@ void ReadAttributes(KeptTagBytes& in, QuoteEnds& quotes, Attribute* rel, Attribu
         int length = 0;
         do {  // the first byte belongs to the name, "=" too
             const int c = in.Advance();
-            if (length < 4) name[length] = static_cast<char>(Upper(c));
+            if (length < 4) name[length] = static_cast<char>(AsciiUpper(c));
             ++length;
         } while (!EndsAttributeName(in.Peek()));
         name[length < 4 ? length : 4] = 0;
@@ -89,7 +87,7 @@ void ReadAttributes(KeptTagBytes& in, QuoteEnds& quotes, Attribute* rel, Attribu
 bool TakeLinkTagName(KeptTagBytes& in) {
     char name[5];
     int length = 0;
-    while (length < 5 && IsAsciiLetter(in.Peek())) name[length++] = static_cast<char>(Upper(in.Advance()));
+    while (length < 5 && IsAsciiLetter(in.Peek())) name[length++] = static_cast<char>(AsciiUpper(in.Advance()));
     if (length == 5 || !EndsTagName(in.Peek())) return false;
     name[length] = 0;
     return std::strcmp(name, "A") == 0 || std::strcmp(name, "AREA") == 0 || std::strcmp(name, "LINK") == 0;
@@ -101,7 +99,8 @@ bool HoldsNextToken(const char* value) {
         while (*at != 0 && IsTagBlank(static_cast<unsigned char>(*at))) ++at;
         const char* end = at;
         while (*end != 0 && !IsTagBlank(static_cast<unsigned char>(*end))) ++end;
-        if (end - at == 4 && Upper(at[0]) == 'N' && Upper(at[1]) == 'E' && Upper(at[2]) == 'X' && Upper(at[3]) == 'T')
+        if (end - at == 4 && AsciiUpper(at[0]) == 'N' && AsciiUpper(at[1]) == 'E' && AsciiUpper(at[2]) == 'X' &&
+            AsciiUpper(at[3]) == 'T')
             return true;
         at = end;
     }
@@ -110,12 +109,11 @@ bool HoldsNextToken(const char* value) {
 
 }  // namespace
 
-bool FindRelNext(const char* page, const char* dir, RelNext* found) {
-    ByteReader in;  // silent: the link collector reports a page it cannot open
-    if (in.Open(page) != 0) return false;
+RelNextSearch FindRelNext(ByteReader& in, const char* page, const char* dir, RelNext* found) {
+    if (in.Open(page) != 0) return RelNextSearch::Unread;
     const PageEncoding encoding = EncodingOfOpenPage(in);
     const LeadBytes lead = LeadBytesOf(encoding);
-    QuoteEnds quotes(page, lead);
+    QuoteEnds quotes(in, lead);
     MessagePacer pacer(in);
     bool named = false;
     ScanTopLevel(in, lead, pacer, Drop, [&](int ch) {
@@ -149,7 +147,10 @@ bool FindRelNext(const char* page, const char* dir, RelNext* found) {
         named = FindLinkFile(&found->path, &found->storedName, dir, found->href, encoding);
         return named;
     });
-    return named;
+    const bool readWhole = !in.Failed();
+    in.Close();
+    if (!readWhole) return RelNextSearch::Unread;
+    return named ? RelNextSearch::Named : RelNextSearch::NotNamed;
 }
 
 bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kValueSize]) {
@@ -161,13 +162,13 @@ bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kValueSize
     return true;
 }
 
-bool NamedRelNext(const RelNextHrefs& read, const char* page, const char* dir, const PageEncoding& encoding,
-                  RelNext* found) {
+RelNextSearch NamedRelNext(ByteReader& in, const RelNextHrefs& read, const char* page, const char* dir,
+                           const PageEncoding& encoding, RelNext* found) {
     for (int i = 0; i < read.count; ++i) {
         std::strcpy(found->href, read.href[i]);
-        if (FindLinkFile(&found->path, &found->storedName, dir, found->href, encoding)) return true;
+        if (FindLinkFile(&found->path, &found->storedName, dir, found->href, encoding)) return RelNextSearch::Named;
     }
-    return !read.complete && FindRelNext(page, dir, found);
+    return read.complete ? RelNextSearch::NotNamed : FindRelNext(in, page, dir, found);
 }
 
 bool AsksForEveryPage() {

@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "encoding.h"
+#include "language.h"
 #include "names.h"
 #include "page_lock.h"
 #include "paths.h"
@@ -23,7 +24,7 @@ constexpr int kEscape = 27;
 enum class Outcome { Done, Stop, Cancelled };
 
 // What the driver keeps over one run: the command line, the window, the tool's state,
-// the streams, the folder of the page before, and the names of the page at hand.
+// the streams and the folder of the page before.
 struct BatchRun {
     ArgList args;
     HWND window = nullptr;
@@ -43,43 +44,42 @@ bool RegisterToolClass(const ToolProfile& tool, HINSTANCE instance) {
     return RegisterClassA(&wc) != 0;
 }
 
-void WriteBanner(const ToolProfile& tool) {
-    for (int i = 0; i < 5; ++i) ConsoleWrite("\r\n", 2);
+void WriteBanner(const ToolProfile& tool, HWND window) {
+    for (int i = 0; i < 5; ++i) ConsoleWrite(window, "\r\n");
     char banner[160];
     std::snprintf(banner, sizeof banner, "%s  %s \r\n", tool.bannerWords, kBannerAttribution);
-    ConsoleWrite(banner, sizeof banner);
+    ConsoleWrite(window, banner);
 }
 
 // Shows the "already done" box for a page the probe turned away; false on Cancel.
 bool ConfirmSkip(const ToolProfile& tool, HWND window, const char* storedName) {
-    const char* format =
-        GetUserDefaultLangID() == kLangJapanese ? tool.alreadyDoneJa : tool.alreadyDoneEn;
+    const char* format = Japanese() ? tool.alreadyDoneJa : tool.alreadyDoneEn;
     char text[kShownNameSize + 160];
     std::snprintf(text, sizeof text, format, Shown(storedName).text);
     return MessageBoxA(window, text, tool.caption, kChoiceStyle) != IDCANCEL;
 }
 
 // The log says why a page is left alone: " : UTF-16 page".
-void WriteUnreadable(const PageEncoding& encoding) {
-    ConsoleWrite(" : ", 3);
-    ConsoleWrite(encoding.name, static_cast<int>(std::strlen(encoding.name)));
-    ConsoleWrite(" page", 5);
+void WriteUnreadable(HWND window, const PageEncoding& encoding) {
+    ConsoleWrite(window, " : ");
+    ConsoleWrite(window, encoding.name);
+    ConsoleWrite(window, " page");
 }
 
 Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, BatchCounts& counts) {
     const std::string prefix = DirPrefix(arg, tool.separators);
     if (prefix != run.previousDir) {
         run.previousDir = prefix;
-        ConsoleWrite("\r\n", 2);
-        ConsoleWrite(Shown(prefix.c_str()).text, kShownNameSize);
-        ConsoleWrite(" : \r\n", 5);
+        ConsoleWrite(run.window, "\r\n");
+        ConsoleWrite(run.window, Shown(prefix.c_str()).text);
+        ConsoleWrite(run.window, " : \r\n");
     }
     std::string storedName;
     FindRealName(&storedName, arg);
     // A page that is not there keeps the name it was given, so the log says which.
     const char* shownName = !storedName.empty() ? storedName.c_str() : arg + prefix.size();
-    ConsoleWrite("  ", 2);
-    ConsoleWrite(Shown(shownName).text, kShownNameSize);
+    ConsoleWrite(run.window, "  ");
+    ConsoleWrite(run.window, Shown(shownName).text);
 
     PageLock lock;  // from the probe to the end of the rewrite
     PageLock::State lockState = PageLock::Held;
@@ -88,26 +88,27 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, Bat
     const bool systemNamesIt = SystemNamesPath(arg);
     if (!systemNamesIt) {
         run.streams.failures.Report("Path too long for the system : %s\n", Shown(arg).text);
-    } else if (!LockPageForRun(lock, arg, &lockState)) {
+    } else if (!LockPageForRun(lock, arg, run.window, &lockState)) {
         // another run has the page, or it cannot be locked: left alone
         if (lockState == PageLock::InUse) result.why = NotConverted::InUse;
     } else {
         switch (run.tool->Probe(page)) {
             case ProbeVerdict::Unreadable:
                 ReportUnreadable(arg, page.encoding, "not converted");
-                WriteUnreadable(page.encoding);
+                WriteUnreadable(run.window, page.encoding);
                 result.why = NotConverted::Encoding;
                 break;
             case ProbeVerdict::AlreadyDone:
                 if (!ConfirmSkip(tool, run.window, storedName.c_str())) return Outcome::Cancelled;
                 result.why = NotConverted::AlreadyDone;
                 break;
+            case ProbeVerdict::CannotRead: result.why = NotConverted::Failed; break;
             case ProbeVerdict::Convert: result = run.tool->Convert(page); break;
         }
     }
     const PageOutcome outcome = result.outcome;
-    ConsoleWrite(outcome == PageOutcome::Converted ? " : OK.\r\n" : " (no convert)\r\n", 16);
-    ConsoleWriteFailures(run.streams.failures);
+    ConsoleWrite(run.window, outcome == PageOutcome::Converted ? " : OK.\r\n" : " (no convert)\r\n");
+    ConsoleWriteFailures(run.window, run.streams.failures);
     if (outcome == PageOutcome::Converted)
         counts.Converted();
     else
@@ -116,40 +117,46 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, Bat
 }
 
 // The batch's counts, in the log and on standard output.
-void WriteCounts(const ToolProfile& tool, const BatchCounts& counts) {
+void WriteCounts(const ToolProfile& tool, HWND window, const BatchCounts& counts) {
     char line[256];
     counts.Line(line, sizeof line, tool.alreadyDoneCounted);
     std::printf("%s\n", line);
-    ConsoleWrite(line, sizeof line);
-    ConsoleWrite("\r\n", 2);
+    ConsoleWrite(window, line);
+    ConsoleWrite(window, "\r\n");
 }
 
 void AnswerKey(HWND window, int key) {
     switch (key) {
-        case 'I': case 'i': ConsoleInvalidate(); break;
-        case 'T': case 't': ConsoleWrite("[T] pushed.\r\n", 16); break;
-        case 'C': case 'c': ConsoleWrite("[C] pushed.\r\n", 16); break;
+        case 'I': case 'i': ConsoleInvalidate(window); break;
+        case 'T': case 't': ConsoleWrite(window, "[T] pushed.\r\n"); break;
+        case 'C': case 'c': ConsoleWrite(window, "[C] pushed.\r\n"); break;
         case 'U': case 'u': PaintConsole(window); break;
         default: break;
     }
 }
 
-void ClosingWait(HWND window) {
-    if (g_console.closeFlag != 0) return;
+void ClosingWait(const LogConsole& console) {
+    const HWND window = console.window;
+    if (console.closeFlag != 0) return;
     for (int cycle = 0; cycle < kClosingCycles; ++cycle) {
-        if (PumpOneMessage() != 0) {
-            int key = TakeTypedChar();
+        if (PumpOneMessage(window) != 0) {
+            int key = TakeTypedChar(window);
             if (key == kEscape) return;
             AnswerKey(window, key);
         }
         Sleep(kCycleMs);
-        if (g_console.closeFlag != 0) return;
+        if (console.closeFlag != 0) return;
     }
 }
 
 }  // namespace
 
 int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, int show) {
+    LogConsole console;
+    return RunBatch(tool, console, instance, previous, show);
+}
+
+int RunBatch(const ToolProfile& tool, LogConsole& console, HINSTANCE instance, HINSTANCE previous, int show) {
     const auto run = std::make_unique<BatchRun>();
     run->tool = tool.startRun();
     SplitCommandLine(run->args);
@@ -160,9 +167,9 @@ int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, in
                                instance, nullptr);
     if (window == nullptr) return 0;
     run->window = window;
-    ConsoleOpen(window);
-    ConsoleSetLogo(tool.logo);
-    WriteBanner(tool);
+    ConsoleOpen(console, window);
+    console.logo = tool.logo;
+    WriteBanner(tool, window);
     ShowWindow(window, show);
     UpdateWindow(window);
 
@@ -177,10 +184,10 @@ int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, in
     if (i < args.count) counts.NotConverted(NotConverted::NotReached, args.count - i);
 
     UpdateWindow(window);
-    ConsoleWrite("\r\n", 2);
-    if (args.count > 1) WriteCounts(tool, counts);  // a run without pages has nothing to count
+    ConsoleWrite(window, "\r\n");
+    if (args.count > 1) WriteCounts(tool, window, counts);  // a run without pages has nothing to count
     Sleep(kClosingPauseMs);
-    ConsoleWrite(stopped ? "canceled.\r\n" : "done.\r\n", 16);
-    ClosingWait(window);
+    ConsoleWrite(window, stopped ? "canceled.\r\n" : "done.\r\n");
+    ClosingWait(console);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "tally.h"
 #include "win32.h"
 
+struct LogConsole;
 struct LogoBitmap;
 
 // What the driver makes of one page's conversion.
@@ -26,10 +27,11 @@ struct PageResult {
 
 // What the tool's probe makes of a page.
 enum class ProbeVerdict {
-    Convert,      // on to the conversion (a page that cannot be opened too: the
-                  // conversion reports its own failure)
+    Convert,      // on to the conversion
     AlreadyDone,  // the driver shows the "already done" box instead
     Unreadable,   // in an encoding that no byte scanner reads: left alone
+    CannotRead,   // the page could not be opened, or not read to its end (the failure
+                  // reported): left alone, as the probe cannot tell what it holds
 };
 
 // The page at hand, as the driver hands it to the tool's calls.
@@ -65,8 +67,10 @@ struct ToolProfile {
 };
 
 constexpr const char kBannerAttribution[] = "(c) the Tovarine Lite authors";
-constexpr LANGID kLangJapanese = 0x0411;
 constexpr UINT kChoiceStyle = MB_OKCANCEL | MB_ICONINFORMATION | MB_TOPMOST;
 
 // Runs the tool; returns its exit code (1 when the user cancelled, else 0).
 int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, int show);
+// The same, its window's log in console, which stays attached to the window after the
+// run for as long as both are there (tests read and paint it then).
+int RunBatch(const ToolProfile& tool, LogConsole& console, HINSTANCE instance, HINSTANCE previous, int show);

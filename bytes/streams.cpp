@@ -17,6 +17,7 @@ int ByteReader::Open(const char* path) {
     taken_ = 0;
     at_ = end_ = 0;
     next_ = -1;
+    path_ = path;
     file_ = Sys().open(path, Access::Read);
     failed_ = file_ == INVALID_HANDLE_VALUE;
     if (failed_) {
@@ -30,11 +31,22 @@ int ByteReader::Open(const char* path) {
 int ByteReader::Refill() {
     DWORD got = 0;
     if (file_ == INVALID_HANDLE_VALUE) return -1;
-    if (!Sys().read(file_, block_, kStreamBuffer, &got)) failed_ = true;
-    if (failed_ || got == 0) return -1;
+    if (failed_) return -1;
+    if (!Sys().read(file_, block_, kStreamBuffer, &got)) {
+        FailReading();
+        return -1;
+    }
+    if (got == 0) return -1;
     at_ = 1;
     end_ = static_cast<int>(got);
     return block_[0];
+}
+
+void ByteReader::FailReading() {
+    if (!failed_ && failures_ != nullptr) failures_->Report(readFailure_, Shown(path_).text);
+    failed_ = true;
+    next_ = -1;
+    at_ = end_ = 0;
 }
 
 void ByteReader::Close() {
@@ -43,12 +55,14 @@ void ByteReader::Close() {
 }
 
 int ByteWriter::Open(const char* path) {
+    Close();
     failed_ = false;
     headTaken_ = false;
     StartNewBlock();
     file_ = Sys().open(path, Access::Write);
     if (file_ == INVALID_HANDLE_VALUE) {
         failures_.Report("Cannot open WR file : %s\n", Shown(path).text);
+        failed_ = true;
         return -1;
     }
     latched_ = false;

@@ -240,11 +240,15 @@ void ScanTopLevel(ByteReader& in, const LeadBytes& lead, Step&& step, Plain&& pl
 // Whether a quoted value of a tag closes: most close within the block read ahead;
 // for the others the file is read once, to where each quote stands last outside a
 // double-byte pair (a quote is no lead byte, so a pair count begun anywhere before
-// a value's opening quote agrees with one begun after it).
+// a value's opening quote agrees with one begun after it). Both read the page's file
+// again, apart from the page's own reader; when such a read fails, the page's reader
+// fails too (ByteReader::FailReading), so that no scan takes an answer that a whole
+// read would not give: its caller sees a page that could not be read.
 class QuoteEnds {
 public:
-    QuoteEnds(const char* path, const LeadBytes& lead) : path_(path), lead_(lead) {}
-    QuoteEnds(const char*, const LeadBytes&&) = delete;
+    // page: the scan's reader, open on the file that is read again.
+    QuoteEnds(ByteReader& page, const LeadBytes& lead) : page_(page), lead_(lead) {}
+    QuoteEnds(ByteReader&, const LeadBytes&&) = delete;
     // With `in` just past an opening quote: true when a like quote follows that is no
     // second byte.
     bool Closes(const ByteReader& in, int quote) {
@@ -257,15 +261,21 @@ public:
     bool RunsToPageEnd(const ByteReader& in);
 
 private:
-    // Puts the page's second reader at byte `at`; false when it cannot be read.
+    // Puts the page's second reader at byte `at`; false when it cannot be read (the
+    // page's reader then fails).
     bool ReadAheadFrom(std::int64_t at) {
         if (ahead_.Failed() || ahead_.Position() > at || !aheadOpen_) {
-            aheadOpen_ = ahead_.Open(path_) == 0;
-            if (!aheadOpen_) return false;
+            aheadOpen_ = ahead_.Open(page_.Path()) == 0;
+            if (!aheadOpen_) return PageUnread();
         }
         while (ahead_.Position() < at && ahead_.AheadSize() > 0)
             ahead_.Skip(static_cast<int>(std::min<std::int64_t>(ahead_.AheadSize(), at - ahead_.Position())));
-        return !ahead_.Failed();
+        return !ahead_.Failed() || PageUnread();
+    }
+    // The page's file could not be read again: neither can the page be read whole.
+    bool PageUnread() {
+        page_.FailReading();
+        return false;
     }
     bool InBlockAhead(const ByteReader& in, int quote) const {
         const unsigned char* bytes = in.Ahead();
@@ -276,12 +286,13 @@ private:
             if (!pairs.IsSecond(bytes[k]) && bytes[k] == quote) return true;
         return false;
     }
-    // A file that cannot be read again has no value that closes: its tags end at
-    // their first ">", as they always did.
     void FindLastQuotes() {
         known_ = true;
-        ByteReader file;  // silent: the scan itself reports its own file
-        if (file.Open(path_) != 0) return;
+        ByteReader file;  // silent: its failure is the page reader's
+        if (file.Open(page_.Path()) != 0) {
+            PageUnread();
+            return;
+        }
         PairToggle pairs(lead_);
         std::int64_t lastDouble = -1, lastSingle = -1;
         while (file.AheadSize() > 0) {
@@ -300,7 +311,10 @@ private:
             }
             file.Skip(n);
         }
-        if (file.Failed()) return;
+        if (file.Failed()) {
+            PageUnread();
+            return;
+        }
         lastDouble_ = lastDouble;
         lastSingle_ = lastSingle;
     }
@@ -321,13 +335,13 @@ private:
         }
         return last;
     }
-    const char* path_;
+    ByteReader& page_;
     const LeadBytes& lead_;
     bool known_ = false;
     std::int64_t lastDouble_ = -1, lastSingle_ = -1;
     // Reads on past the block read ahead where a tag does, a block at a time, and only
     // forward as the scan goes on: a tag is followed there from where the block ended.
-    ByteReader ahead_;  // silent: the scan itself reports its own file
+    ByteReader ahead_;  // silent: its failure is the page reader's
     bool aheadOpen_ = false;
 };
 
@@ -403,8 +417,8 @@ inline bool EndsAmong(TagEnd& tag, const unsigned char* bytes, int n) {
 }  // namespace scan_detail
 
 // Most tags end within the block read ahead; the others are followed on through the
-// page's second reader, which only ever moves forward. A file that cannot be read
-// again holds no such tag: its tags end as they always did.
+// page's second reader, which only ever moves forward. When the file cannot be read
+// again the page's reader fails and ends, and the answer is no.
 [[gnu::noinline]] inline bool QuoteEnds::RunsToPageEnd(const ByteReader& in) {
     TagEnd tag(lead_);
     if (scan_detail::EndsAmong(tag, in.Ahead(), in.AheadSize())) return false;
@@ -413,7 +427,8 @@ inline bool EndsAmong(TagEnd& tag, const unsigned char* bytes, int n) {
         if (scan_detail::EndsAmong(tag, ahead_.Ahead(), ahead_.AheadSize())) return false;
         ahead_.Skip(ahead_.AheadSize());
     }
-    return !ahead_.Failed() && tag.InQuotedValue();
+    if (ahead_.Failed()) return PageUnread();
+    return tag.InQuotedValue();
 }
 
 // Takes the rest of the page; keep gets every byte, a run at a time, step() running

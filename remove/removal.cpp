@@ -15,7 +15,7 @@ namespace {
 // What one rewrite reads and writes, and what it has met so far on its page.
 struct PageState {
     PageState(const CopyToRewrite& copy, const LeadBytes& lead)
-        : in(copy.in), out(copy.out), copy(copy.path), lead(lead), quotes(copy.path, lead) {}
+        : in(copy.in), out(copy.out), copy(copy.path), lead(lead), quotes(copy.in, lead) {}
     ByteReader& in;         // the copy
     ByteWriter& out;        // the page
     const char* copy;       // the copy's path, read again where a construct never closes
@@ -332,10 +332,13 @@ PreloadProbe ProbeInstalledPreload(ByteReader& in, const char* path, PageEncodin
         case PageOpen::Unreadable: return PreloadProbe::Unreadable;
     }
     const LeadBytes lead = LeadBytesOf(*encoding);
-    QuoteEnds quotes(path, lead);
+    QuoteEnds quotes(in, lead);
     MessagePacer pacer(in);
     const ProbeFinding found = FindBodyOnload(in, lead, quotes, pacer, true);
+    const bool readWhole = !in.Failed();
     in.Close();
+    // What a page not read to its end holds past the failure is not known.
+    if (!readWhole) return PreloadProbe::NotReadWhole;
     switch (found) {
         case ProbeFinding::NoBodyOnload: return PreloadProbe::None;
         case ProbeFinding::BodyOnload: return PreloadProbe::Onload;

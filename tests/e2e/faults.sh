@@ -14,7 +14,8 @@ failures=0
 # The cases that depend on permissions run as whoever runs the tests and, when that is
 # root (who may write read-only files), once more as an ordinary user.
 users=(self)
-if [[ $(id -u) -eq 0 ]] && command -v setpriv >/dev/null; then
+if [[ $(id -u) -eq 0 ]]; then
+  command -v setpriv >/dev/null || { echo "faults.sh: setpriv is missing (sudo apt-get install util-linux)" >&2; exit 1; }
   users+=(nobody)
   chmod 755 "$root"
 fi
@@ -170,7 +171,7 @@ deep=$(cd "$dir/deep" && find "$PWD" -name page.html)
 run "$add" "" missing.html folder.html "" "$long1/page.html" "$long2/page.html" "$long3/page.html" "$deep" page.html
 sees "  page.html -> next.html (1 img)  : OK."
 sees "done."
-printed "Cannot open source file (RD) : missing.html"
+printed "Cannot open RD file : missing.html"
 # A page that is not there keeps its name in its line.
 sees "  missing.html (no convert)"
 sees "  folder.html (no convert)"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "files.h"
 #include "fixtures.h"
 #include "insert.h"
+#include "log_window.h"
 #include "next_page.h"
 #include "scripted_ui.h"
 #include "fault_plan.h"
@@ -37,6 +39,7 @@ protected:
     FlushesSkipped flushesSkipped;  // what is written is checked, not that it reached the disk
     void SetUp() override {
         ui = &ScriptedUi::Install();
+        log.emplace();
         NewRun();
         SetUserLangID(0x0409);
     }
@@ -45,7 +48,7 @@ protected:
         run = std::make_unique<AddRun>();
         streams = std::make_unique<RunStreams>();
     }
-    AddResult ConvertPage(const char* page) { return ::ConvertPage(*run, *streams, page, nullptr); }
+    AddResult ConvertPage(const char* page) { return ::ConvertPage(*run, *streams, page, log->window()); }
     // The rewrite with the first m sources of the run's image table.
     AddResult InsertPreload(const char* page, const char* curDir, const char* linkDir, int m) {
         return ::InsertPreload(*streams, run->tempNames, page, curDir,
@@ -68,6 +71,7 @@ protected:
         return written;
     }
     ScriptedUi* ui;
+    std::optional<LogWindow> log;
     ScratchDir dir;
     std::unique_ptr<AddRun> run;
     std::unique_ptr<RunStreams> streams;
@@ -541,8 +545,9 @@ TEST_F(ConvertTest, NextPageThatCannotBeRead) {
         StdoutCapture printed;
         {
             FaultPlan plan;
-            // The page's links are read; then the next page can be opened no more.
-            plan.Fail(SysCall::Open, 2, FaultPlan::FromThenOn);
+            // The page's links are read, and its rel="next" links; then the next page
+            // can be opened no more.
+            plan.Fail(SysCall::Open, 3, FaultPlan::FromThenOn);
             EXPECT_EQ(ConvertPage((dir / "page.html").c_str()),
                       answer == IDOK ? AddResult::NoNextPage : AddResult::Cancelled);
         }
@@ -551,7 +556,7 @@ TEST_F(ConvertTest, NextPageThatCannotBeRead) {
         ASSERT_EQ(ui->boxes.size(), 1u);
         EXPECT_EQ(ui->boxes[0].text, "Not found: p2.html file.");
         EXPECT_EQ(ui->log, " -> p2.html ");
-        ConsoleWriteFailures(streams->failures);
+        ConsoleWriteFailures(log->window(), streams->failures);
         EXPECT_NE(ui->log.find("    " + reason.substr(0, 40)), std::string::npos) << ui->log;
         EXPECT_EQ(ReadFile(dir / "page.html"), body);
     }
@@ -590,14 +595,15 @@ TEST_F(ConvertTest, RewriteThatCannotStart) {
     EXPECT_FALSE(FileExists(dir / "addtov0.tmp"));
     plan.Fail(SysCall::Flush, 1);  // the copy cannot be flushed to disk: no copy
     EXPECT_EQ(InsertPreload(page.c_str(), cur.c_str(), "", 0), AddResult::CannotCopy);
-    EXPECT_FALSE(FileExists(dir / "addtov1.tmp"));
+    EXPECT_FALSE(FileExists(dir / "addtov0.tmp"));
     // The copy is opened once to flush it to disk, then for reading; then the page.
+    // The copies not made or deleted gave their numbers back.
     plan.Fail(SysCall::Open, 2);
     EXPECT_EQ(InsertPreload(page.c_str(), cur.c_str(), "", 0), AddResult::CannotReadCopy);
-    EXPECT_EQ(ReadFile(dir / "addtov2.tmp"), "<body>");  // stays, the serial moved on
+    EXPECT_EQ(ReadFile(dir / "addtov0.tmp"), "<body>");  // stays, keeping its number
     plan.Fail(SysCall::Open, 3);  // as for a read-only page: it was not emptied
     EXPECT_EQ(InsertPreload(page.c_str(), cur.c_str(), "", 0), AddResult::CannotWrite);
-    EXPECT_FALSE(FileExists(dir / "addtov3.tmp"));  // the copy is of no use: gone at once
+    EXPECT_FALSE(FileExists(dir / "addtov1.tmp"));  // the copy is of no use: gone at once
     EXPECT_EQ(ReadFile(page), "<body>");
     // A temporary path that does not fit is no copy.
     const std::string longDir(255, 'd');

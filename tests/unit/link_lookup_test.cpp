@@ -13,6 +13,7 @@
 #include "link_file.h"
 #include "missing_images.h"
 #include "rel_next.h"
+#include "streams.h"
 #include "test_system.h"
 
 namespace {
@@ -231,7 +232,9 @@ TEST_F(LinkLookupTest, ExactNamesNoPatterns) {
             EXPECT_EQ(CanBeNextPage(row.link.c_str(), folder.c_str(), encoding), found);
 
             RelNext relNext{};
-            EXPECT_EQ(FindRelNext((folder + "p.html").c_str(), folder.c_str(), &relNext), found);
+            ByteReader in;
+            EXPECT_EQ(FindRelNext(in, (folder + "p.html").c_str(), folder.c_str(), &relNext) == RelNextSearch::Named,
+                      found);
             if (found) {
                 EXPECT_EQ(relNext.path, path);  // the file that is opened
                 EXPECT_EQ(relNext.storedName, stored);
