@@ -94,11 +94,11 @@ struct TagRule {
     const char* restOfName;
     bool blankAfterName;
     const char* attribute;
-    char (*table)[kPathSize];
+    char (*table)[kValueSize];
     int limit;
 };
 
-TagRule LinkRule(char (*table)[kPathSize]) { return TagRule{'A', "", true, "HREF", table, kMaxLinks}; }
+TagRule LinkRule(char (*table)[kValueSize]) { return TagRule{'A', "", true, "HREF", table, kMaxLinks}; }
 
 // The attribute loop of one tag; the ">" that ends it stays for the top level.
 void ReadTag(TagReader& in, const TagRule& rule, int* count) {
@@ -171,7 +171,7 @@ int Collect(ByteReader& in, const char* path, const TagRule& rule, PageEncoding*
 // reads again what it took.
 class LinksAlong {
 public:
-    LinksAlong(ByteReader& in, const LeadBytes& lead, QuoteEnds& quotes, char (*table)[kPathSize],
+    LinksAlong(ByteReader& in, const LeadBytes& lead, QuoteEnds& quotes, char (*table)[kValueSize],
                RelNextHrefs* relNext)
         : in_(in), lead_(lead), quotes_(quotes), rule_(LinkRule(table)), relNext_(relNext),
           relKnown_(relNext != nullptr) {}
@@ -185,7 +185,7 @@ public:
         if (!rel && !link) return;  // the probe reads on alone
         KeptTagBytes kept(in_);
         if (rel) {
-            char href[kPathSize];
+            char href[kValueSize];
             bool previous = false;
             const bool next = ReadRelNextTag(kept, quotes_, href, &previous);
             relNext_->namesPrevious = relNext_->namesPrevious || previous;
@@ -228,7 +228,7 @@ private:
 
 // The probe; with `links`, it reads the page's links along, and with `relNext` its
 // rel="next" hrefs (see LinksAlong).
-OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char (*links)[kPathSize], int* linkCount,
+OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char (*links)[kValueSize], int* linkCount,
                   RelNextHrefs* relNext) {
     if (linkCount != nullptr) *linkCount = -1;
     if (relNext != nullptr) *relNext = RelNextHrefs{};
@@ -265,14 +265,14 @@ OnloadProbe ProbeBodyOnload(ByteReader& in, const char* path, PageEncoding* enco
 }
 
 OnloadProbe ProbeBodyOnloadReadingLinks(ByteReader& in, const char* path, PageEncoding* encoding,
-                                        char (*links)[kPathSize], int* linkCount, RelNextHrefs* relNext) {
+                                        char (*links)[kValueSize], int* linkCount, RelNextHrefs* relNext) {
     return Probe(in, path, encoding, links, linkCount, relNext);
 }
 
-int CollectLinks(ByteReader& in, const char* path, char (*table)[kPathSize], PageEncoding* encoding) {
+int CollectLinks(ByteReader& in, const char* path, char (*table)[kValueSize], PageEncoding* encoding) {
     return Collect(in, path, LinkRule(table), encoding);
 }
 
-int CollectImages(ByteReader& in, const char* path, char (*table)[kPathSize], PageEncoding* encoding) {
+int CollectImages(ByteReader& in, const char* path, char (*table)[kValueSize], PageEncoding* encoding) {
     return Collect(in, path, TagRule{'I', "MG", false, "SRC", table, kMaxImages}, encoding);
 }

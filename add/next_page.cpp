@@ -34,6 +34,9 @@ constexpr const char kChoiceTextEn[] = "Now setting: %s \r\nIs the next: %s ?";
 constexpr const char kNotFoundCaptionEn[] = "AddTovarine : next page referring error ";
 constexpr const char kNotFoundTextEn[] = "Not found: %s file.";
 
+// Room in a box's caption and text for a stored name as shown, a link and the words.
+constexpr int kBoxTextSize = 1024;
+
 void WriteOffer(HWND window, const char* link) {
     ConsoleWrite(window, " -> ");
     ConsoleWrite(window, link);
@@ -42,7 +45,7 @@ void WriteOffer(HWND window, const char* link) {
 
 // Box texts are formatted into their buffers and cut there when too long.
 bool AcceptsLink(HWND window, const char* curName, const char* link) {
-    char caption[kPathSize], text[kPathSize];
+    char caption[kBoxTextSize], text[kBoxTextSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kChoiceCaptionJa : kChoiceCaptionEn);
     std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, Shown(curName).text, link);
     return MessageBoxA(window, text, caption, MB_YESNO | MB_ICONINFORMATION | MB_TOPMOST) == IDYES;
@@ -55,6 +58,7 @@ void MoveToFront(int (&order)[kOrderSize], int i) {
     order[0] = p;
 }
 
+
 // Moves link position p to the front of the order, as when the user accepts it.
 void MovePositionToFront(int (&order)[kOrderSize], int p) {
     for (int i = 0; i < kOrderSize; ++i)
@@ -64,14 +68,15 @@ void MovePositionToFront(int (&order)[kOrderSize], int p) {
 // The file that a link of a page in `dir` names, as a browser finds it, told by its
 // identity on disk; false when the link cannot be a next page.
 bool LinkedFile(const char* link, const char* dir, const PageEncoding& encoding, FileIdentity* file) {
-    char path[kPathSize];
-    return CanBeNextPage(link, dir, encoding, path) && IdentifyFile(path, file);
+    std::string path, storedName;
+    return !HasUrlScheme(link, LeadBytesOf(encoding)) && FindLinkFile(&path, &storedName, dir, link, encoding) &&
+           IdentifyFile(path.c_str(), file);
 }
 
 // A page's links, with the file each names: a link is offered only at the first
 // position that names its file, and only when it names one.
 struct PageLinks {
-    PageLinks(const char (*links)[kPathSize], int n, const char* dir, const PageEncoding& encoding)
+    PageLinks(const char (*links)[kValueSize], int n, const char* dir, const PageEncoding& encoding)
         : links(links), n(n) {
         for (int p = 0; p < n; ++p) {
             offered[p] = LinkedFile(links[p], dir, encoding, &files[p]);
@@ -84,7 +89,7 @@ struct PageLinks {
             if (offered[p] && files[p] == file) return p;
         return -1;
     }
-    const char (*links)[kPathSize];
+    const char (*links)[kValueSize];
     int n;
     bool offered[kLinkRows];
     FileIdentity files[kLinkRows];
@@ -124,18 +129,16 @@ int InBatchLink(AddRun& run, RunStreams& streams, const char* page, const PageLi
     if (p < 0) return -1;
     PageEncoding encoding;
     const int n = CollectLinks(streams.sourceFile, batchNext, run.batchNextLinks, &encoding);
-    char dir[kPathSize];
-    if (std::strlen(batchNext) >= sizeof dir) return -1;
-    DirPrefix(dir, batchNext, kLinkSeparators);
+    const std::string dir = DirPrefix(batchNext, kLinkSeparators);
     for (int q = 0; q < n; ++q) {
         FileIdentity back;
-        if (LinkedFile(run.batchNextLinks[q], dir, encoding, &back) && back == self) return p;
+        if (LinkedFile(run.batchNextLinks[q], dir.c_str(), encoding, &back) && back == self) return p;
     }
     return -1;
 }
 
 AddResult NotFound(HWND window, const char* link) {
-    char caption[kPathSize], text[kPathSize];
+    char caption[kBoxTextSize], text[kBoxTextSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kNotFoundCaptionJa : kNotFoundCaptionEn);
     std::snprintf(text, sizeof text, Japanese() ? kNotFoundTextJa : kNotFoundTextEn, link);
     const int answer =
@@ -170,16 +173,14 @@ AddPage ProbeAddPage(ByteReader& in, const char* path) {
 AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const AddPage& probed, HWND window,
                       const char* batchNext) {
     PageEncoding pageEncoding = probed.encoding;
-    const char (*links)[kPathSize] = probed.links;
+    const char (*links)[kValueSize] = probed.links;
     int n = probed.linksRead;
     if (n < 0) {
         n = CollectLinks(streams.sourceFile, page, run.links, &pageEncoding);
         links = run.links;
     }
     if (n < 0) return AddResult::CannotRead;
-    char curDir[kPathSize], curName[kPathSize], nextFile[kPathSize], nextName[kPathSize];
-    if (std::strlen(page) >= sizeof curDir) return AddResult::CannotRead;
-    DirPrefix(curDir, page, kLinkSeparators);
+    const std::string curDir = DirPrefix(page, kLinkSeparators);
     // A page that names its next page itself is not asked about, whatever its links;
     // one that names its previous page and no next one ends its series.
     const bool ask = AsksForEveryPage();
@@ -187,7 +188,7 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const 
     RelNames names;
     const RelNextSearch search =
         ask ? RelNextSearch::NotNamed
-            : NamedRelNext(streams.sourceFile, probed.relNext, page, curDir, pageEncoding, &relNext, &names);
+            : NamedRelNext(streams.sourceFile, probed.relNext, page, curDir.c_str(), pageEncoding, &relNext, &names);
     // A page not read whole may name its next page past the failure.
     if (search == RelNextSearch::Unread) return AddResult::CannotRead;
     const bool named = search == RelNextSearch::Named;
@@ -196,46 +197,48 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const 
         return AddResult::NoNextPage;
     }
     if (!named && n == 0) return AddResult::NoLinks;
-    FindRealName(curName, page);
+    std::string curName;
+    FindRealName(&curName, page);
 
     int lastOffered = 0;
     int p = -1;
     if (named) {
         WriteChosen(window, relNext.href, "(rel=next) ");
     } else {
-        const PageLinks offers(links, n, curDir, pageEncoding);
+        const PageLinks offers(links, n, curDir.c_str(), pageEncoding);
         if (n > 1 && !ask) p = InBatchLink(run, streams, page, offers, batchNext);
         if (p >= 0) {
             MovePositionToFront(run.linkOrder, p);
             WriteChosen(window, links[p], "(in batch) ");
         } else {
-            p = ChooseLink(run, offers, window, curName, &lastOffered);
+            p = ChooseLink(run, offers, window, curName.c_str(), &lastOffered);
         }
     }
     const char* nextLink = named ? relNext.href : links[p >= 0 ? p : lastOffered];
     // The link is text of the page.
     const LeadBytes pageLead = LeadBytesOf(pageEncoding);
+    char nextFile[kValueSize];
     LinkFile(nextFile, nextLink, pageLead);
-    DirPrefix(run.linkDir, nextFile, kLinkSeparators, pageLead);
-    nextName[0] = 0;
+    run.linkDir = DirPrefix(nextFile, kLinkSeparators, pageLead);
+    std::string nextName;
     if (named) {
-        std::strcpy(run.nextPath, relNext.path);
-        std::strcpy(nextName, relNext.storedName);
+        run.nextPath = relNext.path;
+        nextName = relNext.storedName;
     } else if (p >= 0) {
-        FindLinkFile(run.nextPath, nextName, curDir, nextLink, pageEncoding);
+        FindLinkFile(&run.nextPath, &nextName, curDir.c_str(), nextLink, pageEncoding);
     }
-    if (nextName[0] == 0) return NotFound(window, nextLink);
+    if (nextName.empty()) return NotFound(window, nextLink);
 
-    const int m = CollectImages(streams.sourceFile, run.nextPath, run.images, &run.nextEncoding);
+    const int m = CollectImages(streams.sourceFile, run.nextPath.c_str(), run.images, &run.nextEncoding);
     // A next page that the scanners cannot read is as good as missing.
     if (m == kUnreadablePage) {
-        ReportUnreadable(run.nextPath, run.nextEncoding, "not read");
+        ReportUnreadable(run.nextPath.c_str(), run.nextEncoding, "not read");
         return NotFound(window, nextLink);
     }
     // A next page that cannot be read is as good as missing (its failure is reported).
     if (m < 0) return NotFound(window, nextLink);
     WriteImageCount(window, m);
-    ReportMissingImages(run.nextPath, nextLink, run.images, m, run.nextEncoding, streams.failures);
-    return InsertPreload(streams, run.tempNames, page, curDir,
-                         PreloadSources{run.linkDir, run.images, m, run.nextEncoding});
+    ReportMissingImages(run.nextPath.c_str(), nextLink, run.images, m, run.nextEncoding, streams.failures);
+    return InsertPreload(streams, run.tempNames, page, curDir.c_str(),
+                         PreloadSources{run.linkDir.c_str(), run.images, m, run.nextEncoding});
 }

@@ -2,6 +2,8 @@
 // preload block for its images.
 #pragma once
 
+#include <string>
+
 #include "collect.h"
 #include "encoding.h"
 #include "paths.h"
@@ -17,7 +19,7 @@ struct AddPage {
     OnloadProbe onload = OnloadProbe::CannotOpen;
     PageEncoding encoding = SystemEncoding();  // from the first block the probe read
     int linksRead = -1;  // how many links the pass read into links; -1: none, the conversion collects them
-    char links[kLinkRows][kPathSize];
+    char links[kLinkRows][kValueSize];
     RelNextHrefs relNext;  // the rel="next" hrefs the pass read, and whether a tag names the previous page
 };
 
@@ -34,14 +36,14 @@ struct AddRun {
     TempNames tempNames{"addtov%d.tmp"};
     // Tables of the conversion at hand: the page's links where the probe did not read
     // them, and those of the page given after it.
-    char links[kLinkRows][kPathSize];
-    char batchNextLinks[kLinkRows][kPathSize];
+    char links[kLinkRows][kValueSize];
+    char batchNextLinks[kLinkRows][kValueSize];
     // The chosen next page: its file next to the page, the folder of the link that
     // names it, and the sources of its images, read in its own encoding.
-    char nextPath[kPathSize];
-    char linkDir[kPathSize];
+    std::string nextPath;
+    std::string linkDir;
     PageEncoding nextEncoding = SystemEncoding();
-    char images[kImageRows][kPathSize];
+    char images[kImageRows][kValueSize];
 };
 
 // What became of a page, by the numbers the conversion has always given.

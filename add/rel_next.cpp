@@ -149,7 +149,7 @@ RelNextSearch FindRelNext(ByteReader& in, const char* page, const char* dir, Rel
             return false;
         }
         KeptTagBytes tag(in);
-        char href[kPathSize];
+        char href[kValueSize];
         bool previous = false;
         const bool next = ReadRelNextTag(tag, quotes, href, &previous);
         seen.previous = seen.previous || previous;
@@ -159,7 +159,7 @@ RelNextSearch FindRelNext(ByteReader& in, const char* page, const char* dir, Rel
         }
         seen.next = true;
         std::strcpy(found->href, href);
-        named = FindLinkFile(found->path, found->storedName, dir, found->href, encoding);
+        named = FindLinkFile(&found->path, &found->storedName, dir, found->href, encoding);
         return named;
     });
     const bool readWhole = !in.Failed();
@@ -169,7 +169,7 @@ RelNextSearch FindRelNext(ByteReader& in, const char* page, const char* dir, Rel
     return named ? RelNextSearch::Named : RelNextSearch::NotNamed;
 }
 
-bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kPathSize], bool* previous) {
+bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kValueSize], bool* previous) {
     *previous = false;
     if (!TakeLinkTagName(in)) return false;
     Attribute rel, hrefValue;
@@ -186,7 +186,7 @@ RelNextSearch NamedRelNext(ByteReader& in, const RelNextHrefs& read, const char*
     if (names != nullptr) *names = RelNames{read.count > 0, read.namesPrevious};
     for (int i = 0; i < read.count; ++i) {
         std::strcpy(found->href, read.href[i]);
-        if (FindLinkFile(found->path, found->storedName, dir, found->href, encoding)) return RelNextSearch::Named;
+        if (FindLinkFile(&found->path, &found->storedName, dir, found->href, encoding)) return RelNextSearch::Named;
     }
     return read.complete ? RelNextSearch::NotNamed : FindRelNext(in, page, dir, found, names);
 }

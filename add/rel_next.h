@@ -6,11 +6,12 @@
 #include "paths.h"
 #include "scan.h"
 #include "streams.h"
+#include "url_text.h"
 
 struct RelNext {
-    char href[kPathSize];        // the tag's href as the page writes it
-    char path[kPathSize];        // the file found: the page's folder and the name that found it
-    char storedName[kPathSize];  // that file's name as the file system stores it
+    char href[kValueSize];   // the tag's href as the page writes it
+    std::string path;        // the file found: the page's folder and the name that found it
+    std::string storedName;  // that file's name as the file system stores it
 };
 
 // What a look for the page's own next page found.
@@ -46,7 +47,7 @@ struct RelNextHrefs {
     int count = 0;
     bool complete = false;
     bool namesPrevious = false;
-    char href[kRelNextRows][kPathSize];
+    char href[kRelNextRows][kValueSize];
 };
 
 // The page's next page from what its probe's pass read: the first row whose href
@@ -90,7 +91,7 @@ private:
 // <link>, <a> or <area> whose rel holds "next", its href (as the page writes it, at
 // most 257 bytes) then in href. *previous: it is such a tag with an href, whose rel
 // holds "prev" or "previous".
-bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kPathSize], bool* previous);
+bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kValueSize], bool* previous);
 
 // True when TOVARINE_NEXT=ask: every page is asked about, as when none named its next.
 bool AsksForEveryPage();

@@ -206,8 +206,8 @@ TEST_F(NextPageTest, TheProbesPassFindsTheRelNextThatFindRelNextFinds) {
         EXPECT_EQ(Probe("p1.html"), 0) << where;
         const RelNextHrefs& read = probed.relNext;
         EXPECT_EQ(read.complete, c.complete) << where;
-        char folder[kPathSize];
-        DirPrefix(folder, page.c_str(), kLinkSeparators);
+        const std::string dir = DirPrefix(page.c_str(), kLinkSeparators);
+        const char* folder = dir.c_str();
         RelNext alone{}, along{};
         ByteReader in;
         RelNames namesAlone, namesAlong;
@@ -221,8 +221,8 @@ TEST_F(NextPageTest, TheProbesPassFindsTheRelNextThatFindRelNextFinds) {
         }
         if (foundAlone && foundAlong) {
             EXPECT_STREQ(along.href, alone.href) << where;
-            EXPECT_STREQ(along.path, alone.path) << where;
-            EXPECT_STREQ(along.storedName, alone.storedName) << where;
+            EXPECT_EQ(along.path, alone.path) << where;
+            EXPECT_EQ(along.storedName, alone.storedName) << where;
         }
     }
 }
