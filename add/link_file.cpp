@@ -151,7 +151,8 @@ bool HasUrlScheme(const char* value, const LeadBytes& lead) {
     return IsAbsoluteUrl(span, lead);
 }
 
-bool CanBeNextPage(const char* link, const char* dir, const PageEncoding& encoding) {
-    std::string path, storedName;
-    return !HasUrlScheme(link, LeadBytesOf(encoding)) && FindLinkFile(&path, &storedName, dir, link, encoding);
+bool CanBeNextPage(std::string* path, const char* link, const char* dir, const PageEncoding& encoding) {
+    std::string storedName;
+    path->clear();
+    return !HasUrlScheme(link, LeadBytesOf(encoding)) && FindLinkFile(path, &storedName, dir, link, encoding);
 }

@@ -40,5 +40,6 @@ bool FindLinkFile(std::string* path, std::string* storedName, const char* dir, c
 bool HasUrlScheme(const char* value, const LeadBytes& lead);
 
 // True when accepting the link can lead to a next page: it has no URL scheme, names
-// more than a fragment or a query, and a file is there (looked up as above).
-bool CanBeNextPage(const char* link, const char* dir, const PageEncoding& encoding);
+// more than a fragment or a query, and a file is there (looked up as above); *path
+// then holds the file to open, as FindLinkFile gives it.
+bool CanBeNextPage(std::string* path, const char* link, const char* dir, const PageEncoding& encoding);

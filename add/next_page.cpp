@@ -68,9 +68,8 @@ void MovePositionToFront(int (&order)[kOrderSize], int p) {
 // The file that a link of a page in `dir` names, as a browser finds it, told by its
 // identity on disk; false when the link cannot be a next page.
 bool LinkedFile(const char* link, const char* dir, const PageEncoding& encoding, FileIdentity* file) {
-    std::string path, storedName;
-    return !HasUrlScheme(link, LeadBytesOf(encoding)) && FindLinkFile(&path, &storedName, dir, link, encoding) &&
-           IdentifyFile(path.c_str(), file);
+    std::string path;
+    return CanBeNextPage(&path, link, dir, encoding) && IdentifyFile(path.c_str(), file);
 }
 
 // A page's links, with the file each names: a link is offered only at the first

@@ -229,7 +229,9 @@ TEST_F(LinkLookupTest, ExactNamesNoPatterns) {
             EXPECT_EQ(path, found ? folder + row.file : "");
             EXPECT_EQ(stored, found ? row.stored : "");
 
-            EXPECT_EQ(CanBeNextPage(row.link.c_str(), folder.c_str(), encoding), found);
+            std::string offered;
+            EXPECT_EQ(CanBeNextPage(&offered, row.link.c_str(), folder.c_str(), encoding), found);
+            EXPECT_EQ(offered, path);  // the file an accepted offer opens
 
             RelNext relNext{};
             ByteReader in;
