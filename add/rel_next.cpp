@@ -7,12 +7,11 @@
 #include "console.h"
 #include "encoding.h"
 #include "link_file.h"
-#include "scan.h"
+#include "tokenizer.h"
 #include "streams.h"
 
 namespace {
 
-bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 int Upper(int c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; }
 
 // One attribute of a tag: its first value only, as browsers take it.
@@ -34,24 +33,21 @@ struct Attribute {
 // read inside a double-byte character.
 bool EndsAttributeName(int c) { return c == -1 || IsTagBlank(c) || c == '/' || c == '>' || c == '='; }
 
-void SkipTagBlanks(KeptTagBytes& in) {
+void SkipTagBlanks(TagBytes& in) {
     while (IsTagBlank(in.Peek())) in.Advance();
 }
 
-// After "=" and the blanks that follow it: the value, quoted when a closing quote
-// comes (a quote that never closes opens no value), else up to a blank or ">".
-void ReadValue(KeptTagBytes& in, QuoteEnds& quotes, Attribute* into) {
+// After "=" and the blanks that follow it: the value, through its closing quote when
+// it begins with one, else up to a blank or the tag's end.
+void ReadValue(TagBytes& in, Attribute* into) {
     const int quote = in.Peek();
     if (quote == '"' || quote == '\'') {
         in.Advance();
-        if (quotes.Closes(in.Page(), quote)) {
-            for (int c = in.Advance(); c != -1 && c != quote; c = in.Advance())
-                if (into != nullptr) into->Put(c);
-            return;
-        }
-        if (into != nullptr) into->Put(quote);
+        for (int c = in.Advance(); c != -1 && c != quote; c = in.Advance())
+            if (into != nullptr) into->Put(c);
+        return;
     }
-    for (int c = in.Peek(); c != -1 && !IsTagBlank(c) && c != '>'; c = in.Peek()) {
+    for (int c = in.Peek(); c != -1 && !IsTagBlank(c); c = in.Peek()) {
         in.Advance();
         if (into != nullptr) into->Put(c);
     }
@@ -59,10 +55,10 @@ void ReadValue(KeptTagBytes& in, QuoteEnds& quotes, Attribute* into) {
 
 // A tag's attributes after its name, up to the ">" that ends it, which stays unread:
 // the first rel and the first href.
-void ReadAttributes(KeptTagBytes& in, QuoteEnds& quotes, Attribute* rel, Attribute* href) {
+void ReadAttributes(TagBytes& in, Attribute* rel, Attribute* href) {
     for (;;) {
         while (IsTagBlank(in.Peek()) || in.Peek() == '/') in.Advance();
-        if (in.Peek() == -1 || in.Peek() == '>') return;
+        if (in.Peek() == -1) return;
         char name[5] = "";
         int length = 0;
         do {  // the first byte belongs to the name, "=" too
@@ -80,19 +76,8 @@ void ReadAttributes(KeptTagBytes& in, QuoteEnds& quotes, Attribute* rel, Attribu
         if (in.Peek() != '=') continue;
         in.Advance();
         SkipTagBlanks(in);
-        ReadValue(in, quotes, into);
+        ReadValue(in, into);
     }
-}
-
-// After "<" with a letter peeked: true when the tag's name is A, AREA or LINK, in any
-// case, taken whole; false when it is another, some of its letters taken.
-bool TakeLinkTagName(KeptTagBytes& in) {
-    char name[5];
-    int length = 0;
-    while (length < 5 && IsAsciiLetter(in.Peek())) name[length++] = static_cast<char>(Upper(in.Advance()));
-    if (length == 5 || !EndsTagName(in.Peek())) return false;
-    name[length] = 0;
-    return std::strcmp(name, "A") == 0 || std::strcmp(name, "AREA") == 0 || std::strcmp(name, "LINK") == 0;
 }
 
 // True when the value, split at blanks, holds the word "next" in any case.
@@ -108,6 +93,28 @@ bool HoldsNextToken(const char* value) {
     return false;
 }
 
+bool IsLinkTag(TagName name) { return name == TagName::A || name == TagName::Area || name == TagName::Link; }
+
+// The first rel="next" tag whose href names a file, as a consumer of the page's tokens.
+class RelNextFinder : public TokenConsumer {
+public:
+    RelNextFinder(const char* dir, const PageEncoding& encoding, RelNext* found)
+        : dir_(dir), encoding_(encoding), found_(found) {}
+    void Tag(StartTag& tag) {
+        char href[kPathSize];
+        if (!ReadRelNextTag(tag, href)) return;
+        std::strcpy(found_->href, href);
+        named_ = FindLinkFile(found_->path, found_->storedName, dir_, found_->href, encoding_);
+    }
+    bool Done() const { return named_; }
+
+private:
+    const char* dir_;
+    const PageEncoding& encoding_;
+    RelNext* found_;
+    bool named_ = false;
+};
+
 }  // namespace
 
 bool FindRelNext(const char* page, const char* dir, RelNext* found) {
@@ -115,47 +122,19 @@ bool FindRelNext(const char* page, const char* dir, RelNext* found) {
     if (in.Open(page) != 0) return false;
     const PageEncoding encoding = EncodingOfOpenPage(in);
     const LeadBytes lead = LeadBytesOf(encoding);
-    QuoteEnds quotes(page, lead);
     MessagePacer pacer(in);
-    bool named = false;
-    ScanTopLevel(in, lead, pacer, Drop, [&](int ch) {
-        if (ch == '!') {
-            SkipComment(in, lead);
-            return false;
-        }
-        if (ch >= 0 && IsLetter(ch, 'B')) {
-            TakeBodyTagName(in, quotes, pacer);  // as the link collector reads it
-            return false;
-        }
-        if (!IsAsciiLetter(ch)) {  // an end tag, or text
-            TakeRestOfTagName(in, ch, Drop);
-            return false;
-        }
-        // Other tags are read on after their name, as the link collector reads them:
-        // their bytes go by the top level's runs.
-        const RawTextName name = TakeRawTextElement(in, lead, quotes, pacer, Drop, NothingInside);
-        if (name.element >= 0) return false;
-        if (name.taken > 0) {
-            TakeRestOfTagName(in, ch, Drop);
-            return false;
-        }
-        KeptTagBytes tag(in);
-        char href[kPathSize];
-        if (!ReadRelNextTag(tag, quotes, href)) {
-            TakeRestOfTagName(in, ch, Drop);
-            return false;
-        }
-        std::strcpy(found->href, href);
-        named = FindLinkFile(found->path, found->storedName, dir, found->href, encoding);
-        return named;
-    });
-    return named;
+    RelNextFinder finder(dir, encoding, found);
+    Tokenize(in, lead, pacer, finder);
+    return finder.Done();
 }
 
-bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kPathSize]) {
-    if (!TakeLinkTagName(in)) return false;
+bool ReadRelNextTag(StartTag& tag, char (&href)[kPathSize]) {
+    if (!IsLinkTag(tag.Name())) return false;
+    tag.TakeName(Drop);
+    TagBytes bytes(tag.In(), tag.Lead());
     Attribute rel, hrefValue;
-    ReadAttributes(in, quotes, &rel, &hrefValue);
+    ReadAttributes(bytes, &rel, &hrefValue);
+    if (bytes.RanToPageEnd()) return false;
     if (!rel.seen || !hrefValue.seen || !hrefValue.fits || !HoldsNextToken(rel.value)) return false;
     std::strcpy(href, hrefValue.value);
     return true;

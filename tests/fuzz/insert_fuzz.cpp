@@ -1,7 +1,8 @@
-// The add tool's rewrite against a simple model of what it must write: every byte of
-// the page copied, the block in front of each body tag outside comments, raw text and
-// other tags' names, and the attribute before the ">" that ends the tag; nothing after
-// a tag whose quoted value never closes. Then the remove tool's rewrite must give every
+// The add tool's rewrite against a simple model of what it must write, reading every
+// tag as a browser reads it: every byte of the page copied, the block in front of each
+// body tag outside comments, raw text and other tags (their names and quoted values),
+// and the attribute before the ">" that ends the tag; nothing after a tag whose quoted
+// value never closes. Then the remove tool's rewrite must give every
 // qualifying page back, and leave a page with an onload of its own as it is.
 #include <algorithm>
 #include <cstring>
@@ -167,10 +168,14 @@ Expected Model(const std::string& page, const std::string& before, int declarati
             const std::size_t end = RawTextEnd(page, i + 1, name);
             out.append(page, i, end - i);
             i = end;
-        } else {
-            const std::size_t end = TagNameEnd(page, i);
+        } else if (const std::size_t nameEnd = TagNameEnd(page, i); nameEnd > i + 1) {
+            // Any other start or end tag: its name, then its rest through its ">" under
+            // the quote rule, or to the end of the page.
+            const std::size_t end = std::min(TagEnd(page, nameEnd) + 1, page.size());
             out.append(page, i, end - i);
             i = end;
+        } else {
+            out += page[i++];
         }
     }
     out.erase(0, before.size());

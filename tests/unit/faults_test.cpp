@@ -158,11 +158,12 @@ protected:
 };
 
 // Every kind of call but the next match of a search, which only a directory matched
-// first asks for (FindRealName's own test fails it).
+// first asks for (FindRealName's own test fails it), and the seek, which only a tag
+// or block reaching past a reader's block asks for (the test below fails it).
 std::set<int> KindsOfABatch() {
     std::set<int> kinds;
     for (int k = 0; k < kSysCallKinds; ++k)
-        if (static_cast<SysCall>(k) != SysCall::FindNext) kinds.insert(k);
+        if (static_cast<SysCall>(k) != SysCall::FindNext && static_cast<SysCall>(k) != SysCall::Seek) kinds.insert(k);
     return kinds;
 }
 
@@ -177,23 +178,25 @@ TEST_F(FaultTest, RemoveTool) {
     EXPECT_EQ(failedKinds, KindsOfABatch());
 }
 
-// A preload block that never closes is copied from a second reading of the copy;
-// when that reading cannot start, the page is put back instead of written short.
+// A preload block that never closes is copied from where it began, which the reader
+// of the copy goes back to; when it reaches past the reader's block, going back reads
+// the copy again, and when that fails the page is put back instead of written short.
 TEST(UnclosedBlockTest, CopyThatCannotBeReadAgain) {
     ScriptedUi::Install();
     ScratchDir dir;
     RunStreams streams;
     TempNames names("deltov%d.tmp");
     const std::string page = dir / "page.html";
-    const std::string text = "<p>\r\n<!-- Tovarine insert -->\r\n<script language=x>never closed";
+    const std::string text =
+        "<p>\r\n<!-- Tovarine insert -->\r\n<script language=x>never closed" + std::string(3 * kStreamBuffer, 'x');
     WriteFile(page, text);
     StdoutCapture printed;
     {
         FaultPlan plan;
-        plan.Fail(SysCall::Open, 4);  // after the copy's flush, the copy and the page: the copy again
+        plan.Fail(SysCall::Seek, 1);
         EXPECT_EQ(RemovePreload(streams, names, page.c_str()), RemoveResult::WriteFailed);
+        EXPECT_TRUE(plan.Fired());
     }
-    EXPECT_EQ(printed.Take(), "\nCannot open RD file : " + (dir / "deltov0.tmp") + "\n");
     EXPECT_EQ(ReadFile(page), text);
     EXPECT_FALSE(FileExists(dir / "deltov0.tmp"));
 }
