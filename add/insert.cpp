@@ -9,6 +9,7 @@
 #include "console.h"
 #include "encoding.h"
 #include "rewrite.h"
+#include "comments.h"
 #include "tag.h"
 #include "tokenizer.h"
 #include "streams.h"
@@ -143,7 +144,9 @@ void PutImageLine(const Block& block, int k, const char* linkDir, const char* so
 void PutPreloadBlock(const Block& block, const PreloadSources& sources) {
     ByteWriter& out = block.out;
     if (!OutputEndsInBlankLine(out)) out.PutString("\r\n");
-    out.PutString("<!-- Tovarine insert -->\r\n");
+    out.PutString("<!-- ");
+    out.PutString(kMarkerWord);
+    out.PutString(" insert -->\r\n");
     out.PutString("<script language=\"Javascript\">\r\n");
     out.PutString("<!-- \r\n");
     out.PutString("function preloadNext()  {\r\n");

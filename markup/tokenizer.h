@@ -15,12 +15,77 @@
 //   bool Done() const                     true ends the reading
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "codepage.h"
-#include "scan.h"
+#include "comments.h"
 #include "streams.h"
 #include "tag.h"
+
+// The top level: the runs of bytes that open nothing, and each "<".
+// How many of the first n bytes open nothing: they run up to the first "<", or to a
+// lead byte whose second byte is not among them. Pairs are taken whole.
+inline int PlainRun(const LeadBytes& lead, const unsigned char* bytes, int n) {
+    if (!lead.any) {
+        const void* lt = std::memchr(bytes, '<', static_cast<std::size_t>(n));
+        return lt == nullptr ? n : static_cast<int>(static_cast<const unsigned char*>(lt) - bytes);
+    }
+    int k = 0;
+    while (k < n && bytes[k] != '<') {
+        if (!lead.Leads(bytes[k]))
+            ++k;
+        else if (k + 1 < n)
+            k += 2;
+        else
+            break;
+    }
+    return k;
+}
+
+// The top level that every scanner and rewrite shares. Each step handles a run of
+// bytes that open nothing, or one byte, or a "<" with what follows it, or a run and
+// the byte that ended it short of the allowance. step() runs first and answers how
+// many bytes the step may take at most (a tag goes whole all the same). A byte after a lead
+// byte is the second byte of its pair and opens nothing. plain(bytes, count) gets
+// the bytes that open nothing; atTag(ch) runs after a "<" with the next byte ch
+// peeked, and returns true to end the scan.
+template <class Step, class Plain, class AtTag>
+void ScanTopLevel(ByteReader& in, const LeadBytes& lead, Step&& step, Plain&& plain, AtTag&& atTag) {
+    PairToggle pairs(lead);
+    while (in.Peek() != -1) {
+        const std::int64_t allowance = step();
+        if (!pairs.Pending()) {
+            const int limit = static_cast<int>(std::min<std::int64_t>(in.AheadSize(), allowance));
+            const int run = PlainRun(lead, in.Ahead(), limit);
+            if (run > 0) {
+                plain(in.Ahead(), run);
+                in.Skip(run);
+                // A run that a byte ended short of the allowance: that byte is this
+                // step's too (no look at the window can be due before it).
+                if (run == limit || in.Peek() == -1) continue;
+            }
+        }
+        const int c = in.Advance();
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (pairs.InPair(c) || c != '<')
+            plain(&byte, 1);
+        else if (atTag(in.Peek()))
+            return;
+    }
+}
+
+// Takes the rest of the page; keep gets every byte, a run at a time, step() running
+// before each run as at the top level.
+template <class Step, class Keep>
+[[gnu::noinline]] void TakeRestOfPage(ByteReader& in, Step& step, Keep&& keep) {
+    while (in.AheadSize() > 0) {
+        const int run = static_cast<int>(std::clamp<std::int64_t>(step(), 1, in.AheadSize()));
+        keep(in.Ahead(), run);
+        in.Skip(run);
+    }
+}
 
 // A comment after its "<!--": the three bytes after it are taken already.
 class CommentToken {

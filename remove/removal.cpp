@@ -8,7 +8,6 @@
 #include "paths.h"
 #include "rewrite.h"
 #include "body_tag.h"
-#include "scan.h"
 #include "tag.h"
 #include "tokenizer.h"
 #include "streams.h"
@@ -227,7 +226,7 @@ void DropAttributeRest(OwnValue value, PageState& page) {
 // false is returned. Inside a quoted value an onload is the value's text, and stays:
 // but the add tool's own attribute, at the tag's end, which stands there when the
 // tag held a quote that closed nowhere before the add tool wrote its own quotes.
-bool RemoveOnloadIfOurs(const OnloadName& onload, TagEnd& tag, PageState& page, bool inRawText) {
+bool RemoveOnloadIfOurs(const OnloadName& onload, BodyTagEnd& tag, PageState& page, bool inRawText) {
     const bool inQuotedValue = tag.InQuotedValue();
     Taken taken(page.in);
     const OwnValue value = TakeOwnValue(taken);
@@ -243,7 +242,7 @@ bool RemoveOnloadIfOurs(const OnloadName& onload, TagEnd& tag, PageState& page, 
     }
     if (!value.ours) DropAttributeRest(value, page);
     page.changed = true;
-    TakeUntilTagEnd(page.in, inRawText ? TagEnd::InRawText(page.lead) : TagEnd(page.lead), page.out);
+    TakeUntilTagEnd(page.in, inRawText ? BodyTagEnd::InRawText(page.lead) : BodyTagEnd(page.lead), page.out);
     if (page.in.Peek() == '<') return true;  // ended inside raw text before it
     page.in.Advance();
     page.out.Put('>');
@@ -262,7 +261,7 @@ void BodyConstruct(PageState& page, bool inRawText) {
     // The window delays the output by seven characters. A byte is marked only when
     // the byte before it leads a pair, so a pair's second byte never hides a name.
     OnloadName onload(page.lead);
-    TagEnd tag = inRawText ? TagEnd::InRawText(page.lead) : TagEnd(page.lead);
+    BodyTagEnd tag = inRawText ? BodyTagEnd::InRawText(page.lead) : BodyTagEnd(page.lead);
     for (;;) {
         if (onload.HoldsAfterBlank()) {
             if (RemoveOnloadIfOurs(onload, tag, page, inRawText)) return;
@@ -361,7 +360,7 @@ private:
         if (!TakeBodyName(in_, Drop)) return false;
         OnloadName onload(lead_);
         bool found = false;
-        TakeUntilTagEnd(in_, TagEnd::InRawText(lead_), [&](const unsigned char* byte, int) {
+        TakeUntilTagEnd(in_, BodyTagEnd::InRawText(lead_), [&](const unsigned char* byte, int) {
             onload.Push(*byte);
             found = found || onload.Holds();
         });

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "body_tag.h"
 #include "collect.h"
 #include "files.h"
-#include "scan.h"
 #include "streams.h"
 #include "test_system.h"
 
@@ -244,7 +244,7 @@ TEST_F(CollectTest, CopyToTheTagEndKeepsPairsWhole) {
         ASSERT_EQ(in.Open((dir / "in").c_str()), 0);
         ASSERT_EQ(out.Open((dir / "out").c_str()), 0);
         const LeadBytes lead = SystemLeadBytes();
-        TakeUntilTagEnd(in, TagEnd(lead), out);
+        TakeUntilTagEnd(in, BodyTagEnd(lead), out);
         const int next = in.Peek();
         out.Close();
         in.Close();
