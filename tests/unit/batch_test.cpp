@@ -110,6 +110,27 @@ TEST_F(BatchTest, NoBodyTagInATagNameOrAfterAQuoteThatNeverCloses) {
     UseAnsiCodePage(0);
 }
 
+// A link whose title holds ">" is read whole, as a browser reads it: the page has its
+// next page, in either code page ("\x8e\x9f\x82\xd6" is a title in Shift_JIS).
+TEST_F(BatchTest, ALinkWithAQuotedGreaterThanIsRead) {
+    const std::string pages[] = {
+        "<a title=\"next >\" href=\"next.html\">n</a><body>",
+        "<a title=\"\x8e\x9f\x82\xd6 >\" href=\"next.html\">n</a><body>",
+    };
+    for (const int codePage : {0, 932}) {
+        if (!UseAnsiCodePage(codePage)) continue;
+        for (const std::string& page : pages) {
+            SetUp();
+            Run(kAddTool, page, page);
+            EXPECT_NE(ui->log.find("  page.html -> next.html (1 img)  : OK.\r\n"
+                                   "  other.html -> next.html (1 img)  : OK.\r\n"),
+                      std::string::npos)
+                << codePage << " " << page << "\n" << ui->log;
+        }
+    }
+    UseAnsiCodePage(0);
+}
+
 // A page that another run holds is left to it, with a line that says so; the batch
 // goes on, in both tools.
 TEST_F(BatchTest, APageInUseByAnotherRunIsLeftAlone) {

@@ -198,8 +198,8 @@ TEST_F(ConvertTest, BodyTagEndsOutsideQuotedValues) {
 }
 
 // A tag's name runs to a blank, "/" or ">", so a "<" inside it opens nothing; a
-// quoted value that never closes runs to the end of the page, so nothing after its
-// tag counts. Pages whose only body tag stands so are no conversion and stay as they
+// quoted value of any tag is text, and one that never closes runs to the end of the
+// page, so nothing after its tag counts. Pages whose only body tag stands so are no conversion and stay as they
 // were, in either code page; the controls beside them convert as ever.
 TEST_F(ConvertTest, TagNamesAndQuotesThatNeverClose) {
     const std::string link = "<a href=\"n.html\">";
@@ -222,6 +222,10 @@ TEST_F(ConvertTest, TagNamesAndQuotesThatNeverClose) {
         {"<script src=\"a.js\"></script><body>", "<body>"},
         {"<body title=\"a>b\">", "<body title=\"a>b\">"},
         {"<title\t/><body>", ""},  // the title's text runs on
+        // Quoted values are text in every tag: the real body tag after them converts.
+        {"<img alt=\"see <body> here\" src=\"x.gif\"><body>", "<body>"},
+        {"<p title=\"use <body onload=init()> to start\"><body>", "<body>"},
+        {"<p title=\"\x8e\x9f\x82\xd6 >\"><body>", "<body>"},
     };
     WriteFile(dir / "n.html", "<img src=\"a.gif\">");
     for (const int codePage : {0, 932}) {

@@ -237,8 +237,8 @@ TEST_F(RemovalTest, BodyTagEndsOutsideQuotedValues) {
     for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
 }
 
-// A "<" inside a tag's name opens nothing, and a quoted value that never closes runs
-// to the end of the page: there is no body tag there, so an onload of ours there
+// A "<" inside a tag's name opens nothing, a quoted value of any tag is text, and one
+// that never closes runs to the end of the page: there is no body tag there, so an onload of ours there
 // stays and the page is no conversion, in either code page. The controls, as the add
 // tool wrote them, come back.
 TEST_F(RemovalTest, TagNamesAndQuotesThatNeverClose) {
@@ -253,6 +253,8 @@ TEST_F(RemovalTest, TagNamesAndQuotesThatNeverClose) {
         "<body title=\"x></body><body" + ours,
         "<SCRIPT src=\"a>b\xB5><!--</Script ><body" + ours,
         "<script></script x='><body" + ours,
+        "<p title=\"use <body" + ours + " to start\">",  // the author's title
+        "<img alt=\"see <body" + ours + " here\" src=\"x.gif\">",
     };
     struct Control {
         std::string before, tag;  // the page as it was: before + tag + ">"
@@ -260,6 +262,9 @@ TEST_F(RemovalTest, TagNamesAndQuotesThatNeverClose) {
         {"<title>t</title>", "<body"},
         {"<script src=\"a.js\"></script>", "<body"},
         {"", "<body title=\"a>b\""},
+        {"<img alt=\"see <body> here\" src=\"x.gif\">", "<body"},
+        {"<p title=\"use <body onload=init()> to start\">", "<body"},
+        {"<a title=\"next >\" href=\"p2.html\">", "<body"},
     };
     for (const int codePage : {0, 932}) {
         if (!UseAnsiCodePage(codePage)) continue;
