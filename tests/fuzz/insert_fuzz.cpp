@@ -11,6 +11,7 @@
 #include "collect.h"
 #include "encoding.h"
 #include "fuzz_support.h"
+#include "gives_page_back.h"
 #include "insert.h"
 #include "removal.h"
 #include "streams.h"
@@ -192,23 +193,6 @@ bool Qualifies(const std::string& page, const char* path) {
            Lower(page).find("<applet code=") == std::string::npos &&
            Lower(page).find("preloadnext()") == std::string::npos &&
            ProbeBodyOnload(Streams().rdFile, path, &encoding) == OnloadProbe::None;
-}
-
-// `back` is `page` but for a "\r\n" in front of a body tag where the separator was
-// written, and a ">" closing a page that ended inside a body tag.
-bool GivesPageBack(const std::string& page, const std::string& back) {
-    std::size_t i = 0, j = 0;
-    for (;;) {
-        if (j < back.size() && back.compare(j, 2, "\r\n") == 0 && BodyAt(back, j + 2) &&
-            (i >= page.size() || page.compare(i, 2, "\r\n") != 0 || !BodyAt(page, i + 2))) {
-            j += 2;
-        } else if (i < page.size() && j < back.size() && page[i] == back[j]) {
-            ++i, ++j;
-        } else {
-            break;
-        }
-    }
-    return i == page.size() && (j == back.size() || back.substr(j) == ">");
 }
 
 }  // namespace

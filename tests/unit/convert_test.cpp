@@ -15,6 +15,7 @@
 #include "next_page.h"
 #include "scripted_ui.h"
 #include "fault_plan.h"
+#include "tag_pages.h"
 #include "test_system.h"
 
 namespace {
@@ -206,32 +207,16 @@ TEST_F(ConvertTest, TagNamesAndQuotesThatNeverClose) {
     struct Case {
         std::string page;
         std::string bodyTag;  // the tag that takes the block, "" for none
-    } cases[] = {
-        {"<title<body>", ""},
-        {"<script<body>", ""},
-        {"<noscript<body>", ""},
-        {"<TITLE<body class=a>", ""},
-        {"<p<body>", ""},
-        {"</p<body>", ""},
-        {"<bo<body>", ""},
-        {"<script =\"></script><body>", ""},
-        {"<body title=\"x></body><body>", ""},
-        {"<SCRIPT src=\"a>b\xB5><!--</Script ><body>", ""},
-        {"<script></script x='><body>", ""},
-        {"<title>t</title><body>", "<body>"},
-        {"<script src=\"a.js\"></script><body>", "<body>"},
-        {"<body title=\"a>b\">", "<body title=\"a>b\">"},
-        {"<title\t/><body>", ""},  // the title's text runs on
-        // Quoted values are text in every tag: the real body tag after them converts.
-        {"<img alt=\"see <body> here\" src=\"x.gif\"><body>", "<body>"},
-        {"<p title=\"use <body onload=init()> to start\"><body>", "<body>"},
-        {"<p title=\"\x8e\x9f\x82\xd6 >\"><body>", "<body>"},
     };
+    std::vector<Case> cases = {{"<title\t/><body>", ""}};  // the title's text runs on
+    for (const std::string& page : PagesWithoutBodyTag()) cases.push_back({page, ""});
+    for (const std::string& page : PagesWithBodyTag()) cases.push_back({page, LastBodyTag(page)});
     WriteFile(dir / "n.html", "<img src=\"a.gif\">");
     for (const int codePage : {0, 932}) {
         if (!UseAnsiCodePage(codePage)) continue;
         for (const Case& c : cases) {
-            const std::string text = link + c.page;
+            // The page's only link: its own, or the one put in front.
+            const std::string text = (c.page.find("<a ") == std::string::npos ? link : "") + c.page;
             WriteFile(dir / "page.html", text);
             PageEncoding encoding;
             EXPECT_EQ(ProbeBodyOnload(streams->rdFile, (dir / "page.html").c_str(), &encoding), OnloadProbe::None)
