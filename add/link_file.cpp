@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ascii.h"
 #include "codepage.h"
 #include "names.h"
 #include "paths.h"
@@ -64,19 +65,12 @@ int PageCharacter(const char* at, const char* end, const PageEncoding& encoding,
     return length;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Decodes the %XX escapes of the n bytes in place; their new number.
 int DecodeEscapes(char* text, int n) {
     int kept = 0;
     for (int i = 0; i < n; ++i) {
-        const int high = i + 2 < n ? HexDigit(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+        const int high = i + 2 < n ? HexDigitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
         if (text[i] == '%' && low >= 0) {
             text[kept++] = static_cast<char>(high * 16 + low);
             i += 2;

@@ -6,7 +6,7 @@
 #include "codepage.h"
 #include "collect.h"
 #include "console.h"
-#include "driver.h"
+#include "language.h"
 #include "failures.h"
 #include "link_file.h"
 #include "url_text.h"
@@ -17,8 +17,6 @@ namespace {
 constexpr const char kMissingJa[] =
     "%s \202\314\211\346\221\234 %d \214\302\202\252\214\251\202\302\202\251\202\350\202\334\202\271\202\361: ";
 constexpr const char kEllipsisJa[] = "\201\143";
-
-bool Japanese() { return GetUserDefaultLangID() == kLangJapanese; }
 
 // "…" as the log shows it: in the Japanese texts' code page, else in the system's,
 // or three dots where it has none.

@@ -9,6 +9,7 @@
 #include "driver.h"
 #include "encoding.h"
 #include "insert.h"
+#include "language.h"
 #include "link_file.h"
 #include "missing_images.h"
 #include "names.h"
@@ -33,12 +34,10 @@ constexpr const char kChoiceTextEn[] = "Now setting: %s \r\nIs the next: %s ?";
 constexpr const char kNotFoundCaptionEn[] = "AddTovarine : next page referring error ";
 constexpr const char kNotFoundTextEn[] = "Not found: %s file.";
 
-bool Japanese() { return GetUserDefaultLangID() == kLangJapanese; }
-
-void WriteOffer(const char* link) {
-    ConsoleWrite(" -> ", 4);
-    ConsoleWrite(link, kPathSize);
-    ConsoleWrite(" ", 1);
+void WriteOffer(HWND window, const char* link) {
+    ConsoleWrite(window, " -> ");
+    ConsoleWrite(window, link);
+    ConsoleWrite(window, " ");
 }
 
 // Box texts are formatted into their buffers and cut there when too long.
@@ -63,13 +62,13 @@ int ChooseLink(AddRun& run, int n, HWND window, const char* curName, int* lastOf
                const PageEncoding& encoding) {
     const char (*links)[kPathSize] = run.page.links;
     if (n == 1) {
-        WriteOffer(links[0]);
+        WriteOffer(window, links[0]);
         return 0;
     }
     for (int i = 0; i < kOrderSize; ++i) {
         const int p = run.linkOrder[i];
         if (p >= n || !CanBeNextPage(links[p], curDir, encoding)) continue;
-        WriteOffer(links[p]);
+        WriteOffer(window, links[p]);
         *lastOffered = p;
         if (AcceptsLink(window, curName, links[p])) {
             MoveToFront(run.linkOrder, i);
@@ -89,15 +88,15 @@ AddResult NotFound(HWND window, const char* link) {
 }
 
 // The page named its next page: " -> p2.html (rel=next) ".
-void WriteRelNext(const char* link) {
-    WriteOffer(link);
-    ConsoleWrite("(rel=next) ", 11);
+void WriteRelNext(HWND window, const char* link) {
+    WriteOffer(window, link);
+    ConsoleWrite(window, "(rel=next) ");
 }
 
-void WriteImageCount(int m) {
+void WriteImageCount(HWND window, int m) {
     char text[32];
     std::snprintf(text, sizeof text, m >= 2 ? "(%d imgs) " : "(%d img) ", m);
-    ConsoleWrite(text, sizeof text);
+    ConsoleWrite(window, text);
 }
 
 }  // namespace
@@ -129,7 +128,7 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, HWND w
     int lastOffered = 0;
     const int p = named ? -1 : ChooseLink(run, n, window, curName, &lastOffered, curDir, pageEncoding);
     const char* nextLink = named ? relNext.href : at.links[p >= 0 ? p : lastOffered];
-    if (named) WriteRelNext(nextLink);
+    if (named) WriteRelNext(window, nextLink);
     // The link is text of the page.
     const LeadBytes pageLead = LeadBytesOf(pageEncoding);
     LinkFile(nextFile, nextLink, pageLead);
@@ -151,7 +150,7 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, HWND w
     }
     // A next page that cannot be read is as good as missing (its failure is reported).
     if (m < 0) return NotFound(window, nextLink);
-    WriteImageCount(m);
+    WriteImageCount(window, m);
     ReportMissingImages(at.nextPath, nextLink, at.images, m, at.nextEncoding, streams.failures);
     return InsertPreload(streams, run.tempNames, page, curDir,
                          PreloadSources{at.linkDir, at.images, m, at.nextEncoding});

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ascii.h"
 #include "collect.h"
 #include "console.h"
 #include "encoding.h"
@@ -11,8 +12,6 @@
 #include "streams.h"
 
 namespace {
-
-int Upper(int c) { return c >= 'a' && c <= 'z' ? c - 0x20 : c; }
 
 // One attribute of a tag: its first value only, as browsers take it.
 struct Attribute {
@@ -63,7 +62,7 @@ void ReadAttributes(TagBytes& in, Attribute* rel, Attribute* href) {
         int length = 0;
         do {  // the first byte belongs to the name, "=" too
             const int c = in.Advance();
-            if (length < 4) name[length] = static_cast<char>(Upper(c));
+            if (length < 4) name[length] = static_cast<char>(AsciiUpper(c));
             ++length;
         } while (!EndsAttributeName(in.Peek()));
         name[length < 4 ? length : 4] = 0;
@@ -86,7 +85,8 @@ bool HoldsNextToken(const char* value) {
         while (*at != 0 && IsTagBlank(static_cast<unsigned char>(*at))) ++at;
         const char* end = at;
         while (*end != 0 && !IsTagBlank(static_cast<unsigned char>(*end))) ++end;
-        if (end - at == 4 && Upper(at[0]) == 'N' && Upper(at[1]) == 'E' && Upper(at[2]) == 'X' && Upper(at[3]) == 'T')
+        if (end - at == 4 && AsciiUpper(at[0]) == 'N' && AsciiUpper(at[1]) == 'E' && AsciiUpper(at[2]) == 'X' &&
+            AsciiUpper(at[3]) == 'T')
             return true;
         at = end;
     }

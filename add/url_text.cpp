@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ascii.h"
 
 namespace {
 
@@ -25,10 +26,8 @@ constexpr long kWindows1252[32] = {
 };
 
 int DigitValue(char c, int base) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    const int value = HexDigitValue(c);
+    return value < base ? value : -1;
 }
 
 long CharacterOf(long number) {
@@ -65,8 +64,6 @@ ValueChar Reference(const char* text) {
 }
 
 bool IsBlankOrControl(const ValueChar& c) { return c.value >= 0 && c.value <= 0x20; }
-
-bool IsAsciiLetter(long c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool IsSchemeChar(long c) {
     return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';

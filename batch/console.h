@@ -1,8 +1,13 @@
 // The log console: the text ring shown in the tool's window, the window procedure,
 // the typed-character latch and the one-message pump.
+//
+// A console is attached to its window (the window's user data, GWLP_USERDATA): the
+// window procedure, which Win32 calls with nothing of ours but the window, finds it
+// there, and so does every writer that holds the window.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "streams.h"
 #include "win32.h"
@@ -26,26 +31,35 @@ constexpr int kLineHeight = 13;
 struct LogoBitmap;
 
 struct LogConsole {
-    HWND window;
-    char ring[kRingRows][kRowBytes];
-    int top;
-    int cursorRow;
-    int column;
-    int scrollCount;
-    bool repaintPending;
-    int typedChar;
-    int closeFlag;
-    const LogoBitmap* logo;  // drawn over the text; none until set
-};
-extern LogConsole g_console;
+    LogConsole() = default;
+    LogConsole(const LogConsole&) = delete;
+    LogConsole& operator=(const LogConsole&) = delete;
+    ~LogConsole();  // leaves its window without a console
 
-int ConsoleOpen(HWND window);
-int ConsoleWrite(const char* text, int count);
-int ConsoleInvalidate();
-int PumpOneMessage();
+    HWND window = nullptr;
+    char ring[kRingRows][kRowBytes] = {};
+    int top = 0;
+    int cursorRow = 0;
+    int column = 0;
+    int scrollCount = 0;
+    bool repaintPending = false;
+    int typedChar = 0;
+    int closeFlag = 0;
+    const LogoBitmap* logo = nullptr;  // drawn over the text; none until set
+};
+
+// Clears the console and attaches it to the window.
+int ConsoleOpen(LogConsole& console, HWND window);
+// The console attached to the window, or null.
+LogConsole* ConsoleOf(HWND window);
+// Writes the text into the log of the window's console; a NUL ends it early.
+int ConsoleWrite(HWND window, std::string_view text);
+int ConsoleInvalidate(HWND window);
+// Handles one pending message; the window's typed character, which stays until taken.
+int PumpOneMessage(HWND window);
 // Handles one pending message of the thread, if any; true when there was one.
 bool HandleOneMessage();
-int TakeTypedChar();
+int TakeTypedChar(HWND window);
 int PaintConsole(HWND window);
 // The fixed-pitch font of the log, 13 pixels high; the caller releases it.
 HFONT CreateConsoleFont();
@@ -71,12 +85,6 @@ private:
     std::int64_t nextLook_;
 };
 
-// Writes the failures kept in failures into the log, each on rows of its own, and
-// forgets them.
-void ConsoleWriteFailures(FailureLines& failures);
-
-// The logo that PaintConsole draws over the text (none until set).
-void ConsoleSetLogo(const LogoBitmap* logo);
-
-// Back to the state at program start (tests).
-void ConsoleReset();
+// Writes the failures kept in failures into the window's log, each on rows of its
+// own, and forgets them.
+void ConsoleWriteFailures(HWND window, FailureLines& failures);

@@ -5,6 +5,7 @@
 
 #include "console.h"
 #include "encoding.h"
+#include "language.h"
 #include "names.h"
 #include "page_lock.h"
 #include "paths.h"
@@ -43,27 +44,26 @@ bool RegisterToolClass(const ToolProfile& tool, HINSTANCE instance) {
     return RegisterClassA(&wc) != 0;
 }
 
-void WriteBanner(const ToolProfile& tool) {
-    for (int i = 0; i < 5; ++i) ConsoleWrite("\r\n", 2);
+void WriteBanner(const ToolProfile& tool, HWND window) {
+    for (int i = 0; i < 5; ++i) ConsoleWrite(window, "\r\n");
     char banner[160];
     std::snprintf(banner, sizeof banner, "%s  %s \r\n", tool.bannerWords, kBannerAttribution);
-    ConsoleWrite(banner, sizeof banner);
+    ConsoleWrite(window, banner);
 }
 
 // Shows the "already done" box for a page the probe turned away; false on Cancel.
 bool ConfirmSkip(const ToolProfile& tool, HWND window, const char* storedName) {
-    const char* format =
-        GetUserDefaultLangID() == kLangJapanese ? tool.alreadyDoneJa : tool.alreadyDoneEn;
+    const char* format = Japanese() ? tool.alreadyDoneJa : tool.alreadyDoneEn;
     char text[kPathSize + 160];
     std::snprintf(text, sizeof text, format, Shown(storedName).text);
     return MessageBoxA(window, text, tool.caption, kChoiceStyle) != IDCANCEL;
 }
 
 // The log says why a page is left alone: " : UTF-16 page".
-void WriteUnreadable(const PageEncoding& encoding) {
-    ConsoleWrite(" : ", 3);
-    ConsoleWrite(encoding.name, kPathSize);
-    ConsoleWrite(" page", 5);
+void WriteUnreadable(HWND window, const PageEncoding& encoding) {
+    ConsoleWrite(window, " : ");
+    ConsoleWrite(window, encoding.name);
+    ConsoleWrite(window, " page");
 }
 
 Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, BatchCounts& counts) {
@@ -74,15 +74,15 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, Bat
     const bool prefixFits = std::strlen(prefix) < static_cast<std::size_t>(kPathSize);
     if (prefixFits && std::strcmp(prefix, previousDir) != 0) {
         std::strcpy(previousDir, prefix);
-        ConsoleWrite("\r\n", 2);
-        ConsoleWrite(Shown(prefix).text, kPathSize);
-        ConsoleWrite(" : \r\n", 5);
+        ConsoleWrite(run.window, "\r\n");
+        ConsoleWrite(run.window, Shown(prefix).text);
+        ConsoleWrite(run.window, " : \r\n");
     }
     FindRealName(storedName, arg);
     // A page that is not there keeps the name it was given, so the log says which.
     const char* shownName = storedName[0] != 0 ? storedName : arg + std::strlen(prefix);
-    ConsoleWrite("  ", 2);
-    ConsoleWrite(Shown(shownName).text, kPathSize);
+    ConsoleWrite(run.window, "  ");
+    ConsoleWrite(run.window, Shown(shownName).text);
 
     PageLock lock;  // from the probe to the end of the rewrite
     PageLock::State lockState = PageLock::Held;
@@ -90,14 +90,14 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, Bat
     PageAtHand page{arg, prefix, run.streams, run.window, SystemEncoding()};
     if (!prefixFits || std::strlen(prefix) + std::strlen(storedName) >= static_cast<std::size_t>(kPathSize)) {
         // too long to handle safely: left alone
-    } else if (!LockPageForRun(lock, arg, &lockState)) {
+    } else if (!LockPageForRun(lock, arg, run.window, &lockState)) {
         // another run has the page, or it cannot be locked: left alone
         if (lockState == PageLock::InUse) result.why = NotConverted::InUse;
     } else {
         switch (run.tool->Probe(page)) {
             case ProbeVerdict::Unreadable:
                 ReportUnreadable(arg, page.encoding, "not converted");
-                WriteUnreadable(page.encoding);
+                WriteUnreadable(run.window, page.encoding);
                 result.why = NotConverted::Encoding;
                 break;
             case ProbeVerdict::AlreadyDone:
@@ -108,8 +108,8 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, Bat
         }
     }
     const PageOutcome outcome = result.outcome;
-    ConsoleWrite(outcome == PageOutcome::Converted ? " : OK.\r\n" : " (no convert)\r\n", 16);
-    ConsoleWriteFailures(run.streams.failures);
+    ConsoleWrite(run.window, outcome == PageOutcome::Converted ? " : OK.\r\n" : " (no convert)\r\n");
+    ConsoleWriteFailures(run.window, run.streams.failures);
     if (outcome == PageOutcome::Converted)
         counts.Converted();
     else
@@ -118,40 +118,46 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, Bat
 }
 
 // The batch's counts, in the log and on standard output.
-void WriteCounts(const ToolProfile& tool, const BatchCounts& counts) {
+void WriteCounts(const ToolProfile& tool, HWND window, const BatchCounts& counts) {
     char line[256];
     counts.Line(line, sizeof line, tool.alreadyDoneCounted);
     std::printf("%s\n", line);
-    ConsoleWrite(line, sizeof line);
-    ConsoleWrite("\r\n", 2);
+    ConsoleWrite(window, line);
+    ConsoleWrite(window, "\r\n");
 }
 
 void AnswerKey(HWND window, int key) {
     switch (key) {
-        case 'I': case 'i': ConsoleInvalidate(); break;
-        case 'T': case 't': ConsoleWrite("[T] pushed.\r\n", 16); break;
-        case 'C': case 'c': ConsoleWrite("[C] pushed.\r\n", 16); break;
+        case 'I': case 'i': ConsoleInvalidate(window); break;
+        case 'T': case 't': ConsoleWrite(window, "[T] pushed.\r\n"); break;
+        case 'C': case 'c': ConsoleWrite(window, "[C] pushed.\r\n"); break;
         case 'U': case 'u': PaintConsole(window); break;
         default: break;
     }
 }
 
-void ClosingWait(HWND window) {
-    if (g_console.closeFlag != 0) return;
+void ClosingWait(const LogConsole& console) {
+    const HWND window = console.window;
+    if (console.closeFlag != 0) return;
     for (int cycle = 0; cycle < kClosingCycles; ++cycle) {
-        if (PumpOneMessage() != 0) {
-            int key = TakeTypedChar();
+        if (PumpOneMessage(window) != 0) {
+            int key = TakeTypedChar(window);
             if (key == kEscape) return;
             AnswerKey(window, key);
         }
         Sleep(kCycleMs);
-        if (g_console.closeFlag != 0) return;
+        if (console.closeFlag != 0) return;
     }
 }
 
 }  // namespace
 
 int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, int show) {
+    LogConsole console;
+    return RunBatch(tool, console, instance, previous, show);
+}
+
+int RunBatch(const ToolProfile& tool, LogConsole& console, HINSTANCE instance, HINSTANCE previous, int show) {
     const auto run = std::make_unique<BatchRun>();
     run->tool = tool.startRun();
     SplitCommandLine(run->args);
@@ -162,9 +168,9 @@ int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, in
                                instance, nullptr);
     if (window == nullptr) return 0;
     run->window = window;
-    ConsoleOpen(window);
-    ConsoleSetLogo(tool.logo);
-    WriteBanner(tool);
+    ConsoleOpen(console, window);
+    console.logo = tool.logo;
+    WriteBanner(tool, window);
     ShowWindow(window, show);
     UpdateWindow(window);
 
@@ -179,10 +185,10 @@ int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, in
     if (i < args.count) counts.NotConverted(NotConverted::NotReached, args.count - i);
 
     UpdateWindow(window);
-    ConsoleWrite("\r\n", 2);
-    if (args.count > 1) WriteCounts(tool, counts);  // a run without pages has nothing to count
+    ConsoleWrite(window, "\r\n");
+    if (args.count > 1) WriteCounts(tool, window, counts);  // a run without pages has nothing to count
     Sleep(kClosingPauseMs);
-    ConsoleWrite(stopped ? "canceled.\r\n" : "done.\r\n", 16);
-    ClosingWait(window);
+    ConsoleWrite(window, stopped ? "canceled.\r\n" : "done.\r\n");
+    ClosingWait(console);
     return 0;
 }

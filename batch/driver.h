@@ -8,6 +8,7 @@
 #include "tally.h"
 #include "win32.h"
 
+struct LogConsole;
 struct LogoBitmap;
 
 // What the driver makes of one page's conversion.
@@ -65,8 +66,10 @@ struct ToolProfile {
 };
 
 constexpr const char kBannerAttribution[] = "(c) the Tovarine Lite authors";
-constexpr LANGID kLangJapanese = 0x0411;
 constexpr UINT kChoiceStyle = MB_OKCANCEL | MB_ICONINFORMATION | MB_TOPMOST;
 
 // Runs the tool; returns its exit code (1 when the user cancelled, else 0).
 int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, int show);
+// The same, its window's log in console, which stays attached to the window after the
+// run for as long as both are there (tests read and paint it then).
+int RunBatch(const ToolProfile& tool, LogConsole& console, HINSTANCE instance, HINSTANCE previous, int show);

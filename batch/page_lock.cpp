@@ -27,24 +27,24 @@ void PageLock::Release() {
 
 namespace {
 
-void Refuse(const char* logWords, const char* printed, const char* page) {
-    ConsoleWrite(logWords, static_cast<int>(std::strlen(logWords)));
+void Refuse(HWND window, const char* logWords, const char* printed, const char* page) {
+    ConsoleWrite(window, logWords);
     std::printf(printed, Shown(page).text);
 }
 
 }  // namespace
 
-bool LockPageForRun(PageLock& lock, const char* page, PageLock::State* state) {
+bool LockPageForRun(PageLock& lock, const char* page, HWND window, PageLock::State* state) {
     const PageLock::State taken = lock.Take(page);
     if (state != nullptr) *state = taken;
     switch (taken) {
         case PageLock::Held:
         case PageLock::NotOpened: return true;  // the probe says what is wrong with the page
         case PageLock::InUse:
-            Refuse(" : in use by another run", "Page in use by another run : %s\n", page);
+            Refuse(window, " : in use by another run", "Page in use by another run : %s\n", page);
             return false;
         case PageLock::Failed:
-            Refuse(" : cannot be locked", "Cannot lock page : %s\n", page);
+            Refuse(window, " : cannot be locked", "Cannot lock page : %s\n", page);
             return false;
     }
     return false;

@@ -28,6 +28,6 @@ private:
 };
 
 // Takes the lock for this run; when the page is in use or cannot be locked, says so on
-// standard output and in the log (the page's line goes on) and answers false.
+// standard output and in the window's log (the page's line goes on) and answers false.
 // *state, when given, is what taking the lock gave.
-bool LockPageForRun(PageLock& lock, const char* page, PageLock::State* state = nullptr);
+bool LockPageForRun(PageLock& lock, const char* page, HWND window, PageLock::State* state = nullptr);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ascii.h"
 #include "names.h"
 
 namespace {
@@ -100,8 +101,6 @@ PageEncoding Declared(const KnownEncoding& known, int declarationEnd) {
     return {utf16 ? "UTF-16" : known.name, known.codePage, true, known.readable, declarationEnd};
 }
 
-int Lower(int c) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; }
-
 // A run of a page's bytes.
 struct Text {
     const unsigned char* at;
@@ -112,7 +111,7 @@ struct Text {
         const int length = static_cast<int>(std::strlen(word));
         if (length != size) return false;
         for (int i = 0; i < size; ++i)
-            if (Lower(at[i]) != word[i]) return false;
+            if (AsciiLower(at[i]) != word[i]) return false;
         return true;
     }
     Text From(int i) const { return {at + i, size - i}; }
@@ -129,7 +128,7 @@ const KnownEncoding* EncodingNamed(Text label) {
             const char* end = std::strchr(word, ' ');
             const int length = end != nullptr ? static_cast<int>(end - word) : static_cast<int>(std::strlen(word));
             bool same = length == label.size;
-            for (int i = 0; same && i < length; ++i) same = Lower(label.at[i]) == word[i];
+            for (int i = 0; same && i < length; ++i) same = AsciiLower(label.at[i]) == word[i];
             if (same) return &known;
             word += length + (end != nullptr ? 1 : 0);
         }
@@ -209,13 +208,12 @@ private:
     };
 
     int At(int i) const { return i < n_ ? bytes_[i] : -1; }
-    static bool IsAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
     static bool IsTagNameEnd(int c) { return IsAsciiWhitespace(c) || c == '/'; }
 
     // Letters in either case.
     bool StartsWith(const char* lower) const {
         for (int i = 0; lower[i] != 0; ++i)
-            if (Lower(At(pos_ + i)) != lower[i]) return false;
+            if (AsciiLower(At(pos_ + i)) != lower[i]) return false;
         return true;
     }
     // Moves to the last byte of the first `end` that starts at or after `from`.

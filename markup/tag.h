@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ascii.h"
 #include "codepage.h"
 #include "letters.h"
 #include "raw_text.h"
@@ -72,7 +73,7 @@ private:
 inline bool EndsTagName(int c) { return IsTagBlank(c) || c == '/' || c == '>'; }
 
 // An ASCII letter: what a tag's name begins with.
-inline bool BeginsTagName(int c) { return c >= 0 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+inline bool BeginsTagName(int c) { return IsAsciiLetter(c); }
 
 // After "<" or "</" with a letter peeked: the name, the reader left where it stood.
 // Most names end within the block read ahead; a longer one is read on and the reader

@@ -38,6 +38,7 @@ typedef DWORD COLORREF;
 typedef std::uintptr_t WPARAM;
 typedef std::intptr_t LPARAM;
 typedef std::intptr_t LRESULT;
+typedef std::intptr_t LONG_PTR;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef char16_t WCHAR;
@@ -111,6 +112,8 @@ struct WIN32_FIND_DATAA {
 #define WM_CHAR 0x0102
 
 #define PM_REMOVE 0x0001
+
+#define GWLP_USERDATA (-21)
 
 #define MB_OK 0x00000000u
 #define MB_OKCANCEL 0x00000001u
@@ -214,6 +217,10 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// A window's user data (GWLP_USERDATA, the one index ours keeps): set returns the
+// value before, get the value now, 0 for a window that is not there.
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value);
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);
 void PostQuitMessage(int exitCode);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets of the sanitizer build one after another.
-# Usage: fuzz.sh BUILD_DIR SECONDS [TARGET...]   (default: every target)
+# Usage: fuzz.sh BUILD_DIR SECONDS [TARGET...]   (default: every target the build lists)
 # New inputs go to BUILD_DIR/fuzz-work/<target>; the saved corpus in tests/fuzz/corpus
 # is only read. A crash is written as BUILD_DIR/fuzz-work/crash-<target>-*: copy it
 # into tests/fuzz/corpus/<target>/ once it is fixed, so the replay test keeps it.
@@ -8,7 +8,7 @@ set -euo pipefail
 build=$1 seconds=$2
 shift 2
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(probes collect insert remove paths console)
+[[ ${#targets[@]} -gt 0 ]] || mapfile -t targets <"$build/tests/fuzz/targets.txt"
 here=$(cd "$(dirname "$0")/.." && pwd)
 for t in "${targets[@]}"; do
   work="$build/fuzz-work/$t"

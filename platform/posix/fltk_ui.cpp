@@ -1,8 +1,9 @@
 // The window backend: the tool's window and its message boxes on FLTK 1.3 over X11.
 //
-// The window procedure paints into an offscreen pixmap the size of the largest
-// window; the window shows that pixmap whenever the display asks for it. So a paint
-// is what the tool drew last, and exposing the window never needs the tool.
+// The window procedure paints into an offscreen pixmap of the window's outer size, as
+// the tool asks for it (more than the client area it draws in); the window shows that
+// pixmap whenever the display asks for it. So a paint is what the tool drew last, and
+// exposing the window never needs the tool.
 //
 // TOVARINE_LOG=stderr also copies everything written to the log console to standard
 // error, as the terminal mode always does (scripts that drive the window read it).
@@ -23,6 +24,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "language.h"
 #include "posix.h"
 
 namespace {
@@ -30,8 +32,6 @@ namespace {
 // The tools ask for an outer size; the frame a window manager adds is taken off it.
 constexpr int kFrameWidth = 8;
 constexpr int kFrameHeight = 26;
-constexpr int kCanvasWidth = 384;
-constexpr int kCanvasHeight = 272;
 constexpr int kCellHeight = 13;
 // IPA Gothic: fixed pitch, half-width ASCII and katakana, and the kanji of the boxes.
 constexpr Fl_Font kTextFont = FL_FREE_FONT;
@@ -42,8 +42,6 @@ long CoarseMs() {
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
-
-bool Japanese() { return GetUserDefaultLangID() == 0x0411; }
 
 bool HoldsNonAscii(const std::string& s) {
     for (unsigned char c : s)
@@ -69,16 +67,23 @@ void DrawInto(Fl_Offscreen canvas, Draw draw) {
 
 class MainWindow final : public Fl_Window {
 public:
+    // width and height: the outer size the tool asked for.
     MainWindow(HWND hwnd, int width, int height, const std::string& title)
-        : Fl_Window(width, height), hwnd_(hwnd) {
+        : Fl_Window(width - kFrameWidth, height - kFrameHeight), hwnd_(hwnd), canvasWidth_(width),
+          canvasHeight_(height) {
         copy_label(title.c_str());
         color(FL_WHITE);
         callback(OnClose, this);
         size_range(64, 32);  // the frame may be dragged, as the tools' windows allow
         end();
+        canvas = fl_create_offscreen(canvasWidth_, canvasHeight_);
+        DrawInto(canvas, [this] {
+            fl_color(FL_WHITE);
+            fl_rectf(0, 0, canvasWidth_, canvasHeight_);
+        });
     }
 
-    Fl_Offscreen canvas = 0;
+    Fl_Offscreen canvas;
 
     int handle(int event) override {
         switch (event) {
@@ -96,7 +101,7 @@ public:
     void draw() override {
         fl_color(FL_WHITE);
         fl_rectf(0, 0, w(), h());
-        fl_copy_offscreen(0, 0, kCanvasWidth, kCanvasHeight, canvas, 0, 0);
+        fl_copy_offscreen(0, 0, canvasWidth_, canvasHeight_, canvas, 0, 0);
     }
 
 private:
@@ -118,6 +123,7 @@ private:
     }
 
     HWND hwnd_;
+    int canvasWidth_, canvasHeight_;
 };
 
 // Box text drawn as it is: '@' in a file name is not an FLTK symbol.
@@ -245,12 +251,7 @@ public:
 
     bool CreateMainWindow(HWND hwnd, const char* title, DWORD, int width, int height) override {
         const std::string utf8 = ToUtf8Text(title, static_cast<int>(std::strlen(title)));
-        window_ = std::make_unique<MainWindow>(hwnd, width - kFrameWidth, height - kFrameHeight, utf8);
-        window_->canvas = fl_create_offscreen(kCanvasWidth, kCanvasHeight);
-        DrawInto(window_->canvas, [] {
-            fl_color(FL_WHITE);
-            fl_rectf(0, 0, kCanvasWidth, kCanvasHeight);
-        });
+        window_ = std::make_unique<MainWindow>(hwnd, width, height, utf8);
         return true;
     }
 

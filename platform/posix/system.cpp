@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "language.h"
 #include "posix.h"
 
 namespace {
@@ -68,7 +69,7 @@ void PosixStart(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
     SetAnsiCodePage(IsShiftJisCodeset(nl_langinfo(CODESET)) ? 932 : 0);
     static const char* const kLanguageVars[] = {"LC_ALL", "LC_MESSAGES", "LANG", nullptr};
-    SetUserLangID(std::strncmp(FirstSet(kLanguageVars), "ja", 2) == 0 ? 0x0411 : 0x0409);
+    SetUserLangID(std::strncmp(FirstSet(kLanguageVars), "ja", 2) == 0 ? kLangJapanese : 0x0409);
     SetArguments(std::vector<std::string>(argv, argv + argc));
 }
 

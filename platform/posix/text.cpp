@@ -10,6 +10,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 
+#include "language.h"
 #include "posix.h"
 
 namespace {
@@ -76,7 +77,7 @@ std::string ToTerminalText(const char* text, int count) {
 }
 
 std::string InUserLanguage(const Wording& wording) {
-    if (GetUserDefaultLangID() != 0x0411) return wording.en;
+    if (!Japanese()) return wording.en;
     if (LocaleIsUtf8()) return wording.ja;
     static iconv_t cd = iconv_open("CP932", "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1)) return wording.en;

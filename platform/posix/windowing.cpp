@@ -12,6 +12,7 @@ namespace {
 struct Window {
     WNDPROC proc;
     bool invalid;
+    LONG_PTR userData;
 };
 
 UiBackend* g_ui = nullptr;
@@ -78,7 +79,7 @@ HWND CreateWindowExA(DWORD, LPCSTR className, LPCSTR title, DWORD style, int, in
                      int height, HWND, HMENU, HINSTANCE, LPVOID) {
     auto cls = g_classes.find(className);
     if (cls == g_classes.end() || g_ui == nullptr) return nullptr;
-    auto window = std::make_unique<Window>(Window{cls->second, false});
+    auto window = std::make_unique<Window>(Window{cls->second, false, 0});
     HWND hwnd = reinterpret_cast<HWND>(window.get());
     if (!g_ui->CreateMainWindow(hwnd, title, style, width, height)) return nullptr;
     MarkInvalid(window.get(), true);
@@ -120,6 +121,19 @@ LRESULT DispatchMessageA(const MSG* msg) {
 }
 
 LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+    Window* w = Find(hwnd);
+    if (w == nullptr || index != GWLP_USERDATA) return 0;
+    const LONG_PTR before = w->userData;
+    w->userData = value;
+    return before;
+}
+
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
+    const Window* w = Find(hwnd);
+    return w != nullptr && index == GWLP_USERDATA ? w->userData : 0;
+}
 
 void PostQuitMessage(int exitCode) {
     g_queue.push_back(MSG{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0});

@@ -23,18 +23,25 @@ namespace {
 class QuietUi final : public UiBackend {
 public:
     bool CreateMainWindow(HWND, const char*, DWORD, int, int) override { return true; }
-    HDC BeginPaint(HWND) override { return nullptr; }
+    HDC BeginPaint(HWND hwnd) override {
+        painted_ = hwnd;
+        return nullptr;
+    }
     void TextOut(HDC, int, int, const char* text, int count) override {
-        // Painting reads whole rows of the ring and nothing beside it.
-        const char* ring = &g_console.ring[0][0];
-        Require(text >= ring && text + count <= ring + sizeof g_console.ring,
-                "painting reads only the ring");
+        // Painting reads whole rows of the ring of the window's console and nothing beside it.
+        const LogConsole* console = ConsoleOf(painted_);
+        Require(console != nullptr, "only a window with a console paints text");
+        const char* ring = &console->ring[0][0];
+        Require(text >= ring && text + count <= ring + sizeof console->ring, "painting reads only the ring");
     }
     void SetPixel(HDC, int, int, COLORREF) override {}
     int MessageBox(HWND, const char*, const char*, UINT type) override {
         return (type & 0x0F) == MB_YESNO ? IDNO : IDCANCEL;
     }
     void Sleep(DWORD) override {}
+
+private:
+    HWND painted_ = nullptr;
 };
 
 std::string MakeScratchFolder() {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "console.h"
-
 namespace {
 std::unique_ptr<ScriptedUi> g_current;
 }
@@ -12,7 +10,6 @@ std::unique_ptr<ScriptedUi> g_current;
 ScriptedUi& ScriptedUi::Install() {
     g_current = std::make_unique<ScriptedUi>();
     ResetWindowing();
-    ConsoleReset();
     SetUiBackend(g_current.get());
     return *g_current;
 }

@@ -25,7 +25,7 @@ public:
     static constexpr int kWidth = 384;
     static constexpr int kHeight = 272;
 
-    // Installs a fresh scripted interface and resets every module of the bytes and batch layers.
+    // Installs a fresh scripted interface, with no window, class or message left from before.
     static ScriptedUi& Install();
 
     std::deque<int> answers;                 // box answers, IDYES, IDOK, ...

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "console.h"
 #include "failures.h"
@@ -21,13 +22,13 @@ protected:
         RegisterClassA(&wc);
         hwnd = CreateWindowExA(0, "test", "test", 0, 0, 0, 384, 272, nullptr, nullptr, nullptr,
                                nullptr);
-        ConsoleOpen(hwnd);
+        ConsoleOpen(console, hwnd);
     }
     void TearDown() override { UseAnsiCodePage(0); }
 
-    void Write(const std::string& s) { ConsoleWrite(s.c_str(), static_cast<int>(s.size()) + 1); }
+    void Write(const std::string& s) { ConsoleWrite(hwnd, s); }
     // Visible line i (0..17) without its trailing blanks.
-    std::string Line(int i) const { return Trim(g_console.ring[g_console.top + i]); }
+    std::string Line(int i) const { return Trim(console.ring[console.top + i]); }
     static std::string Trim(const char* row) {
         std::string s(row, kRowBytes);
         return s.erase(s.find_last_not_of(' ') + 1);
@@ -35,6 +36,7 @@ protected:
 
     ScriptedUi* ui;
     HWND hwnd;
+    LogConsole console;
 };
 
 TEST_F(ConsoleTest, LinesCarriageReturnsAndLineFeeds) {
@@ -48,7 +50,7 @@ TEST_F(ConsoleTest, LinesCarriageReturnsAndLineFeeds) {
         {"a\x01\x1b" "b", "a\x01\x1b" "b", ""},  // other controls are stored as they are
     };
     for (const Case& c : cases) {
-        ConsoleOpen(hwnd);
+        ConsoleOpen(console, hwnd);
         Write(c.text);
         EXPECT_EQ(Line(0), c.line0) << c.text;
         EXPECT_EQ(Line(1), c.line1) << c.text;
@@ -57,31 +59,31 @@ TEST_F(ConsoleTest, LinesCarriageReturnsAndLineFeeds) {
 
 TEST_F(ConsoleTest, FiveEmptyLinesLeaveTheCursorOnTheSixth) {
     for (int i = 0; i < 5; ++i) Write("\r\n");
-    EXPECT_EQ(g_console.cursorRow, 5);
-    EXPECT_EQ(g_console.column, 0);
-    EXPECT_EQ(g_console.scrollCount, 0);
+    EXPECT_EQ(console.cursorRow, 5);
+    EXPECT_EQ(console.column, 0);
+    EXPECT_EQ(console.scrollCount, 0);
 }
 
 TEST_F(ConsoleTest, ScrollingThroughTheRing) {
     for (int i = 0; i < 18; ++i) Write("L" + std::to_string(i) + "\r\n");
-    EXPECT_EQ(g_console.cursorRow, 18);
-    EXPECT_EQ(g_console.top, 0);
+    EXPECT_EQ(console.cursorRow, 18);
+    EXPECT_EQ(console.top, 0);
     Write("L18\r\n");  // the 19th line feed: first scroll step
-    EXPECT_EQ(g_console.top, 1);
-    EXPECT_EQ(g_console.scrollCount, 1);
-    EXPECT_EQ(Trim(g_console.ring[19]), "");
+    EXPECT_EQ(console.top, 1);
+    EXPECT_EQ(console.scrollCount, 1);
+    EXPECT_EQ(Trim(console.ring[19]), "");
     EXPECT_EQ(Line(0), "L1");
     EXPECT_EQ(Line(17), "L18");
     for (int i = 19; i < 36; ++i) Write("L" + std::to_string(i) + "\r\n");
     // The 36th line feed: the 18th step moves rows 18..35 to 0..17.
-    EXPECT_EQ(g_console.top, 0);
-    EXPECT_EQ(g_console.scrollCount, 18);
-    EXPECT_EQ(Trim(g_console.ring[18]), "");
+    EXPECT_EQ(console.top, 0);
+    EXPECT_EQ(console.scrollCount, 18);
+    EXPECT_EQ(Trim(console.ring[18]), "");
     EXPECT_EQ(Line(0), "L18");
     EXPECT_EQ(Line(17), "L35");
     for (int i = 36; i < 200; ++i) Write("L" + std::to_string(i) + "\r\n");
     EXPECT_EQ(Line(17), "L199");
-    EXPECT_LE(g_console.top + 18, 35);
+    EXPECT_LE(console.top + 18, 35);
 }
 
 TEST_F(ConsoleTest, LongLinesNeverLeaveTheirRow) {
@@ -93,37 +95,36 @@ TEST_F(ConsoleTest, LongLinesNeverLeaveTheirRow) {
     // A byte past a row would land in the next row or, past the last, in the state
     // that follows the ring.
     for (int r = 0; r < kRingRows; ++r) {
-        const std::string row(g_console.ring[r], kRowBytes);
+        const std::string row(console.ring[r], kRowBytes);
         EXPECT_TRUE(row == std::string(kRowBytes, 'y') || row == std::string(kRowBytes, 'z') ||
                     row == std::string(kRowBytes, ' '))
             << r << ": " << row;
     }
-    EXPECT_EQ(g_console.cursorRow, 18);
-    EXPECT_GE(g_console.top, 0);
-    EXPECT_LE(g_console.top + 18, 35);
-    EXPECT_EQ(g_console.column, 100);
+    EXPECT_EQ(console.cursorRow, 18);
+    EXPECT_GE(console.top, 0);
+    EXPECT_LE(console.top + 18, 35);
+    EXPECT_EQ(console.column, 100);
 }
 
 TEST_F(ConsoleTest, DoubleByteCharactersAreDropped) {
     UseAnsiCodePage(932);
     struct Case {
-        std::string text;
-        int count;
+        std::string_view text;
         std::string line;
     } cases[] = {
-        {"C:\\\x95\\\x88\xEA\\", 99, "C:\\\\"},
-        {"\x95\\", 1, " "},   // half a character leaves a blank
-        {"\x95\\", 2, ""},
-        {"a\x95", 99, "a "},
-        {"  ", 3, "  "},
+        {"C:\\\x95\\\x88\xEA\\", "C:\\\\"},
+        {{"\x95\\", 1}, " "},   // half a character leaves a blank
+        {"\x95\\", ""},
+        {"a\x95", "a "},
+        {{"  \0 x", 5}, "  "},  // a NUL ends the text
     };
     for (const Case& c : cases) {
-        ConsoleOpen(hwnd);
-        ConsoleWrite(c.text.c_str(), c.count);
-        EXPECT_EQ(std::string(g_console.ring[0], c.line.size() + 1),
+        ConsoleOpen(console, hwnd);
+        ConsoleWrite(hwnd, c.text);
+        EXPECT_EQ(std::string(console.ring[0], c.line.size() + 1),
                   c.line + std::string(1, ' '))
             << c.text;
-        EXPECT_EQ(g_console.column, static_cast<int>(c.line.size())) << c.text;
+        EXPECT_EQ(console.column, static_cast<int>(c.line.size())) << c.text;
     }
 }
 
@@ -141,7 +142,7 @@ TEST_F(ConsoleTest, FailuresOnRowsOfTheirOwn) {
                                   folder + "addtov0.tmp\n");
     EXPECT_EQ(ui->log, "  p1.html");
     Write(" (no convert)\r\n");
-    ConsoleWriteFailures(failures);
+    ConsoleWriteFailures(hwnd, failures);
     const std::string rows[] = {
         "  p1.html (no convert)",
         "    Cannot open RD file : " + folder.substr(0, 40),
@@ -152,7 +153,7 @@ TEST_F(ConsoleTest, FailuresOnRowsOfTheirOwn) {
     };
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Line(i), rows[i]) << i;
     for (int i = 0; i < 5; ++i) EXPECT_LE(Line(i).size(), static_cast<std::size_t>(kDrawnBytes)) << i;
-    ConsoleWriteFailures(failures);  // each failure is shown once
+    ConsoleWriteFailures(hwnd, failures);  // each failure is shown once
     EXPECT_EQ(Line(5), "");
 
     UseAnsiCodePage(932);
@@ -160,7 +161,7 @@ TEST_F(ConsoleTest, FailuresOnRowsOfTheirOwn) {
     std::string name;
     for (int i = 0; i < 40; ++i) name += "\x95\x5C";  // 表 forty times
     failures.Report("Cannot open WR file : %s\n", name.c_str());
-    ConsoleWriteFailures(failures);
+    ConsoleWriteFailures(hwnd, failures);
     printed.Take();
     for (std::size_t at = 0, end; at < ui->log.size(); at = end + 2) {
         end = ui->log.find("\r\n", at);
@@ -174,28 +175,28 @@ TEST_F(ConsoleTest, FailuresOnRowsOfTheirOwn) {
 
 TEST_F(ConsoleTest, TypedCharacterLatchAndCloseFlag) {
     PostInputMessage(hwnd, WM_CHAR, 't');
-    EXPECT_EQ(PumpOneMessage(), 't');
-    EXPECT_EQ(PumpOneMessage(), 't');  // stays until taken
+    EXPECT_EQ(PumpOneMessage(hwnd), 't');
+    EXPECT_EQ(PumpOneMessage(hwnd), 't');  // stays until taken
     PostInputMessage(hwnd, WM_CHAR, 'a');
     PostInputMessage(hwnd, WM_CHAR, 'b');
-    PumpOneMessage();
-    PumpOneMessage();
-    EXPECT_EQ(TakeTypedChar(), 'b');  // only the later one
-    EXPECT_EQ(TakeTypedChar(), 0);
-    EXPECT_EQ(PumpOneMessage(), 0);
+    PumpOneMessage(hwnd);
+    PumpOneMessage(hwnd);
+    EXPECT_EQ(TakeTypedChar(hwnd), 'b');  // only the later one
+    EXPECT_EQ(TakeTypedChar(hwnd), 0);
+    EXPECT_EQ(PumpOneMessage(hwnd), 0);
 
     PostInputMessage(hwnd, WM_CLOSE, 0);
     PostInputMessage(hwnd, WM_CLOSE, 0);
-    PumpOneMessage();
-    EXPECT_EQ(g_console.closeFlag, -1);
-    PumpOneMessage();
-    EXPECT_EQ(g_console.closeFlag, -1);
+    PumpOneMessage(hwnd);
+    EXPECT_EQ(console.closeFlag, -1);
+    PumpOneMessage(hwnd);
+    EXPECT_EQ(console.closeFlag, -1);
 }
 
 TEST_F(ConsoleTest, PaintDrawsEighteenRowsOfSixtySixBytes) {
-    ConsoleWrite("row0\r\n", 99);
+    ConsoleWrite(hwnd, "row0\r\n");
     std::string wide(kRowBytes, 'w');
-    ConsoleWrite(wide.c_str(), 99);
+    ConsoleWrite(hwnd, wide.c_str());
     ui->textCalls.clear();
     PaintConsole(hwnd);
     ASSERT_EQ(ui->textCalls.size(), 18u);
@@ -209,14 +210,43 @@ TEST_F(ConsoleTest, PaintDrawsEighteenRowsOfSixtySixBytes) {
 }
 
 TEST_F(ConsoleTest, LineFeedsAskForOneRepaintServedByThePump) {
-    while (PumpOneMessage(), ui->paints == 0) {}
+    while (PumpOneMessage(hwnd), ui->paints == 0) {}
     const int before = ui->paints;
-    ConsoleWrite("a\r\nb\r\nc\r\n", 99);
-    EXPECT_FALSE(g_console.repaintPending);
-    PumpOneMessage();
+    ConsoleWrite(hwnd, "a\r\nb\r\nc\r\n");
+    EXPECT_FALSE(console.repaintPending);
+    PumpOneMessage(hwnd);
     EXPECT_EQ(ui->paints, before + 1);
-    PumpOneMessage();
+    PumpOneMessage(hwnd);
     EXPECT_EQ(ui->paints, before + 1);  // nothing left to paint
+}
+
+// Each window's log is its own console's; a window whose console has gone is written
+// to by nobody, paints no text, and its keys and close requests reach no console.
+TEST_F(ConsoleTest, EachWindowReachesItsOwnConsole) {
+    HWND other = CreateWindowExA(0, "test", "other", 0, 0, 0, 384, 272, nullptr, nullptr, nullptr, nullptr);
+    {
+        LogConsole second;
+        ConsoleOpen(second, other);
+        ConsoleWrite(other, "other");
+        ConsoleWrite(hwnd, "mine");
+        EXPECT_EQ(ConsoleOf(other), &second);
+        EXPECT_EQ(Trim(second.ring[0]), "other");
+        EXPECT_EQ(Line(0), "mine");
+    }
+    EXPECT_EQ(ConsoleOf(other), nullptr);
+    EXPECT_EQ(ConsoleOf(hwnd), &console);
+    ui->log.clear();
+    ConsoleWrite(other, "gone\r\n");
+    EXPECT_EQ(ui->log, "");
+    ui->textCalls.clear();
+    PaintConsole(other);
+    EXPECT_TRUE(ui->textCalls.empty());
+    PostInputMessage(other, WM_CHAR, 'x');
+    PostInputMessage(other, WM_CLOSE, 0);
+    EXPECT_EQ(PumpOneMessage(other), 0);
+    EXPECT_EQ(PumpOneMessage(hwnd), 0);
+    EXPECT_EQ(console.closeFlag, 0);
+    EXPECT_EQ(Line(0), "mine");
 }
 
 TEST_F(ConsoleTest, DestroyPostsQuit) {
@@ -257,7 +287,7 @@ TEST_F(ConsoleTest, LogoIsDrawnAfterTheTextTopRowLast) {
     static const unsigned char pixels[] = {0xFF, 0xEE, 0x01, 0x23};
     static LogoBitmap logo{4, 2, 16, {}, pixels};
     for (int i = 0; i < 16; ++i) logo.palette[i][0] = static_cast<unsigned char>(10 * i);
-    ConsoleSetLogo(&logo);
+    console.logo = &logo;
     PaintConsole(hwnd);
     EXPECT_EQ(ui->PixelAt(8, 6), RGB(0, 0, 0));
     EXPECT_EQ(ui->PixelAt(11, 6), RGB(30, 0, 0));

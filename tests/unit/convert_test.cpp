@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "files.h"
 #include "fixtures.h"
 #include "insert.h"
+#include "log_window.h"
 #include "next_page.h"
 #include "scripted_ui.h"
 #include "fault_plan.h"
@@ -38,6 +40,7 @@ protected:
     FlushesSkipped flushesSkipped;  // what is written is checked, not that it reached the disk
     void SetUp() override {
         ui = &ScriptedUi::Install();
+        log.emplace();
         NewRun();
         SetUserLangID(0x0409);
     }
@@ -46,7 +49,7 @@ protected:
         run = std::make_unique<AddRun>();
         streams = std::make_unique<RunStreams>();
     }
-    AddResult ConvertPage(const char* page) { return ::ConvertPage(*run, *streams, page, nullptr); }
+    AddResult ConvertPage(const char* page) { return ::ConvertPage(*run, *streams, page, log->window()); }
     // The rewrite with the first m sources of the run's image table.
     AddResult InsertPreload(const char* page, const char* curDir, const char* linkDir, int m) {
         return ::InsertPreload(*streams, run->tempNames, page, curDir,
@@ -69,6 +72,7 @@ protected:
         return written;
     }
     ScriptedUi* ui;
+    std::optional<LogWindow> log;
     ScratchDir dir;
     std::unique_ptr<AddRun> run;
     std::unique_ptr<RunStreams> streams;
@@ -540,7 +544,7 @@ TEST_F(ConvertTest, NextPageThatCannotBeRead) {
         ASSERT_EQ(ui->boxes.size(), 1u);
         EXPECT_EQ(ui->boxes[0].text, "Not found: p2.html file.");
         EXPECT_EQ(ui->log, " -> p2.html ");
-        ConsoleWriteFailures(streams->failures);
+        ConsoleWriteFailures(log->window(), streams->failures);
         EXPECT_NE(ui->log.find("    " + reason.substr(0, 40)), std::string::npos) << ui->log;
         EXPECT_EQ(ReadFile(dir / "page.html"), body);
     }

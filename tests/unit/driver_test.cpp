@@ -27,7 +27,7 @@ public:
         return done ? ProbeVerdict::AlreadyDone : ProbeVerdict::Convert;
     }
     PageResult Convert(PageAtHand& page) override {
-        PumpOneMessage();  // as the real conversions let the window answer while they read
+        PumpOneMessage(page.window);  // as the real conversions let the window answer while they read
         converted.push_back(page.path);
         dirs.push_back(page.dir);
         return convertResults.count(page.path) ? convertResults[page.path] : PageOutcome::Converted;
@@ -94,6 +94,26 @@ TEST_F(DriverTest, DirectoryHeadersAndResultWords) {
                            "\r\nC:\\A\\ : \r\n  w.htm : OK.\r\n"
                            "\r\nC:\\a\\ : \r\n  v.htm : OK.\r\n"
                            "\r\n5 converted, 1 not converted (1 not found).\r\ndone.\r\n");
+}
+
+// The window shows each line of the log as the terminal's copy has it, the result
+// words whole; the log stays the window's after the run.
+TEST_F(DriverTest, TheWindowShowsTheLog) {
+    convertResults["b"] = PageOutcome::NotConverted;
+    SetCommandLine("tool a b");
+    LogConsole console;
+    EXPECT_EQ(RunBatch(TestTool(), console, nullptr, nullptr, SW_SHOWDEFAULT), 0);
+    EXPECT_EQ(ConsoleOf(console.window), &console);
+    auto trimmed = [](std::string s) { return s.erase(s.find_last_not_of(' ') + 1); };
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = ui->log.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(trimmed(ui->log.substr(at, end - at)));
+    ASSERT_EQ(lines.size(), 11u) << ui->log;
+    EXPECT_EQ(lines[6], "  a : OK.");
+    EXPECT_EQ(lines[7], "  b (no convert)");
+    EXPECT_EQ(console.cursorRow, 11);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(trimmed(std::string(console.ring[console.top + i], kRowBytes)), lines[i]) << i;
 }
 
 // The log shows the stored name; the conversion gets the page as given, and its folder.

@@ -82,10 +82,11 @@ TEST_P(LogoPlacementTest, LogoInTheFramebuffer) {
         RegisterClassA(&wc);
         HWND hwnd = CreateWindowExA(0, "logo", "logo", 0, 0, 0, 384, 272, nullptr, nullptr,
                                     nullptr, nullptr);
-        ConsoleOpen(hwnd);
-        ConsoleSetLogo(t.logo);
-        for (int i = 0; i < kVisibleRows + scrolls; ++i) ConsoleWrite("\r\n", 2);
-        ASSERT_EQ(g_console.scrollCount, scrolls);
+        LogConsole console;
+        ConsoleOpen(console, hwnd);
+        console.logo = t.logo;
+        for (int i = 0; i < kVisibleRows + scrolls; ++i) ConsoleWrite(hwnd, "\r\n");
+        ASSERT_EQ(console.scrollCount, scrolls);
         PaintConsole(hwnd);
 
         for (int y = 0; y < t.height; ++y)

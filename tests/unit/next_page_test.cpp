@@ -9,6 +9,7 @@
 #include <regex>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "files.h"
 #include "insert.h"
 #include "link_file.h"
+#include "log_window.h"
 #include "missing_images.h"
 #include "next_page.h"
 #include "rel_next.h"
@@ -74,6 +76,7 @@ protected:
     FlushesSkipped flushesSkipped;
     void SetUp() override {
         ui = &ScriptedUi::Install();
+        log.emplace();
         run = std::make_unique<AddRun>();
         SetUserLangID(0x0409);
         unsetenv("TOVARINE_NEXT");
@@ -95,8 +98,11 @@ protected:
         WriteFile(dir / "b.gif", "GIF89a");
         WriteFile(dir / "p1.html", "<html><head>" + c.head + "</head><body>" + c.body + "</body>");
     }
-    int Convert(const std::string& name) { return Number(ConvertPage(*run, streams, (dir / name).c_str(), nullptr)); }
+    int Convert(const std::string& name) {
+        return Number(ConvertPage(*run, streams, (dir / name).c_str(), log->window()));
+    }
     ScriptedUi* ui;
+    std::optional<LogWindow> log;
     ScratchDir dir;
     RunStreams streams;
     std::unique_ptr<AddRun> run;
@@ -248,7 +254,7 @@ TEST_F(NextPageTest, MissingImages) {
     EXPECT_EQ(Convert("p1.html"), 0);
     const std::string line = "3 images of p2.html not found: a.gif, img/b.gif, e%20f.gif";
     EXPECT_EQ(printed.Take(), "    " + line + "\n");
-    ConsoleWriteFailures(streams.failures);
+    ConsoleWriteFailures(log->window(), streams.failures);
     EXPECT_EQ(ui->log, " -> p2.html (11 imgs) " + std::string("    ") + line + "\r\n");
 }
 

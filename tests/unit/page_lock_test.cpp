@@ -63,20 +63,20 @@ TEST_F(PageLockTest, ARunTurnedAwaySaysWhy) {
     ASSERT_EQ(other.Take(page.c_str()), PageLock::Held);
     StdoutCapture printed;
     PageLock lock;
-    EXPECT_FALSE(LockPageForRun(lock, page.c_str()));
+    EXPECT_FALSE(LockPageForRun(lock, page.c_str(), nullptr));
     EXPECT_EQ(printed.Take(), "Page in use by another run : " + page + "\n");
     other.Release();
     {
         FaultPlan plan;
         plan.Fail(SysCall::Lock, 1);
-        EXPECT_FALSE(LockPageForRun(lock, page.c_str()));
+        EXPECT_FALSE(LockPageForRun(lock, page.c_str(), nullptr));
         EXPECT_EQ(printed.Take(), "Cannot lock page : " + page + "\n");
-        EXPECT_TRUE(LockPageForRun(lock, page.c_str()));
+        EXPECT_TRUE(LockPageForRun(lock, page.c_str(), nullptr));
     }
     // The lock given back after a failed lock call is free for the next run.
     lock.Release();
-    EXPECT_TRUE(LockPageForRun(other, page.c_str()));
-    EXPECT_TRUE(LockPageForRun(lock, (dir / "missing.html").c_str()));
+    EXPECT_TRUE(LockPageForRun(other, page.c_str(), nullptr));
+    EXPECT_TRUE(LockPageForRun(lock, (dir / "missing.html").c_str(), nullptr));
     EXPECT_EQ(printed.Take(), "");
 }
 

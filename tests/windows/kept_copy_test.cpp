@@ -24,9 +24,9 @@ int Fail(const char* what) {
 }
 
 // The visible row of the log (0 at the top) that holds text, or -1.
-int VisibleRowWith(const char* text) {
+int VisibleRowWith(const LogConsole& console, const char* text) {
     for (int i = 0; i < kVisibleRows; ++i) {
-        const std::string row(g_console.ring[g_console.top + i], kRowBytes);
+        const std::string row(console.ring[console.top + i], kRowBytes);
         if (row.find(text) != std::string::npos) return i;
     }
     return -1;
@@ -34,7 +34,8 @@ int VisibleRowWith(const char* text) {
 
 // How many pixels of visible row i, as the screen shows it, differ from the row's text
 // drawn anew with the log's font in black on white.
-int PixelsUnlikeTheText(HWND window, int i) {
+int PixelsUnlikeTheText(const LogConsole& console, int i) {
+    const HWND window = console.window;
     RECT inside;
     GetClientRect(window, &inside);
     const int width = inside.right;
@@ -48,7 +49,7 @@ int PixelsUnlikeTheText(HWND window, int i) {
     FillRect(drawn, &row, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     HFONT font = CreateConsoleFont();
     HGDIOBJ oldFont = SelectObject(drawn, font);
-    TextOutA(drawn, 0, 0, g_console.ring[g_console.top + i], kDrawnBytes);
+    TextOutA(drawn, 0, 0, console.ring[console.top + i], kDrawnBytes);
     int unlike = 0;
     for (int y = 0; y < kLineHeight; ++y)
         for (int x = 0; x < width; ++x) unlike += GetPixel(shot, x, y) != GetPixel(drawn, x, y);
@@ -81,20 +82,21 @@ int main() {
     const std::string page = "<html><body>\r\n<a href=\"next.html\">next</a>\r\n</body></html>\r\n";
     WriteFile("page.html", page);
     WriteFile("next.html", "<img src=\"a.gif\">");
+    LogConsole console;  // the log stays the window's after the run
     {
         FaultPlan plan;
         plan.Fail(SysCall::Write, 1, FaultPlan::FromThenOn);
-        RunBatch(kAddTool, GetModuleHandleA(nullptr), nullptr, SW_SHOWNORMAL);
+        RunBatch(kAddTool, console, GetModuleHandleA(nullptr), nullptr, SW_SHOWNORMAL);
     }
     if (ReadFile("addtov0.tmp") != page) return Fail("addtov0.tmp does not hold the whole page");
-    HWND window = g_console.window;  // the window the run left, as its console knows it
+    HWND window = console.window;  // the window the run left, as its console knows it
     while (HandleOneMessage()) {
     }
     UpdateWindow(window);
-    const int row = VisibleRowWith(kKeptLine);
+    const int row = VisibleRowWith(console, kKeptLine);
     if (row < 0) return Fail("the log holds no line that says where the page is kept");
     if (!HasInk(window, row)) return Fail("the row that says where the page is kept is blank on the screen");
-    const int unlike = PixelsUnlikeTheText(window, row);
+    const int unlike = PixelsUnlikeTheText(console, row);
     std::printf("row %d, \"%s\": %d pixels unlike the text\n", row, kKeptLine, unlike);
     return unlike == 0 ? 0 : Fail("the screen does not show the line that says where the page is kept");
 }

@@ -1,8 +1,10 @@
 #include "test_system.h"
 
-#include "console.h"
+#include "win32.h"
 
-void ResetBytesAndBatch() { ConsoleReset(); }
+// On the real system the layers keep nothing of their own between tests (the log is
+// the window's, and these tests make none).
+void ResetBytesAndBatch() {}
 
 bool UseAnsiCodePage(int codePage) {
     return (GetACP() == 932) == (codePage == 932);

@@ -24,10 +24,10 @@ int Fail(const std::string& what) {
 }
 
 // How many rows of the log begin with `start` and hold `holding`.
-int RowsWith(const std::string& start, const std::string& holding) {
+int RowsWith(const LogConsole& console, const std::string& start, const std::string& holding) {
     int n = 0;
     for (int i = 0; i < kRingRows; ++i) {
-        const std::string row(g_console.ring[i], kRowBytes);
+        const std::string row(console.ring[i], kRowBytes);
         n += row.rfind(start, 0) == 0 && row.find(holding) != std::string::npos;
     }
     return n;
@@ -45,15 +45,16 @@ int main() {
     WriteFile("next.html", "<img src=\"a.gif\">");
     WriteFile(kPhoto + "/next.html", "<img src=\"b.gif\">");
 
-    RunBatch(kAddTool, GetModuleHandleA(nullptr), nullptr, SW_SHOWNORMAL);
+    LogConsole console;
+    RunBatch(kAddTool, console, GetModuleHandleA(nullptr), nullptr, SW_SHOWNORMAL);
 
     for (const std::string& page : {kPhoto + ".html", kPhoto + "/" + kPhoto + ".html"}) {
         if (ReadFile(page).find("<!-- Tovarine insert -->") == std::string::npos)
             return Fail("a page was not converted");
     }
-    if (RowsWith("  ??.html -> next.html", ": OK.") != 2)
+    if (RowsWith(console, "  ??.html -> next.html", ": OK.") != 2)
         return Fail("the log shows no \"  ??.html -> next.html ... : OK.\" for both pages");
-    if (RowsWith("?" "?/ : ", "") != 1) return Fail("the log shows no folder \"?" "?/\"");
+    if (RowsWith(console, "?" "?/ : ", "") != 1) return Fail("the log shows no folder \"?" "?/\"");
     std::printf("both pages converted, their names shown as ??\n");
     return 0;
 }
