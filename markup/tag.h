@@ -2,6 +2,8 @@
 // kinds the tools look for, and its end under the quote rule.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -41,36 +43,55 @@ class NameSorter {
 public:
     static constexpr int kHeld = 10;  // one past the longest name sorted ("PLAINTEXT")
     static TagNameRead Sort(const unsigned char* held, int length) {
-        const int n = length < kHeld ? length : kHeld;
-        if (Begins(held, n, "BODY")) return {TagName::Body, -1, 4};
-        if (Begins(held, n, "IMG")) return {TagName::Img, -1, length};
-        if (Is(held, length, "A")) return {TagName::A, -1, 1};
-        if (Is(held, length, "AREA")) return {TagName::Area, -1, 4};
-        if (Is(held, length, "LINK")) return {TagName::Link, -1, 4};
-        if (Is(held, length, "META")) return {TagName::Meta, -1, 4};
-        if (Is(held, length, "APPLET")) return {TagName::Applet, -1, 6};
-        if (length < kHeld && RawTextNamesBeginningWith(held[0]) != 0)
-            for (int e = 0; e < kRawTextCount; ++e)
+        // Most names are read against the one or two names of their initial.
+        switch (held[0] | 0x20) {
+            case 'a':
+                if (length == 1) return {TagName::A, -1, 1};
+                if (Is(held, length, "AREA")) return {TagName::Area, -1, 4};
+                if (Is(held, length, "APPLET")) return {TagName::Applet, -1, 6};
+                return {TagName::Other, -1, length};
+            case 'b':
+                if (length >= 4 && Begins(held, length, "BODY")) return {TagName::Body, -1, 4};
+                return {TagName::Other, -1, length};
+            case 'i':
+                if (length >= 3 && Begins(held, length, "IMG")) return {TagName::Img, -1, length};
+                break;
+            case 'l':
+                if (Is(held, length, "LINK")) return {TagName::Link, -1, 4};
+                return {TagName::Other, -1, length};
+            case 'm':
+                if (Is(held, length, "META")) return {TagName::Meta, -1, 4};
+                return {TagName::Other, -1, length};
+            default: break;
+        }
+        if (length < kHeld)
+            for (unsigned left = RawTextNamesBeginningWith(held[0]); left != 0; left &= left - 1) {
+                const int e = std::countr_zero(left);
                 if (Is(held, length, kRawTextElements[e])) return {TagName::RawText, e, length};
+            }
         return {TagName::Other, -1, length};
     }
 
 private:
     static bool Begins(const unsigned char* held, int n, const char* upper) {
-        int k = 0;
-        for (; upper[k] != 0; ++k)
+        for (int k = 0; upper[k] != 0; ++k)
             if (k >= n || !IsLetter(held[k], upper[k])) return false;
         return true;
     }
     static bool Is(const unsigned char* held, int length, const char* upper) {
-        int size = 0;
-        while (upper[size] != 0) ++size;
-        return length == size && Begins(held, length, upper);
+        return static_cast<int>(std::strlen(upper)) == length && Begins(held, length, upper);
     }
 };
 
-// A name ends at a blank, "/" or ">"; a "<" inside it is one of its bytes.
-inline bool EndsTagName(int c) { return IsTagBlank(c) || c == '/' || c == '>'; }
+// The bytes that end a tag's name: a blank, "/" or ">"; a "<" inside it is one of its
+// bytes.
+constexpr auto kNameEnds = [] {
+    std::array<bool, 256> ends{};
+    for (const unsigned char c : {' ', '\t', '\n', '\f', '\r', '/', '>'}) ends[c] = true;
+    return ends;
+}();
+
+inline bool EndsTagName(int c) { return c >= 0 && kNameEnds[c]; }
 
 // An ASCII letter: what a tag's name begins with.
 inline bool BeginsTagName(int c) { return IsAsciiLetter(c); }
@@ -82,7 +103,7 @@ inline TagNameRead ReadTagName(ByteReader& in) {
     const unsigned char* bytes = in.Ahead();
     const int n = in.AheadSize();
     int k = 1;
-    while (k < n && !EndsTagName(bytes[k])) ++k;
+    while (k < n && !kNameEnds[bytes[k]]) ++k;
     if (k < n) return NameSorter::Sort(bytes, k);
     unsigned char held[NameSorter::kHeld];
     const std::int64_t mark = in.Position();
@@ -108,6 +129,22 @@ inline int PeekBytes(ByteReader& in, unsigned char* bytes, int n) {
     while (got < n && in.Peek() != -1) bytes[got++] = static_cast<unsigned char>(in.Advance());
     if (got > 0) in.Rewind(mark);
     return got;
+}
+
+// After "<" or "</" with a letter peeked: takes the name; keep gets its bytes.
+template <class Keep>
+void TakeTagName(ByteReader& in, Keep&& keep) {
+    while (in.AheadSize() > 0) {
+        const unsigned char* bytes = in.Ahead();
+        const int n = in.AheadSize();
+        int k = 0;
+        while (k < n && !kNameEnds[bytes[k]]) ++k;
+        if (k > 0) {
+            keep(bytes, k);
+            in.Skip(k);
+        }
+        if (k < n) return;
+    }
 }
 
 // Follows a tag after its name to the ">" that ends it: the first ">" outside quoted
@@ -139,14 +176,40 @@ public:
     }
     // How many of the n bytes belong to the tag before its ">": n when none ends it.
     int Follow(const unsigned char* bytes, int n) {
+        if (pairs_.Any()) return FollowPairs(bytes, n);
+        // No pairs: only ">", "=", the quotes and the byte after "=" matter.
+        for (int k = 0; k < n;) {
+            if (quote_ != 0) {
+                const void* close = std::memchr(bytes + k, quote_, static_cast<std::size_t>(n - k));
+                if (close == nullptr) return n;
+                k = static_cast<int>(static_cast<const unsigned char*>(close) - bytes) + 1;
+                quote_ = 0;
+            } else if (afterEquals_) {
+                Take(bytes[k++]);
+            } else {
+                while (k < n && !kPlainStops[bytes[k]]) ++k;
+                if (k == n) return n;
+                if (bytes[k] == '>') return k;
+                afterEquals_ = true;  // "="
+                ++k;
+            }
+        }
+        return n;
+    }
+
+private:
+    static constexpr auto kPlainStops = [] {
+        std::array<bool, 256> stops{};
+        stops['>'] = stops['='] = true;
+        return stops;
+    }();
+    int FollowPairs(const unsigned char* bytes, int n) {
         for (int k = 0; k < n; ++k) {
             if (EndsAt(bytes[k])) return k;
             Take(bytes[k]);
         }
         return n;
     }
-
-private:
     PairToggle pairs_;
     int quote_ = 0;             // the quote of the value being taken
     bool afterEquals_ = false;  // "=" came, and blanks at most since

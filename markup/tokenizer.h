@@ -186,8 +186,7 @@ void EndTag(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
     consumer.Text(&kLessThan, 1);
     text(in.Ahead(), 1);
     in.Skip(1);
-    const TagNameRead name = ReadTagName(in);
-    StartTag(in, lead, 0, name).TakeName(text);
+    TakeTagName(in, text);
     TakeTagRest(in, lead, text);
 }
 
