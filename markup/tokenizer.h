@@ -161,6 +161,31 @@ namespace tokenizer_detail {
 
 constexpr unsigned char kLessThan = '<';
 
+// The length of the name that begins `from` bytes into the block read ahead, or -1
+// when it reaches the block's end.
+inline int NameLengthInBlock(const ByteReader& in, int from) {
+    const unsigned char* bytes = in.Ahead();
+    const int n = in.AheadSize();
+    int k = from;
+    while (k < n && !kNameEnds[bytes[k]]) ++k;
+    return k < n ? k - from : -1;
+}
+
+// Where a whole tag lies in the block read ahead, its first `rest` bytes (its name)
+// already read there: the whole tag through its ">" goes to the consumer at once, and
+// true is answered. False, with nothing taken, when the tag reaches past the block.
+template <class Consumer>
+bool TakeTagInBlock(ByteReader& in, const LeadBytes& lead, int rest, Consumer& consumer) {
+    const int n = in.AheadSize();
+    if (rest <= 0 || rest >= n) return false;
+    QuoteRule rule(lead);
+    const int end = rest + rule.Follow(in.Ahead() + rest, n - rest);
+    if (end >= n) return false;
+    consumer.Text(in.Ahead(), end + 1);
+    in.Skip(end + 1);
+    return true;
+}
+
 // A comment or what began as one, after "<" with "!" peeked.
 template <class Consumer>
 void Comment(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
@@ -182,8 +207,9 @@ void Comment(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
 // quote rule.
 template <class Consumer>
 void EndTag(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
-    auto text = [&](const unsigned char* bytes, int n) { consumer.Text(bytes, n); };
     consumer.Text(&kLessThan, 1);
+    if (TakeTagInBlock(in, lead, 1 + NameLengthInBlock(in, 1), consumer)) return;
+    auto text = [&](const unsigned char* bytes, int n) { consumer.Text(bytes, n); };
     text(in.Ahead(), 1);
     in.Skip(1);
     TakeTagName(in, text);
@@ -231,10 +257,14 @@ void Start(ByteReader& in, const LeadBytes& lead, Step& step, Consumer& consumer
     if (tag.Taken() || consumer.Done()) return;
     // What the consumer read of the tag is read again, as the tag.
     if (in.Position() != at) in.Rewind(at);
-    auto text = [&](const unsigned char* bytes, int n) { consumer.Text(bytes, n); };
     consumer.Text(&kLessThan, 1);
-    tag.TakeName(text);
-    if (TakeTagRest(in, lead, text) && tag.Name() == TagName::RawText) RawText(in, lead, tag.Element(), step, consumer);
+    bool ended = TakeTagInBlock(in, lead, tag.NameLength(), consumer);
+    if (!ended) {
+        auto text = [&](const unsigned char* bytes, int n) { consumer.Text(bytes, n); };
+        tag.TakeName(text);
+        ended = TakeTagRest(in, lead, text);
+    }
+    if (ended && tag.Name() == TagName::RawText) RawText(in, lead, tag.Element(), step, consumer);
 }
 
 }  // namespace tokenizer_detail
