@@ -49,6 +49,8 @@ public:
     // The bytes already read ahead, Peek's byte first; none at the end of the file.
     const unsigned char* Ahead() const { return block_ + at_ - 1; }
     int AheadSize() const { return next_ == -1 ? 0 : end_ - at_ + 1; }
+    // How many of the bytes taken last the block still holds, just before Ahead().
+    int HeldBehind() const { return next_ == -1 ? 0 : at_ - 1; }
     // Takes n bytes at once, 1 <= n <= AheadSize().
     void Skip(int n) {
         taken_ += n;

@@ -78,6 +78,10 @@ private:
             if (k >= n || !IsLetter(held[k], upper[k])) return false;
         return true;
     }
+    template <std::size_t Size>
+    static bool Is(const unsigned char* held, int length, const char (&upper)[Size]) {
+        return static_cast<int>(Size) - 1 == length && Begins(held, length, upper);
+    }
     static bool Is(const unsigned char* held, int length, const char* upper) {
         return static_cast<int>(std::strlen(upper)) == length && Begins(held, length, upper);
     }
@@ -180,12 +184,14 @@ public:
         // No pairs: only ">", "=", the quotes and the byte after "=" matter.
         for (int k = 0; k < n;) {
             if (quote_ != 0) {
-                const void* close = std::memchr(bytes + k, quote_, static_cast<std::size_t>(n - k));
-                if (close == nullptr) return n;
-                k = static_cast<int>(static_cast<const unsigned char*>(close) - bytes) + 1;
+                while (k < n && bytes[k] != quote_) ++k;
+                if (k == n) return n;
+                ++k;
                 quote_ = 0;
             } else if (afterEquals_) {
-                Take(bytes[k++]);
+                const int c = bytes[k++];
+                if (c == '"' || c == '\'') quote_ = c;
+                afterEquals_ = c == '=' || IsTagBlank(c);
             } else {
                 while (k < n && !kPlainStops[bytes[k]]) ++k;
                 if (k == n) return n;

@@ -171,9 +171,10 @@ inline int NameLengthInBlock(const ByteReader& in, int from) {
     return k < n ? k - from : -1;
 }
 
-// Where a whole tag lies in the block read ahead, its first `rest` bytes (its name)
-// already read there: the whole tag through its ">" goes to the consumer at once, and
-// true is answered. False, with nothing taken, when the tag reaches past the block.
+// After "<", where a whole tag lies in the block read ahead, its first `rest` bytes
+// (its name) already read there: the tag from its "<" through its ">" goes to the
+// consumer at once, and true is answered. False, with nothing taken, when the tag
+// reaches past the block.
 template <class Consumer>
 bool TakeTagInBlock(ByteReader& in, const LeadBytes& lead, int rest, Consumer& consumer) {
     const int n = in.AheadSize();
@@ -181,7 +182,12 @@ bool TakeTagInBlock(ByteReader& in, const LeadBytes& lead, int rest, Consumer& c
     QuoteRule rule(lead);
     const int end = rest + rule.Follow(in.Ahead() + rest, n - rest);
     if (end >= n) return false;
-    consumer.Text(in.Ahead(), end + 1);
+    if (in.HeldBehind() > 0) {
+        consumer.Text(in.Ahead() - 1, end + 2);  // the "<" is the byte before
+    } else {
+        consumer.Text(&kLessThan, 1);
+        consumer.Text(in.Ahead(), end + 1);
+    }
     in.Skip(end + 1);
     return true;
 }
@@ -207,9 +213,9 @@ void Comment(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
 // quote rule.
 template <class Consumer>
 void EndTag(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
-    consumer.Text(&kLessThan, 1);
     if (TakeTagInBlock(in, lead, 1 + NameLengthInBlock(in, 1), consumer)) return;
     auto text = [&](const unsigned char* bytes, int n) { consumer.Text(bytes, n); };
+    consumer.Text(&kLessThan, 1);
     text(in.Ahead(), 1);
     in.Skip(1);
     TakeTagName(in, text);
@@ -257,10 +263,10 @@ void Start(ByteReader& in, const LeadBytes& lead, Step& step, Consumer& consumer
     if (tag.Taken() || consumer.Done()) return;
     // What the consumer read of the tag is read again, as the tag.
     if (in.Position() != at) in.Rewind(at);
-    consumer.Text(&kLessThan, 1);
     bool ended = TakeTagInBlock(in, lead, tag.NameLength(), consumer);
     if (!ended) {
         auto text = [&](const unsigned char* bytes, int n) { consumer.Text(bytes, n); };
+        consumer.Text(&kLessThan, 1);
         tag.TakeName(text);
         ended = TakeTagRest(in, lead, text);
     }
