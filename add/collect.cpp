@@ -182,7 +182,10 @@ OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char
     if (linkCount != nullptr && !pass.Found()) *linkCount = CountOfWholePage(in, pass.Links());
     if (relNext != nullptr)
         relNext->complete = links != nullptr && !pass.Found() && !in.Failed() && pass.RelNextAll();
+    const bool readWhole = !in.Failed();
     in.Close();
+    // What a page not read to its end holds past the failure is not known.
+    if (!readWhole) return OnloadProbe::NotReadWhole;
     return pass.Found() ? OnloadProbe::Found : OnloadProbe::None;
 }
 

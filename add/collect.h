@@ -17,6 +17,7 @@ constexpr int kValueSize = 258;  // a value holds at most 257 bytes and its NUL
 // What the onLoad probe answers, by the numbers the probe has always given.
 enum class OnloadProbe {
     Unreadable = -2,  // in an encoding that no byte scanner reads (nothing printed)
+    NotReadWhole = -3,  // opened, but a read of it failed (the message is printed)
     CannotOpen = -1,  // the page cannot be opened (the message is printed)
     None = 0,         // no body tag carries onLoad
     Found = 123,      // some body tag already carries onLoad

@@ -217,8 +217,10 @@ bool KeepsItsEncoding(const CopyToRewrite& copy) {
     return SameEncoding(DetectEncoding(head, n), copy.encoding);
 }
 
-// Writes the page anew as its copy holds it. A failure to open either file shows as
-// a copy not read to its end or a failed write, and the page is put back from the copy.
+// Writes the page anew as its copy holds it: the copy read again from its first byte,
+// the page emptied again (the writer closes what it wrote first). A failure to open
+// either file shows as a copy not read to its end or a failed write, and the page is
+// put back from the copy.
 void RewriteUnchanged(const CopyToRewrite& copy, const char* page) {
     if (copy.in.Open(copy.path) != 0 || copy.out.Open(page) != 0) return;
     MessagePacer pacer(copy.in);
@@ -231,7 +233,8 @@ AddResult InsertPreload(RunStreams& streams, TempNames& names, const char* page,
                         const PreloadSources& sources) {
     return RewriteThroughCopy<AddResult>(streams, names, page, curDir, [&](const CopyToRewrite& copy) {
         if (!RewritePage(copy, sources)) return false;
-        if (KeepsItsEncoding(copy)) return true;
+        // A copy not read whole is put back whatever was written: its encoding says nothing.
+        if (copy.in.Failed() || KeepsItsEncoding(copy)) return true;
         RewriteUnchanged(copy, page);
         return false;
     });

@@ -119,9 +119,14 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, HWND w
     // A page that names its next page itself is not asked about, whatever its links.
     // The hrefs that the probe's pass read hold for this one look only.
     RelNext relNext;
-    const bool named = !AsksForEveryPage() && NamedRelNext(at.relNext, page, curDir, pageEncoding, &relNext);
+    const RelNextSearch search = AsksForEveryPage()
+                                     ? RelNextSearch::NotNamed
+                                     : NamedRelNext(streams.sourceFile, at.relNext, page, curDir, pageEncoding, &relNext);
     at.relNext.count = 0;
     at.relNext.complete = false;
+    // A page not read whole may name its next page past the failure.
+    if (search == RelNextSearch::Unread) return AddResult::CannotRead;
+    const bool named = search == RelNextSearch::Named;
     if (!named && n == 0) return AddResult::NoLinks;
     FindRealName(curName, page);
 

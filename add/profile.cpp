@@ -19,8 +19,13 @@ public:
         switch (found) {
             case OnloadProbe::Found: return ProbeVerdict::AlreadyDone;
             case OnloadProbe::Unreadable: return ProbeVerdict::Unreadable;
-            default: return ProbeVerdict::Convert;
+            // The conversion looks for no onLoad of its own: a page that the probe
+            // could not read whole is not converted.
+            case OnloadProbe::CannotOpen:
+            case OnloadProbe::NotReadWhole: return ProbeVerdict::CannotRead;
+            case OnloadProbe::None: return ProbeVerdict::Convert;
         }
+        return ProbeVerdict::Convert;
     }
 
     // Cancel in the not-found box, and a rewrite that failed, stop the batch; a page

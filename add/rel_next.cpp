@@ -117,15 +117,17 @@ private:
 
 }  // namespace
 
-bool FindRelNext(const char* page, const char* dir, RelNext* found) {
-    ByteReader in;  // silent: the link collector reports a page it cannot open
-    if (in.Open(page) != 0) return false;
+RelNextSearch FindRelNext(ByteReader& in, const char* page, const char* dir, RelNext* found) {
+    if (in.Open(page) != 0) return RelNextSearch::Unread;
     const PageEncoding encoding = EncodingOfOpenPage(in);
     const LeadBytes lead = LeadBytesOf(encoding);
     MessagePacer pacer(in);
     RelNextFinder finder(dir, encoding, found);
     Tokenize(in, lead, pacer, finder);
-    return finder.Done();
+    const bool readWhole = !in.Failed();
+    in.Close();
+    if (!readWhole) return RelNextSearch::Unread;
+    return finder.Done() ? RelNextSearch::Named : RelNextSearch::NotNamed;
 }
 
 bool ReadRelNextTag(StartTag& tag, char (&href)[kPathSize]) {
@@ -140,13 +142,13 @@ bool ReadRelNextTag(StartTag& tag, char (&href)[kPathSize]) {
     return true;
 }
 
-bool NamedRelNext(const RelNextHrefs& read, const char* page, const char* dir, const PageEncoding& encoding,
-                  RelNext* found) {
+RelNextSearch NamedRelNext(ByteReader& in, const RelNextHrefs& read, const char* page, const char* dir,
+                           const PageEncoding& encoding, RelNext* found) {
     for (int i = 0; i < read.count; ++i) {
         std::strcpy(found->href, read.href[i]);
-        if (FindLinkFile(found->path, found->storedName, dir, found->href, encoding)) return true;
+        if (FindLinkFile(found->path, found->storedName, dir, found->href, encoding)) return RelNextSearch::Named;
     }
-    return !read.complete && FindRelNext(page, dir, found);
+    return read.complete ? RelNextSearch::NotNamed : FindRelNext(in, page, dir, found);
 }
 
 bool AsksForEveryPage() {

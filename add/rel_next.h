@@ -13,11 +13,19 @@ struct RelNext {
     char storedName[kPathSize];  // that file's name as the file system stores it
 };
 
+// What a look for the page's own next page found.
+enum class RelNextSearch {
+    NotNamed,  // no rel="next" href names a file
+    Named,     // the first that does is in *found
+    Unread,    // the page could not be read to its end (the reader reported it): no
+               // answer, as a whole read might give another
+};
+
 // The first <link>, <a> or <area> tag of the page, outside comments and raw text,
 // whose rel holds the token "next" (letters in any case) and whose href names a file
-// next to the page (dir, its folder), found as a link's file is found. False when
-// there is none, or the page cannot be read (whoever reads it next says so).
-bool FindRelNext(const char* page, const char* dir, RelNext* found);
+// next to the page (dir, its folder), found as a link's file is found. The page is
+// read through `in`.
+RelNextSearch FindRelNext(ByteReader& in, const char* page, const char* dir, RelNext* found);
 
 // A page's rel="next" hrefs in page order, as FindRelNext reads them, read on the
 // probe's pass. Complete: the pass read the whole page as FindRelNext would; else the
@@ -30,9 +38,9 @@ struct RelNextHrefs {
 };
 
 // The page's next page from what its probe's pass read: the first row whose href
-// names a file; when none does and the rows are not all, FindRelNext.
-bool NamedRelNext(const RelNextHrefs& read, const char* page, const char* dir, const PageEncoding& encoding,
-                  RelNext* found);
+// names a file; when none does and the rows are not all, FindRelNext through `in`.
+RelNextSearch NamedRelNext(ByteReader& in, const RelNextHrefs& read, const char* page, const char* dir,
+                           const PageEncoding& encoding, RelNext* found);
 
 // Reads a <link>, <a> or <area> tag as FindRelNext does, with its name ahead: true
 // when its rel holds "next", its href (as the page writes it, at most 257 bytes) then

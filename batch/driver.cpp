@@ -104,6 +104,7 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, Bat
                 if (!ConfirmSkip(tool, run.window, storedName)) return Outcome::Cancelled;
                 result.why = NotConverted::AlreadyDone;
                 break;
+            case ProbeVerdict::CannotRead: result.why = NotConverted::Failed; break;
             case ProbeVerdict::Convert: result = run.tool->Convert(page); break;
         }
     }

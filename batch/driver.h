@@ -27,10 +27,11 @@ struct PageResult {
 
 // What the tool's probe makes of a page.
 enum class ProbeVerdict {
-    Convert,      // on to the conversion (a page that cannot be opened too: the
-                  // conversion reports its own failure)
+    Convert,      // on to the conversion
     AlreadyDone,  // the driver shows the "already done" box instead
     Unreadable,   // in an encoding that no byte scanner reads: left alone
+    CannotRead,   // the page could not be opened, or not read to its end (the failure
+                  // reported): left alone, as the probe cannot tell what it holds
 };
 
 // The page at hand, as the driver hands it to the tool's calls.

@@ -13,10 +13,16 @@ namespace {
 
 bool Exists(const char* path) { return Sys().attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
+// Deletes the copy; a copy deleted gives its number back to the serial, which went
+// past it when the copy was made. A copy that stays keeps its number.
+void DeleteCopy(TempNames& names, const char* tempPath) {
+    if (Sys().remove(tempPath)) --names.Serial();
+}
+
 // Puts the page back from its copy; true when the page is whole again.
-bool PutBack(FailureLines& failures, const char* page, const char* tempPath) {
+bool PutBack(FailureLines& failures, TempNames& names, const char* page, const char* tempPath) {
     if (RestoreFile(tempPath, page) == 0) {
-        Sys().remove(tempPath);
+        DeleteCopy(names, tempPath);
         return true;
     }
     failures.Report("The whole page %s is kept in : %s\n", Shown(page).text, Shown(tempPath).text);
@@ -37,17 +43,22 @@ RewriteStart BeginRewrite(RunStreams& streams, TempNames& names, const char* pag
         if (!Exists(tempPath)) break;
     }
     ++*serial;
-    if (!Sys().copy(page, tempPath, true)) return RewriteStart::CannotCopy;
+    if (!Sys().copy(page, tempPath, true)) {
+        --*serial;  // no copy was made: its number is free
+        streams.failures.Report("Cannot copy the page to : %s\n", Shown(tempPath).text);
+        return RewriteStart::CannotCopy;
+    }
     // The page is emptied next: its copy must be on the disk first.
     if (!SyncFile(tempPath)) {
-        Sys().remove(tempPath);
+        streams.failures.Report("Cannot flush to disk : %s\n", Shown(tempPath).text);
+        DeleteCopy(names, tempPath);
         return RewriteStart::CannotCopy;
     }
     if (streams.rdFile.Open(tempPath) != 0) return RewriteStart::CannotReadCopy;
     if (streams.wrFile.Open(page) != 0) {
         // The page was not opened, so not emptied: its copy is of no use.
         streams.rdFile.Close();
-        Sys().remove(tempPath);
+        DeleteCopy(names, tempPath);
         return RewriteStart::CannotWrite;
     }
     return RewriteStart::Ready;
@@ -59,10 +70,9 @@ bool FinishRewrite(RunStreams& streams, TempNames& names, const char* page, cons
     const bool readWhole = !streams.rdFile.Failed();
     streams.rdFile.Close();
     if (!written || !readWhole) {
-        PutBack(streams.failures, page, tempPath);
+        PutBack(streams.failures, names, page, tempPath);
         return false;
     }
-    Sys().remove(tempPath);
-    --names.Serial();
+    DeleteCopy(names, tempPath);
     return true;
 }

@@ -10,7 +10,9 @@
 #include "streams.h"
 
 // The names of one tool's temporary copies ("addtov%d.tmp"): the first free number
-// from a serial that lasts the run. A copy deleted gives its number back.
+// from a serial that lasts the run. A copy deleted, whatever became of its page (it
+// was rewritten, put back, or not opened for writing), gives its number back; a copy
+// that stays keeps it, and the next page takes the number after it.
 class TempNames {
 public:
     explicit TempNames(const char* pattern) : pattern_(pattern) {}
@@ -38,7 +40,8 @@ RewriteStart BeginRewrite(RunStreams& streams, TempNames& names, const char* pag
 
 // Closes both streams. When the whole copy was read and every byte of the page
 // reached the disk, the copy is deleted, its number given back, and the result is
-// true. Otherwise the page is put back from the copy (the copy is then deleted), or,
+// true. Otherwise the page is put back from the copy (the copy is then deleted, its
+// number given back), or,
 // when even that fails, the copy stays and one line (into streams.failures: on
 // standard output and in the log) says where the whole page is; the result is false.
 bool FinishRewrite(RunStreams& streams, TempNames& names, const char* page, const char* tempPath);

@@ -18,6 +18,7 @@ int ByteReader::Open(const char* path) {
     at_ = end_ = 0;
     blockStart_ = 0;
     next_ = -1;
+    path_ = path;
     file_ = Sys().open(path, Access::Read);
     failed_ = file_ == INVALID_HANDLE_VALUE;
     if (failed_) {
@@ -31,13 +32,17 @@ int ByteReader::Open(const char* path) {
 int ByteReader::Refill() {
     DWORD got = 0;
     if (file_ == INVALID_HANDLE_VALUE) return -1;
+    if (failed_) return -1;
     // The last bytes of the block stay in front of the next one, for a Rewind to them.
     const int kept = std::min(end_, kRewindBytes);
     std::memmove(block_, block_ + end_ - kept, static_cast<std::size_t>(kept));
     blockStart_ += end_ - kept;
     at_ = end_ = kept;
-    if (!Sys().read(file_, block_ + kept, kStreamBuffer, &got)) failed_ = true;
-    if (failed_ || got == 0) return -1;
+    if (!Sys().read(file_, block_ + kept, kStreamBuffer, &got)) {
+        FailReading();
+        return -1;
+    }
+    if (got == 0) return -1;
     end_ = kept + static_cast<int>(got);
     at_ = kept + 1;
     return block_[kept];
@@ -45,16 +50,19 @@ int ByteReader::Refill() {
 
 void ByteReader::RewindPastBlock(std::int64_t position) {
     if (file_ == INVALID_HANDLE_VALUE || failed_) return;
-    if (!Sys().seek(file_, position)) {
-        failed_ = true;
-        next_ = -1;
-        return;
-    }
+    if (!Sys().seek(file_, position)) return FailReading();
     // The block is read anew from there: it begins at `position`.
     blockStart_ = position;
     at_ = end_ = 0;
     taken_ = position;
     next_ = Refill();
+}
+
+void ByteReader::FailReading() {
+    if (!failed_ && failures_ != nullptr) failures_->Report(readFailure_, Shown(path_).text);
+    failed_ = true;
+    next_ = -1;
+    at_ = end_ = 0;
 }
 
 void ByteReader::Close() {
@@ -63,12 +71,14 @@ void ByteReader::Close() {
 }
 
 int ByteWriter::Open(const char* path) {
+    Close();
     failed_ = false;
     headTaken_ = false;
     StartNewBlock();
     file_ = Sys().open(path, Access::Write);
     if (file_ == INVALID_HANDLE_VALUE) {
         failures_.Report("Cannot open WR file : %s\n", Shown(path).text);
+        failed_ = true;
         return -1;
     }
     latched_ = false;

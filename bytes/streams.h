@@ -27,15 +27,16 @@ class ByteReader {
 public:
     // A reader that reports nothing: its caller tells what it could not read.
     ByteReader() = default;
-    // openFailure: what is reported into failures, with the path, when Open cannot
-    // open the file.
-    ByteReader(FailureLines& failures, const char* openFailure)
-        : failures_(&failures), openFailure_(openFailure) {}
+    // openFailure, readFailure: what is reported into failures, with the path, when
+    // Open cannot open the file, and (once) when reading it fails.
+    ByteReader(FailureLines& failures, const char* openFailure, const char* readFailure)
+        : failures_(&failures), openFailure_(openFailure), readFailure_(readFailure) {}
     ByteReader(const ByteReader&) = delete;
     ByteReader& operator=(const ByteReader&) = delete;
     ~ByteReader() { Close(); }
 
     // Closes whatever was open, then opens the file. 0, or -1 (the message reported).
+    // path must stay valid while the file is read: a failure is reported with it.
     int Open(const char* path);
     int Peek() const { return next_; }
     int Advance() {
@@ -76,6 +77,12 @@ public:
     // True when the last Open failed, or reading its file failed (the failure showed
     // as the end of the file).
     bool Failed() const { return failed_; }
+    // The file opened last, as Open was given it ("" before the first Open).
+    const char* Path() const { return path_; }
+    // A read of the same file elsewhere (a second reader's, looking ahead) failed: the
+    // file is not read to its end here either. The failure is reported as a failed
+    // read, and the reader ends.
+    void FailReading();
 
 private:
     int Refill();
@@ -83,6 +90,8 @@ private:
 
     FailureLines* failures_ = nullptr;
     const char* openFailure_ = "";
+    const char* readFailure_ = "";
+    const char* path_ = "";
     HANDLE file_ = INVALID_HANDLE_VALUE;
     int next_ = -1;
     std::int64_t taken_ = 0;
@@ -101,7 +110,9 @@ public:
     ByteWriter(const ByteWriter&) = delete;
     ByteWriter& operator=(const ByteWriter&) = delete;
 
-    // Creates the file, or empties it. 0, or -1 (the message reported).
+    // Closes a file still open first (as Close does: what was put is written), then
+    // creates the file, or empties it. 0, or -1 (the message reported; Close then
+    // answers -1 as well, so that no caller takes the file as written).
     int Open(const char* path);
     // 0, or -1 when the latch is set or the write failed (the message reported once,
     // and the file closed).
@@ -160,8 +171,10 @@ private:
 // failures the streams and the rewrites report wait in failures for the log.
 struct RunStreams {
     FailureLines failures;
-    ByteReader sourceFile{failures, "\nCannot open source file (RD) : %s\n"};  // the add tool's collectors
-    ByteReader rdFile{failures, "\nCannot open RD file : %s\n"};  // the probes, and the rewrites reading the copy
+    ByteReader sourceFile{failures, "\nCannot open source file (RD) : %s\n",
+                          "\nCannot read source file (RD) : %s\n"};  // the add tool's collectors
+    ByteReader rdFile{failures, "\nCannot open RD file : %s\n",
+                      "\nCannot read RD file : %s\n"};  // the probes, and the rewrites reading the copy
     ByteWriter wrFile{failures};                                   // the rewrites writing the page
 };
 

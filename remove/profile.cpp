@@ -9,12 +9,14 @@ namespace {
 
 class RemoveToolRun : public ToolRun {
 public:
-    // Every answer but "no onload at all" lets the removal run, a page that cannot be
-    // opened included: the removal then reports its own failure.
+    // Every answer but "no onload at all" lets the removal run, but for a page that the
+    // probe could not read whole: what it holds is not known.
     ProbeVerdict Probe(PageAtHand& page) override {
         switch (ProbeInstalledPreload(page.streams.rdFile, page.path, &page.encoding)) {
             case PreloadProbe::None: return ProbeVerdict::AlreadyDone;
             case PreloadProbe::Unreadable: return ProbeVerdict::Unreadable;
+            case PreloadProbe::CannotOpen:
+            case PreloadProbe::NotReadWhole: return ProbeVerdict::CannotRead;
             default: return ProbeVerdict::Convert;
         }
     }

@@ -383,7 +383,10 @@ PreloadProbe ProbeInstalledPreload(ByteReader& in, const char* path, PageEncodin
     MessagePacer pacer(in);
     InstalledProbe probe(in, lead);
     Tokenize(in, lead, pacer, probe);
+    const bool readWhole = !in.Failed();
     in.Close();
+    // What a page not read to its end holds past the failure is not known.
+    if (!readWhole) return PreloadProbe::NotReadWhole;
     return probe.Finding();
 }
 

@@ -10,6 +10,7 @@
 // What the probe answers, by the numbers it has always given.
 enum class PreloadProbe {
     Unreadable = -2,          // in an encoding that no byte scanner reads (nothing printed)
+    NotReadWhole = -3,        // opened, but a read of it failed (the message is printed)
     CannotOpen = -1,          // the page cannot be opened (the message is printed)
     None = 0,                 // no body tag carries onload
     Onload = 1,               // a body tag carries onload, no marker comment before it

@@ -3,24 +3,22 @@
 # (Xvfb), the Wine prefix of the Windows build folder (made on first use) and one
 # wineserver kept alive for the whole command, so each program starts quickly.
 # Usage: wine-session.sh WINBUILD COMMAND...
-# When Wine cannot run at all the tests are skipped, except under CI (CI set), where
-# that is a failure.
+# When Wine cannot run, the Windows tests fail: they are never passed unrun.
 set -euo pipefail
 
 winbuild=$(cd "$1" && pwd)
 shift
 
 cannot_run() {
-  if [[ -n "${CI:-}" ]]; then
-    echo "wine-session: $1" >&2
-    exit 1
-  fi
-  echo "wine-session: $1; skipping the Windows tests" >&2
-  exit 0
+  echo "wine-session: $1; the Windows tests cannot run" >&2
+  exit 1
 }
 
+# The Debian package that gives each program.
+declare -A package_of=([wine]=wine [wineserver]="wine wine64" [Xvfb]=xvfb [xdotool]=xdotool [import]=imagemagick)
 for tool in wine wineserver Xvfb xdotool import; do
-  command -v "$tool" >/dev/null || cannot_run "$tool is not installed"
+  command -v "$tool" >/dev/null ||
+    cannot_run "$tool is not installed (sudo apt-get install ${package_of[$tool]}, or scripts/setup.sh windows as root)"
 done
 
 export WINEPREFIX="$winbuild/wineprefix"

@@ -1,6 +1,6 @@
 # What the browser tests share, sourced by each: a scratch folder, a failure count,
 # headless Chromium and a local HTTP server. Set `work_prefix` before sourcing.
-# Exit code 77 (skipped) when Chromium cannot run, unless CI is set: then it fails.
+# Fails, naming what to install, when Chromium or python3 is missing: never passed unrun.
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovarine-${work_prefix:-browser}-XXXXXX")
 server=
@@ -13,12 +13,12 @@ failures=0
 fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
 cannot_run() {
-  echo "$(basename "$0"): $*" >&2
-  [[ -n ${CI:-} ]] && exit 1
-  exit 77
+  echo "$(basename "$0"): $*; the test cannot run" >&2
+  exit 1
 }
-chromium=$(command -v chromium || command -v chromium-browser) || cannot_run "no chromium installed"
-command -v python3 >/dev/null || cannot_run "no python3 installed"
+chromium=$(command -v chromium || command -v chromium-browser) ||
+  cannot_run "no chromium installed (sudo apt-get install chromium, or scripts/setup.sh browser as root)"
+command -v python3 >/dev/null || cannot_run "no python3 installed (sudo apt-get install python3)"
 # Chromium's sandbox refuses to run as root; an ordinary user keeps it.
 sandbox=()
 [[ $(id -u) -eq 0 ]] && sandbox=(--no-sandbox)

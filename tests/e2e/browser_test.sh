@@ -12,7 +12,7 @@
 # add tool leaves as they are, beside pages like them that it converts: none may show
 # a script error or our script in its title.
 # Usage: browser_test.sh ADD_PROGRAM REPOSITORY
-# Exit code 77 (skipped) when Chromium cannot run, unless CI is set: then it fails.
+# Fails, naming what to install, when Chromium cannot run: never passed unrun.
 set -uo pipefail
 add=$1 top=$2
 work_prefix=browser
@@ -89,7 +89,7 @@ if localedef -c -i ja_JP -f SHIFT_JIS "$work/ja_JP.SJIS" >/dev/null 2>&1 || [[ -
     fail "add tool exit code $?"
   [[ $(grep -c ": OK\." "$work/add.log") -eq 1 ]] || { cat "$work/add.log" >&2; fail "the UTF-8 page not converted"; }
 else
-  echo "no Shift-JIS locale could be built: the UTF-8 series is skipped"
+  fail "no Shift-JIS locale could be built for the UTF-8 series (sudo apt-get install locales)"
 fi
 # The tag series in one batch (one link each, so nothing is asked), under each code
 # page, each run from the pages as they were.

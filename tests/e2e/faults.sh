@@ -14,7 +14,8 @@ failures=0
 # The cases that depend on permissions run as whoever runs the tests and, when that is
 # root (who may write read-only files), once more as an ordinary user.
 users=(self)
-if [[ $(id -u) -eq 0 ]] && command -v setpriv >/dev/null; then
+if [[ $(id -u) -eq 0 ]]; then
+  command -v setpriv >/dev/null || { echo "faults.sh: setpriv is missing (sudo apt-get install util-linux)" >&2; exit 1; }
   users+=(nobody)
   chmod 755 "$root"
 fi
@@ -158,7 +159,7 @@ for d in "$long1" "$long2"; do page_with_link >"$d/page.html"; next_page >"$d/ne
 run "$add" "" missing.html folder.html "" "$long1/page.html" "$long2/page.html" page.html
 sees "  page.html -> next.html (1 img)  : OK."
 sees "done."
-printed "Cannot open source file (RD) : missing.html"
+printed "Cannot open RD file : missing.html"
 # A page that is not there keeps its name in its line.
 sees "  missing.html (no convert)"
 sees "  folder.html (no convert)"

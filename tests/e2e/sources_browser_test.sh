@@ -7,7 +7,7 @@
 # under the URL that Chromium itself asks for when it loads the next page, and show
 # no script error.
 # Usage: sources_browser_test.sh ADD_PROGRAM REPOSITORY
-# Exit code 77 (skipped) when Chromium cannot run, unless CI is set: then it fails.
+# Fails, naming what to install, when Chromium cannot run: never passed unrun.
 set -uo pipefail
 add=$(realpath "$1") top=$(realpath "$2")
 fixtures=$top/tests/fixtures/browser-sources

@@ -112,7 +112,7 @@ if localedef -c -i ja_JP -f SHIFT_JIS "$work/ja_JP.SJIS" >/dev/null 2>&1 || [[ -
   same sjis/add.stderr "add tool under Shift-JIS"
   diff -r "$expected/sjis/added" . >&2 || fail "Shift-JIS pages"
 else
-  echo "no Shift-JIS locale could be built: that part is skipped"
+  fail "no Shift-JIS locale could be built (sudo apt-get install locales)"
 fi
 # Under a Japanese locale the terminal's own words are Japanese as the boxes are, and
 # in the locale's encoding as the boxes are: Shift-JIS under ja_JP.SJIS, UTF-8 under

@@ -5,7 +5,7 @@
 # (tree_check.js): parse5 must build the original's tree but for our comment, our
 # script and the body's onload, and node must run the block, asking for its images.
 # Usage: tree_test.sh ADD_PROGRAM REPOSITORY
-# Exit code 77 (skipped) when node or parse5 is missing, unless CI is set: then it fails.
+# Fails, naming what to install, when node or parse5 is missing: never passed unrun.
 set -uo pipefail
 add=$(realpath "$1") top=$(realpath "$2")
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovarine-tree-XXXXXX")
@@ -13,14 +13,13 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 cannot_run() {
-  echo "tree_test.sh: $*" >&2
-  [[ -n ${CI:-} ]] && exit 1
-  exit 77
+  echo "tree_test.sh: $*; the test cannot run" >&2
+  exit 1
 }
 # Debian's node modules live in /usr/share/nodejs, which not every node searches.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-command -v node >/dev/null || cannot_run "no node installed"
-node -e "require('parse5')" 2>/dev/null || cannot_run "no parse5 for node (Debian: node-parse5)"
+command -v node >/dev/null || cannot_run "no node installed (sudo apt-get install nodejs)"
+node -e "require('parse5')" 2>/dev/null || cannot_run "no parse5 for node (sudo apt-get install node-parse5)"
 [[ -d $top/tests/corpus/sjis && -f $top/tests/fixtures/relnext/manual.html ]] || {
   echo "tree_test.sh: the corpus or the generated manual is missing" >&2
   exit 1

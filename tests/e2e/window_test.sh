@@ -4,7 +4,8 @@
 # wait, and message boxes answered with the keyboard and the mouse.
 #
 # Usage: window_test.sh ADD_TOOL REMOVE_TOOL X_CLOSE_WINDOW SOURCE_DIR ARTIFACT_DIR VERSION_TEXT
-# Exits 77 (skipped) when Xvfb or the tools that drive it are missing.
+# Fails, naming what to install, when Xvfb or the tools that drive it are missing, or the
+# build has no window: never passed unrun.
 #
 # Nothing here waits for a time to pass: every step waits (with a generous bound) for
 # what it needs: the window, the box, a line of the log (mirrored to standard error with
@@ -15,15 +16,20 @@ set -euo pipefail
 
 add_tool=$1 remove_tool=$2 x_close_window=$3 source_dir=$4 artifacts=$5 version_text=$6
 
+declare -A package_of=([Xvfb]=xvfb [xdotool]=xdotool [import]=imagemagick [identify]=imagemagick)
 for program in Xvfb xdotool import identify; do
-  command -v "$program" >/dev/null || { echo "SKIP: $program is not installed"; exit 77; }
+  command -v "$program" >/dev/null || {
+    echo "window_test.sh: $program is not installed (sudo apt-get install ${package_of[$program]}, or scripts/setup.sh window as root)"
+    exit 1
+  }
 done
 
 # Without a display a build with the window says why it cannot open one; one without
 # the window says so.
 probe=$(env -u DISPLAY TOVARINE_UI=gui "$add_tool" 2>&1 </dev/null || true)
 if [[ $probe == *"no window support"* ]]; then
-  echo "SKIP: this build has no window"; exit 77
+  echo "window_test.sh: this build has no window (sudo apt-get install libfltk1.3-dev libx11-dev, then build again)"
+  exit 1
 fi
 
 work=$(mktemp -d)

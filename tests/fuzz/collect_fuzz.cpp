@@ -34,6 +34,7 @@ void CheckTable(const std::string& page, int count, char (*table)[kPathSize], in
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const SameOpenFiles openFiles;
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
     static char links[kLinkRows][kPathSize], images[kImageRows][kPathSize];

@@ -38,6 +38,7 @@ void CheckRing(const LogConsole& console, HWND window) {
 // A piece whose length byte has its high bit set is written with a NUL and more text
 // after it, which the NUL ends.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const SameOpenFiles openFiles;
     const std::string input = StartRun(data, size);
     const HWND window = ConsoleWindow();
     LogConsole console;

@@ -1,5 +1,7 @@
 #include "fuzz_support.h"
 
+#include <dirent.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -119,6 +121,15 @@ void Require(bool holds, const char* property) {
     if (holds) return;
     std::fprintf(stderr, "property does not hold: %s\n", property);
     std::abort();
+}
+
+int OpenDescriptors() {
+    DIR* fds = opendir("/proc/self/fd");
+    Require(fds != nullptr, "/proc/self/fd can be read");
+    int count = 0;
+    while (const dirent* entry = readdir(fds)) count += entry->d_name[0] != '.';
+    closedir(fds);
+    return count;
 }
 
 std::string Lower(std::string s) {

@@ -39,4 +39,20 @@ inline bool IsLeadByte(int c) { return ModelLeadBytes().Leads(c); }
 // Ends the run (a crash to the fuzzer) when a property does not hold.
 void Require(bool holds, const char* property);
 
+// How many files the process has open (its entries in /proc/self/fd).
+int OpenDescriptors();
+// Made first in each input's run: when the run ends, as many files are open as when
+// it began. A file left open by one input is carried into every later one, and a long
+// run then runs out of them.
+class SameOpenFiles {
+public:
+    SameOpenFiles() : before_(OpenDescriptors()) {}
+    ~SameOpenFiles() { Require(OpenDescriptors() == before_, "every file opened for an input is closed again"); }
+    SameOpenFiles(const SameOpenFiles&) = delete;
+    SameOpenFiles& operator=(const SameOpenFiles&) = delete;
+
+private:
+    int before_;
+};
+
 std::string Lower(std::string s);

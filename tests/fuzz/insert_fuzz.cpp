@@ -198,6 +198,7 @@ bool Qualifies(const std::string& page, const char* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const SameOpenFiles openFiles;
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
     static char images[3][kPathSize];

@@ -46,6 +46,7 @@ void CheckArgList(const ArgList& args, const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const SameOpenFiles openFiles;
     const std::string line = StartRun(data, size);
     SetCommandLine(line);
     static ArgList args;  // as the driver's run holds it, off the stack

@@ -26,8 +26,9 @@ void RequireLinksAlongAsApart(const std::string& path, int added) {
     char dir[kPathSize];
     DirPrefix(dir, path.c_str(), kLinkSeparators);
     static RelNext named, alone;
-    const bool foundAlong = NamedRelNext(relNext, path.c_str(), dir, alongEncoding, &named);
-    const bool foundAlone = FindRelNext(path.c_str(), dir, &alone);
+    const bool foundAlong =
+        NamedRelNext(Streams().sourceFile, relNext, path.c_str(), dir, alongEncoding, &named) == RelNextSearch::Named;
+    const bool foundAlone = FindRelNext(Streams().sourceFile, path.c_str(), dir, &alone) == RelNextSearch::Named;
     Require(foundAlong == foundAlone, "the rel=next read along names a page where FindRelNext names one");
     if (foundAlone)
         Require(std::strcmp(named.href, alone.href) == 0 && std::strcmp(named.path, alone.path) == 0,
@@ -43,6 +44,7 @@ void RequireLinksAlongAsApart(const std::string& path, int added) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const SameOpenFiles openFiles;
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
     PageEncoding encoding;

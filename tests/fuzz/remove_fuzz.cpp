@@ -28,6 +28,7 @@ bool OnlyDropsBytes(const std::string& page, const std::string& out) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const SameOpenFiles openFiles;
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
     const RemoveResult result = RemovePreload(Streams(), RemoveNames(), path.c_str());

@@ -1,6 +1,21 @@
 #include "fault_plan.h"
 
+#include <algorithm>
+#include <map>
+
+#ifndef _WIN32
+#include <execinfo.h>
+#endif
+
 namespace {
+
+constexpr int kMostFrames = 128;  // more than any test's stack, so that its end is seen
+
+struct SiteFault {
+    CallSite site;
+    int nth;
+    FaultPlan::Repeat repeat;
+};
 
 struct Plan {
     int calls[kSysCallKinds];
@@ -8,14 +23,50 @@ struct Plan {
     int nth;  // 0: nothing planned
     FaultPlan::Repeat repeat;
     bool fired;
+    bool skipFlushes;
+    std::vector<void*> base;  // the frames above the plan's maker, where every site ends
+    std::vector<SiteFault> siteFaults;
+    std::map<CallSite, int> siteCalls;
+    std::vector<CallSite> sites;
 };
 Plan g_plan;
 
-// Counts the call; true when it is one that the plan makes fail.
+std::vector<void*> Frames() {
+    void* frames[kMostFrames];
+#ifdef _WIN32
+    const int n = CaptureStackBackTrace(0, kMostFrames, frames, nullptr);
+#else
+    const int n = backtrace(frames, kMostFrames);
+#endif
+    return std::vector<void*>(frames, frames + n);
+}
+
+// The site of the call being made: its frames without those it shares, at their end,
+// with the plan's maker.
+CallSite SiteOfCall(SysCall kind) {
+    std::vector<void*> frames = Frames();
+    std::size_t shared = 0;
+    while (shared < frames.size() && shared < g_plan.base.size() &&
+           frames[frames.size() - 1 - shared] == g_plan.base[g_plan.base.size() - 1 - shared])
+        ++shared;
+    frames.resize(frames.size() - shared);
+    return CallSite{kind, std::move(frames)};
+}
+
+bool IsPlanned(int n, int nth, FaultPlan::Repeat repeat) {
+    return nth > 0 && (n == nth || (repeat == FaultPlan::FromThenOn && n > nth));
+}
+
+// Counts the call, by its kind and by its site; true when it is one that the plan
+// makes fail.
 bool Fails(SysCall kind) {
     const int n = ++g_plan.calls[static_cast<int>(kind)];
-    const bool fails = g_plan.nth > 0 && g_plan.kind == kind &&
-                       (n == g_plan.nth || (g_plan.repeat == FaultPlan::FromThenOn && n > g_plan.nth));
+    bool fails = g_plan.kind == kind && IsPlanned(n, g_plan.nth, g_plan.repeat);
+    CallSite site = SiteOfCall(kind);
+    const int atSite = ++g_plan.siteCalls[site];
+    if (atSite == 1) g_plan.sites.push_back(site);
+    for (const SiteFault& planned : g_plan.siteFaults)
+        fails = fails || (planned.site == site && IsPlanned(atSite, planned.nth, planned.repeat));
     g_plan.fired = g_plan.fired || fails;
     return fails;
 }
@@ -45,7 +96,7 @@ bool Close(HANDLE file) {
     return Real().close(file) && !fails;
 }
 bool Seek(HANDLE file, std::int64_t at) { return !Fails(SysCall::Seek) && Real().seek(file, at); }
-bool Flush(HANDLE file) { return !Fails(SysCall::Flush) && Real().flush(file); }
+bool Flush(HANDLE file) { return !Fails(SysCall::Flush) && (g_plan.skipFlushes || Real().flush(file)); }
 bool Copy(const char* from, const char* to, bool failIfExists) {
     return !Fails(SysCall::Copy) && Real().copy(from, to, failIfExists);
 }
@@ -92,6 +143,7 @@ const SystemCalls kWithoutFlushes = WithoutFlushes();
 
 FaultPlan::FaultPlan() {
     g_plan = Plan{};
+    g_plan.base = Frames();
     UseSystemCalls(&kPlanned);
 }
 
@@ -103,7 +155,19 @@ void FaultPlan::Fail(SysCall kind, int nth, Repeat repeat) {
     g_plan.repeat = repeat;
 }
 
-void FaultPlan::Clear() { g_plan.nth = 0; }
+void FaultPlan::FailAt(const CallSite& site, int nth, Repeat repeat) {
+    const auto made = g_plan.siteCalls.find(site);
+    g_plan.siteFaults.push_back({site, (made == g_plan.siteCalls.end() ? 0 : made->second) + nth, repeat});
+}
+
+void FaultPlan::Clear() {
+    g_plan.nth = 0;
+    g_plan.siteFaults.clear();
+}
+
+const std::vector<CallSite>& FaultPlan::Sites() const { return g_plan.sites; }
+
+void FaultPlan::SkipFlushes() { g_plan.skipFlushes = true; }
 
 int FaultPlan::Calls(SysCall kind) const { return g_plan.calls[static_cast<int>(kind)]; }
 

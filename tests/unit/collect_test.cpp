@@ -237,11 +237,12 @@ TEST_F(CollectTest, CopyToTheTagEndKeepsPairsWhole) {
     };
     for (const Case& c : cases) {
         if (!UseAnsiCodePage(c.codePage)) continue;
-        WriteFile(dir / "in", c.page);
+        const std::string path = dir / "in";
+        WriteFile(path, c.page);
         ByteReader in;
         FailureLines failures;
         ByteWriter out(failures);
-        ASSERT_EQ(in.Open((dir / "in").c_str()), 0);
+        ASSERT_EQ(in.Open(path.c_str()), 0);
         ASSERT_EQ(out.Open((dir / "out").c_str()), 0);
         const LeadBytes lead = SystemLeadBytes();
         TakeUntilTagEnd(in, BodyTagEnd(lead), out);

@@ -534,8 +534,9 @@ TEST_F(ConvertTest, NextPageThatCannotBeRead) {
         StdoutCapture printed;
         {
             FaultPlan plan;
-            // The page's links are read; then the next page can be opened no more.
-            plan.Fail(SysCall::Open, 2, FaultPlan::FromThenOn);
+            // The page's links are read, and its rel="next" links; then the next page
+            // can be opened no more.
+            plan.Fail(SysCall::Open, 3, FaultPlan::FromThenOn);
             EXPECT_EQ(ConvertPage((dir / "page.html").c_str()),
                       answer == IDOK ? AddResult::NoNextPage : AddResult::Cancelled);
         }
@@ -583,14 +584,15 @@ TEST_F(ConvertTest, RewriteThatCannotStart) {
     EXPECT_FALSE(FileExists(dir / "addtov0.tmp"));
     plan.Fail(SysCall::Flush, 1);  // the copy cannot be flushed to disk: no copy
     EXPECT_EQ(InsertPreload(page.c_str(), cur.c_str(), "", 0), AddResult::CannotCopy);
-    EXPECT_FALSE(FileExists(dir / "addtov1.tmp"));
+    EXPECT_FALSE(FileExists(dir / "addtov0.tmp"));
     // The copy is opened once to flush it to disk, then for reading; then the page.
+    // The copies not made or deleted gave their numbers back.
     plan.Fail(SysCall::Open, 2);
     EXPECT_EQ(InsertPreload(page.c_str(), cur.c_str(), "", 0), AddResult::CannotReadCopy);
-    EXPECT_EQ(ReadFile(dir / "addtov2.tmp"), "<body>");  // stays, the serial moved on
+    EXPECT_EQ(ReadFile(dir / "addtov0.tmp"), "<body>");  // stays, keeping its number
     plan.Fail(SysCall::Open, 3);  // as for a read-only page: it was not emptied
     EXPECT_EQ(InsertPreload(page.c_str(), cur.c_str(), "", 0), AddResult::CannotWrite);
-    EXPECT_FALSE(FileExists(dir / "addtov3.tmp"));  // the copy is of no use: gone at once
+    EXPECT_FALSE(FileExists(dir / "addtov1.tmp"));  // the copy is of no use: gone at once
     EXPECT_EQ(ReadFile(page), "<body>");
     // A temporary path that does not fit is no copy.
     const std::string longDir(255, 'd');

@@ -203,8 +203,10 @@ TEST_F(NextPageTest, TheProbesPassFindsTheRelNextThatFindRelNextFinds) {
         char folder[kPathSize];
         DirPrefix(folder, page.c_str(), kLinkSeparators);
         RelNext alone{}, along{};
-        const bool foundAlone = FindRelNext(page.c_str(), folder, &alone);
-        const bool foundAlong = NamedRelNext(read, page.c_str(), folder, run->page.encoding, &along);
+        ByteReader in;
+        const bool foundAlone = FindRelNext(in, page.c_str(), folder, &alone) == RelNextSearch::Named;
+        const bool foundAlong =
+            NamedRelNext(in, read, page.c_str(), folder, run->page.encoding, &along) == RelNextSearch::Named;
         EXPECT_EQ(foundAlong, foundAlone) << where;
         if (foundAlone && foundAlong) {
             EXPECT_STREQ(along.href, alone.href) << where;
