@@ -82,16 +82,15 @@ void ReadTag(TagBytes& in, const TagRule& rule, int* count) {
     }
 }
 
-// Reads the rule's tag, with its name ahead; a tag that runs to the end of the page
-// is none, and what it held is not counted.
+// Reads the rule's tag, with its name ahead. A tag that runs to the end of the page
+// is none: it is looked ahead for first, so that no row takes anything of it.
 void ReadRuleTag(StartTag& tag, const TagRule& rule, int* count) {
     if (tag.Name() != rule.tag) return;
     for (int k = 0; k < rule.letters; ++k) tag.In().Advance();
     if (rule.blankAfterName && !IsAttributeBlank(tag.In().Peek())) return;
-    const int before = *count;
+    if (tag.RunsToPageEnd()) return;
     TagBytes bytes(tag.In(), tag.Lead());
     ReadTag(bytes, rule, count);
-    if (bytes.RanToPageEnd()) *count = before;
 }
 
 // The collector as a consumer of the page's tokens.

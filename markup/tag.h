@@ -189,7 +189,9 @@ public:
                 ++k;
                 quote_ = 0;
             } else if (afterEquals_) {
-                const int c = bytes[k++];
+                const int c = bytes[k];
+                if (c == '>') return k;
+                ++k;
                 if (c == '"' || c == '\'') quote_ = c;
                 afterEquals_ = c == '=' || IsTagBlank(c);
             } else {

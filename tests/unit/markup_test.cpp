@@ -82,6 +82,8 @@ TEST(MarkupTest, TokensOfTagShapes) {
         {"<script =\"></script><body>", "{script}<script =\"></script><body>"},
         {"<p title=x\"y><body>", "{other|<p title=x\"y>}{body|<body>}"},  // no value begins with that quote
         {"<p a=b", "{other|<p a=b}"},                                     // the page ends, no quote open
+        {"<p class=><body>", "{other|<p class=>}{body|<body>}"},           // an empty value, then the end
+        {"<p class= \n>\"<body>", "{other|<p class= \n>}\"{body|<body>}"},
         // End tags: their quoted values are text too.
         {"</p title=\"<body>\"><body>", "</p title=\"<body>\">{body|<body>}"},
         {"</ p><body>", "</ p>{body|<body>}"},
