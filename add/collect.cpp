@@ -61,11 +61,11 @@ struct TagRule {
     int letters;
     bool blankAfterName;
     const char* attribute;
-    char (*table)[kPathSize];
+    char (*table)[kValueSize];
     int limit;
 };
 
-TagRule LinkRule(char (*table)[kPathSize]) { return TagRule{TagName::A, 1, true, "HREF", table, kMaxLinks}; }
+TagRule LinkRule(char (*table)[kValueSize]) { return TagRule{TagName::A, 1, true, "HREF", table, kMaxLinks}; }
 
 // The attribute loop of one tag, to its end. Every byte but the tag's end is a
 // byte of some word: a ">" inside a quoted value too.
@@ -127,7 +127,7 @@ int Collect(ByteReader& in, const char* path, const TagRule& rule, PageEncoding*
 // rel="next" hrefs along. A tag that both read is read by each from its name on.
 class ProbePass : public TokenConsumer {
 public:
-    ProbePass(char (*links)[kPathSize], RelNextHrefs* relNext)
+    ProbePass(char (*links)[kValueSize], RelNextHrefs* relNext)
         : rule_(LinkRule(links)), links_(links != nullptr), relNext_(relNext) {}
     void Tag(StartTag& tag) {
         if (tag.Name() == TagName::Body) {
@@ -149,7 +149,7 @@ public:
 
 private:
     void ReadRelNext(StartTag& tag) {
-        char href[kPathSize];
+        char href[kValueSize];
         if (!ReadRelNextTag(tag, href)) return;
         if (relNext_->count < kRelNextRows)
             std::memcpy(relNext_->href[relNext_->count++], href, sizeof href);
@@ -165,7 +165,7 @@ private:
 
 // The probe; with `links`, it reads the page's links along, and with `relNext` its
 // rel="next" hrefs.
-OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char (*links)[kPathSize], int* linkCount,
+OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char (*links)[kValueSize], int* linkCount,
                   RelNextHrefs* relNext) {
     if (linkCount != nullptr) *linkCount = -1;
     if (relNext != nullptr) *relNext = RelNextHrefs{};
@@ -195,14 +195,14 @@ OnloadProbe ProbeBodyOnload(ByteReader& in, const char* path, PageEncoding* enco
 }
 
 OnloadProbe ProbeBodyOnloadReadingLinks(ByteReader& in, const char* path, PageEncoding* encoding,
-                                        char (*links)[kPathSize], int* linkCount, RelNextHrefs* relNext) {
+                                        char (*links)[kValueSize], int* linkCount, RelNextHrefs* relNext) {
     return Probe(in, path, encoding, links, linkCount, relNext);
 }
 
-int CollectLinks(ByteReader& in, const char* path, char (*table)[kPathSize], PageEncoding* encoding) {
+int CollectLinks(ByteReader& in, const char* path, char (*table)[kValueSize], PageEncoding* encoding) {
     return Collect(in, path, LinkRule(table), encoding);
 }
 
-int CollectImages(ByteReader& in, const char* path, char (*table)[kPathSize], PageEncoding* encoding) {
+int CollectImages(ByteReader& in, const char* path, char (*table)[kValueSize], PageEncoding* encoding) {
     return Collect(in, path, TagRule{TagName::Img, 3, false, "SRC", table, kMaxImages}, encoding);
 }

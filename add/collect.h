@@ -12,7 +12,6 @@ constexpr int kLinkRows = 64;
 constexpr int kMaxLinks = 62;
 constexpr int kImageRows = 128;
 constexpr int kMaxImages = 126;
-constexpr int kValueSize = 258;  // a value holds at most 257 bytes and its NUL
 
 // What the onLoad probe answers, by the numbers the probe has always given.
 enum class OnloadProbe {
@@ -30,13 +29,13 @@ OnloadProbe ProbeBodyOnload(ByteReader& in, const char* path, PageEncoding* enco
 // its end).
 // With relNext, the page's rel="next" hrefs are read along as well (see RelNextHrefs).
 OnloadProbe ProbeBodyOnloadReadingLinks(ByteReader& in, const char* path, PageEncoding* encoding,
-                                        char (*links)[kPathSize], int* linkCount,
+                                        char (*links)[kValueSize], int* linkCount,
                                         RelNextHrefs* relNext = nullptr);
 
 // What a collector answers for a page in an encoding that no byte scanner reads.
 constexpr int kUnreadablePage = -2;
 // Link targets of <a href=...> in page order; the count (at most 62), -1 when the
 // page cannot be opened or read to its end, or kUnreadablePage. *encoding as above.
-int CollectLinks(ByteReader& in, const char* path, char (*table)[kPathSize], PageEncoding* encoding);
+int CollectLinks(ByteReader& in, const char* path, char (*table)[kValueSize], PageEncoding* encoding);
 // Sources of <img src=...> in page order; the count (at most 126), or as above.
-int CollectImages(ByteReader& in, const char* path, char (*table)[kPathSize], PageEncoding* encoding);
+int CollectImages(ByteReader& in, const char* path, char (*table)[kValueSize], PageEncoding* encoding);

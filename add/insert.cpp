@@ -101,7 +101,7 @@ void PutUnicodeEscape(ByteWriter& out, long c) {
 // span with references decoded, its pairs found with readIn's lead bytes. Bytes as
 // written, and decoded characters below 0x80, are written as any text is.
 void PutSourceText(const Block& block, ValueSpan span, const EncodedText& readIn) {
-    char run[kPathSize];
+    char run[kValueSize];
     int held = 0;
     ValueReader reader(span.begin, readIn.lead);
     while (reader.Position() < span.end) {

@@ -14,7 +14,7 @@
 // and the folder of the link that leads there.
 struct PreloadSources {
     const char* linkDir;                  // text of the page written
-    const char (*images)[kPathSize];      // the sources, text of the next page
+    const char (*images)[kValueSize];      // the sources, text of the next page
     int count;                            // how many (0 or -1: none)
     std::optional<PageEncoding> readIn;   // the next page's encoding; none: the page's own
 };

@@ -1,6 +1,8 @@
 #include "link_file.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "ascii.h"
 #include "codepage.h"
@@ -10,37 +12,23 @@
 
 namespace {
 
-// Room for a value's text as UTF-8: every byte of a 257-byte value may become up to
-// three bytes of it.
-constexpr int kUtf8Room = 4 * kPathSize;
-
-// Appends the character as UTF-8; false when it does not fit.
-bool PutUtf8(char* out, int* n, long c) {
-    unsigned char bytes[4];
-    int length;
+// Appends the character as UTF-8.
+void PutUtf8(std::string* out, long c) {
     if (c < 0x80) {
-        bytes[0] = static_cast<unsigned char>(c);
-        length = 1;
+        *out += static_cast<char>(c);
     } else if (c < 0x800) {
-        bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
-        bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        length = 2;
+        *out += static_cast<char>(0xC0 | (c >> 6));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
-        bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        length = 3;
+        *out += static_cast<char>(0xE0 | (c >> 12));
+        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        bytes[0] = static_cast<unsigned char>(0xF0 | (c >> 18));
-        bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 12) & 0x3F));
-        bytes[2] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-        bytes[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        length = 4;
+        *out += static_cast<char>(0xF0 | (c >> 18));
+        *out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out += static_cast<char>(0x80 | (c & 0x3F));
     }
-    if (*n + length > kUtf8Room) return false;
-    std::memcpy(out + *n, bytes, static_cast<std::size_t>(length));
-    *n += length;
-    return true;
 }
 
 // The character of the page at `at` (before end), and how many bytes it takes; 0 when
@@ -65,20 +53,43 @@ int PageCharacter(const char* at, const char* end, const PageEncoding& encoding,
     return length;
 }
 
-// Decodes the %XX escapes of the n bytes in place; their new number.
-int DecodeEscapes(char* text, int n) {
-    int kept = 0;
-    for (int i = 0; i < n; ++i) {
-        const int high = i + 2 < n ? HexDigitValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
-        if (text[i] == '%' && low >= 0) {
-            text[kept++] = static_cast<char>(high * 16 + low);
+// Decodes the %XX escapes of the text in place.
+void DecodeEscapes(std::string* text) {
+    std::size_t kept = 0;
+    const std::size_t n = text->size();
+    std::string& t = *text;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int high = i + 2 < n ? HexDigitValue(t[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(t[i + 2]) : -1;
+        if (t[i] == '%' && low >= 0) {
+            t[kept++] = static_cast<char>(high * 16 + low);
             i += 2;
         } else {
-            text[kept++] = text[i];
+            t[kept++] = t[i];
         }
     }
-    return kept;
+    t.resize(kept);
+}
+
+// The name that text of the tools' names (UTF-8) gives on this system; false when none.
+bool NameOfUtf8(std::string* out, const std::string& utf8) {
+    // A name in the system's encoding takes no more bytes than its UTF-8.
+    std::string name(utf8.size() + 1, '\0');
+    if (!NameFromUtf8(name.data(), static_cast<int>(name.size()), utf8.data(), static_cast<int>(utf8.size())))
+        return false;
+    name.resize(std::strlen(name.c_str()));
+    *out = name;
+    return true;
+}
+
+// The name that bytes of the ANSI code page give; false when none.
+bool NameOfAnsi(std::string* out, const char* ansi) {
+    // Each byte of the code page becomes at most three of UTF-8.
+    std::string name(3 * std::strlen(ansi) + 1, '\0');
+    if (!NameFromAnsi(name.data(), static_cast<int>(name.size()), ansi)) return false;
+    name.resize(std::strlen(name.c_str()));
+    *out = name;
+    return true;
 }
 
 bool IsSlash(long c) { return c == '/' || c == '\\'; }
@@ -97,35 +108,41 @@ void LinkFile(char* out, const char* link, const LeadBytes& lead) {
     *out = 0;
 }
 
-bool BrowserFileName(char* out, const char* link, const PageEncoding& encoding) {
+bool BrowserFileName(std::string* out, const char* link, const PageEncoding& encoding) {
+    out->clear();
     const LeadBytes lead = LeadBytesOf(encoding);
     const ValueSpan span = TrimmedValue(link, lead);
-    char utf8[kUtf8Room];
-    int n = 0;
+    std::string utf8;
     for (const char* at = span.begin; at < span.end;) {
         long c = 0;
         const int length = PageCharacter(at, span.end, encoding, lead, &c);
         if (length == 0) return false;
         if (c == '#' || c == '?') break;
-        if (!PutUtf8(utf8, &n, c)) return false;
+        PutUtf8(&utf8, c);
         at += length;
     }
-    n = DecodeEscapes(utf8, n);
-    return NameFromUtf8(out, kPathSize, utf8, n);
+    DecodeEscapes(&utf8);
+    return NameOfUtf8(out, utf8);
 }
 
-bool FindLinkFile(char* path, char* storedName, const char* dir, const char* link, const PageEncoding& encoding) {
-    char name[kPathSize], asWritten[kPathSize];
-    storedName[0] = 0;
-    const bool named = BrowserFileName(name, link, encoding);
-    if (named && JoinPath(path, kPathSize, dir, name) && FindRealName(storedName, path) == 0) return true;
-    LinkFile(asWritten, link, LeadBytesOf(encoding));
-    storedName[0] = 0;
+bool FindLinkFile(std::string* path, std::string* storedName, const char* dir, const char* link,
+                  const PageEncoding& encoding) {
+    std::string name;
+    const bool named = BrowserFileName(&name, link, encoding);
+    if (named) {
+        *path = std::string(dir) + name;
+        if (FindNamedFile(storedName, path->c_str())) return true;
+    }
     // The link's bytes, as the system's A calls would read them, name the file.
-    char asWrittenName[kPathSize];
-    if (asWritten[0] == 0 || !NameFromAnsi(asWrittenName, kPathSize, asWritten)) return false;
-    if (named && std::strcmp(name, asWrittenName) == 0) return false;  // looked up already
-    return JoinPath(path, kPathSize, dir, asWrittenName) && FindRealName(storedName, path) == 0;
+    std::vector<char> asWritten(std::strlen(link) + 1);
+    LinkFile(asWritten.data(), link, LeadBytesOf(encoding));
+    std::string asWrittenName;
+    if (asWritten[0] != 0 && NameOfAnsi(&asWrittenName, asWritten.data()) && !(named && name == asWrittenName)) {
+        *path = std::string(dir) + asWrittenName;
+        if (FindNamedFile(storedName, path->c_str())) return true;
+    }
+    path->clear();
+    return false;
 }
 
 bool HasUrlScheme(const char* value, const LeadBytes& lead) {
@@ -135,6 +152,6 @@ bool HasUrlScheme(const char* value, const LeadBytes& lead) {
 }
 
 bool CanBeNextPage(const char* link, const char* dir, const PageEncoding& encoding) {
-    char path[kPathSize], storedName[kPathSize];
-    return !HasUrlScheme(link, LeadBytesOf(encoding)) && FindLinkFile(path, storedName, dir, link, encoding);
+    std::string path, storedName;
+    return !HasUrlScheme(link, LeadBytesOf(encoding)) && FindLinkFile(&path, &storedName, dir, link, encoding);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "codepage.h"
 #include "collect.h"
@@ -73,21 +74,21 @@ void MissingImagesLine(char* out, int size, int width, const char* nextLink, con
     std::strcpy(out + cut, ellipsis);
 }
 
-void ReportMissingImages(const char* nextPath, const char* nextLink, const char (*sources)[kPathSize], int m,
+void ReportMissingImages(const char* nextPath, const char* nextLink, const char (*sources)[kValueSize], int m,
                          const PageEncoding& nextEncoding, FailureLines& failures) {
-    char dir[kPathSize];
-    DirPrefix(dir, nextPath, kLinkSeparators);
+    const std::string dir = DirPrefix(nextPath, kLinkSeparators);
     const char* missing[kImageRows];
     int count = 0;
     const LeadBytes nextLead = LeadBytesOf(nextEncoding);
     for (int i = 0; i < m && count < kImageRows; ++i) {
-        char path[kPathSize], storedName[kPathSize], file[kPathSize];
+        std::string path, storedName;
+        char file[kValueSize];
         if (IsAbsoluteUrl(TrimmedValue(sources[i], nextLead), nextLead)) continue;  // a scheme, "/" or "\": not a file here
         LinkFile(file, sources[i], nextLead);
         if (file[0] == 0) continue;  // empty, or a fragment alone: nothing is fetched
-        if (!FindLinkFile(path, storedName, dir, sources[i], nextEncoding)) missing[count++] = sources[i];
+        if (!FindLinkFile(&path, &storedName, dir.c_str(), sources[i], nextEncoding)) missing[count++] = sources[i];
     }
-    char line[kPathSize + 2 * kPathSize];
+    char line[3 * kValueSize];
     MissingImagesLine(line, sizeof line, kDrawnBytes - 4, nextLink, missing, count);
     if (line[0] != 0) failures.ReportLine(line);
 }

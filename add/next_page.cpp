@@ -34,6 +34,9 @@ constexpr const char kChoiceTextEn[] = "Now setting: %s \r\nIs the next: %s ?";
 constexpr const char kNotFoundCaptionEn[] = "AddTovarine : next page referring error ";
 constexpr const char kNotFoundTextEn[] = "Not found: %s file.";
 
+// Room in a box's caption and text for a stored name as shown, a link and the words.
+constexpr int kBoxTextSize = 1024;
+
 void WriteOffer(HWND window, const char* link) {
     ConsoleWrite(window, " -> ");
     ConsoleWrite(window, link);
@@ -42,7 +45,7 @@ void WriteOffer(HWND window, const char* link) {
 
 // Box texts are formatted into their buffers and cut there when too long.
 bool AcceptsLink(HWND window, const char* curName, const char* link) {
-    char caption[kPathSize], text[kPathSize];
+    char caption[kBoxTextSize], text[kBoxTextSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kChoiceCaptionJa : kChoiceCaptionEn);
     std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, Shown(curName).text, link);
     return MessageBoxA(window, text, caption, MB_YESNO | MB_ICONINFORMATION | MB_TOPMOST) == IDYES;
@@ -60,7 +63,7 @@ void MoveToFront(int (&order)[kOrderSize], int i) {
 // accepting any other could only end in the not-found box.
 int ChooseLink(AddRun& run, int n, HWND window, const char* curName, int* lastOffered, const char* curDir,
                const PageEncoding& encoding) {
-    const char (*links)[kPathSize] = run.page.links;
+    const char (*links)[kValueSize] = run.page.links;
     if (n == 1) {
         WriteOffer(window, links[0]);
         return 0;
@@ -79,7 +82,7 @@ int ChooseLink(AddRun& run, int n, HWND window, const char* curName, int* lastOf
 }
 
 AddResult NotFound(HWND window, const char* link) {
-    char caption[kPathSize], text[kPathSize];
+    char caption[kBoxTextSize], text[kBoxTextSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kNotFoundCaptionJa : kNotFoundCaptionEn);
     std::snprintf(text, sizeof text, Japanese() ? kNotFoundTextJa : kNotFoundTextEn, link);
     const int answer =
@@ -113,50 +116,51 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, HWND w
     at.linksRead = -1;
     if (n < 0) n = CollectLinks(streams.sourceFile, page, at.links, &pageEncoding);
     if (n < 0) return AddResult::CannotRead;
-    char curDir[kPathSize], curName[kPathSize], nextFile[kPathSize], nextName[kPathSize];
-    if (std::strlen(page) >= sizeof curDir) return AddResult::CannotRead;
-    DirPrefix(curDir, page, kLinkSeparators);
+    const std::string curDir = DirPrefix(page, kLinkSeparators);
     // A page that names its next page itself is not asked about, whatever its links.
     // The hrefs that the probe's pass read hold for this one look only.
     RelNext relNext;
     const RelNextSearch search = AsksForEveryPage()
                                      ? RelNextSearch::NotNamed
-                                     : NamedRelNext(streams.sourceFile, at.relNext, page, curDir, pageEncoding, &relNext);
+                                     : NamedRelNext(streams.sourceFile, at.relNext, page, curDir.c_str(), pageEncoding, &relNext);
     at.relNext.count = 0;
     at.relNext.complete = false;
     // A page not read whole may name its next page past the failure.
     if (search == RelNextSearch::Unread) return AddResult::CannotRead;
     const bool named = search == RelNextSearch::Named;
     if (!named && n == 0) return AddResult::NoLinks;
-    FindRealName(curName, page);
+    std::string curName;
+    FindRealName(&curName, page);
 
     int lastOffered = 0;
-    const int p = named ? -1 : ChooseLink(run, n, window, curName, &lastOffered, curDir, pageEncoding);
+    const int p =
+        named ? -1 : ChooseLink(run, n, window, curName.c_str(), &lastOffered, curDir.c_str(), pageEncoding);
     const char* nextLink = named ? relNext.href : at.links[p >= 0 ? p : lastOffered];
     if (named) WriteRelNext(window, nextLink);
     // The link is text of the page.
     const LeadBytes pageLead = LeadBytesOf(pageEncoding);
+    char nextFile[kValueSize];
     LinkFile(nextFile, nextLink, pageLead);
-    DirPrefix(at.linkDir, nextFile, kLinkSeparators, pageLead);
-    nextName[0] = 0;
+    at.linkDir = DirPrefix(nextFile, kLinkSeparators, pageLead);
+    std::string nextName;
     if (named) {
-        std::strcpy(at.nextPath, relNext.path);
-        std::strcpy(nextName, relNext.storedName);
+        at.nextPath = relNext.path;
+        nextName = relNext.storedName;
     } else if (p >= 0) {
-        FindLinkFile(at.nextPath, nextName, curDir, nextLink, pageEncoding);
+        FindLinkFile(&at.nextPath, &nextName, curDir.c_str(), nextLink, pageEncoding);
     }
-    if (nextName[0] == 0) return NotFound(window, nextLink);
+    if (nextName.empty()) return NotFound(window, nextLink);
 
-    const int m = CollectImages(streams.sourceFile, at.nextPath, at.images, &at.nextEncoding);
+    const int m = CollectImages(streams.sourceFile, at.nextPath.c_str(), at.images, &at.nextEncoding);
     // A next page that the scanners cannot read is as good as missing.
     if (m == kUnreadablePage) {
-        ReportUnreadable(at.nextPath, at.nextEncoding, "not read");
+        ReportUnreadable(at.nextPath.c_str(), at.nextEncoding, "not read");
         return NotFound(window, nextLink);
     }
     // A next page that cannot be read is as good as missing (its failure is reported).
     if (m < 0) return NotFound(window, nextLink);
     WriteImageCount(window, m);
-    ReportMissingImages(at.nextPath, nextLink, at.images, m, at.nextEncoding, streams.failures);
-    return InsertPreload(streams, run.tempNames, page, curDir,
-                         PreloadSources{at.linkDir, at.images, m, at.nextEncoding});
+    ReportMissingImages(at.nextPath.c_str(), nextLink, at.images, m, at.nextEncoding, streams.failures);
+    return InsertPreload(streams, run.tempNames, page, curDir.c_str(),
+                         PreloadSources{at.linkDir.c_str(), at.images, m, at.nextEncoding});
 }

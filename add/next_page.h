@@ -2,6 +2,8 @@
 // preload block for its images.
 #pragma once
 
+#include <string>
+
 #include "collect.h"
 #include "encoding.h"
 #include "paths.h"
@@ -15,14 +17,14 @@ constexpr int kOrderSize = 64;
 struct AddPage {
     PageEncoding encoding = SystemEncoding();  // from the first block the probe read
     int linksRead = -1;  // how many links the probe's pass read into links; -1: none
-    char links[kLinkRows][kPathSize];
+    char links[kLinkRows][kValueSize];
     RelNextHrefs relNext;  // the rel="next" hrefs the probe's pass read; none, not complete
     // The chosen next page: its file next to the page, the folder of the link that
     // names it, and the sources of its images, read in its own encoding.
-    char nextPath[kPathSize];
-    char linkDir[kPathSize];
+    std::string nextPath;
+    std::string linkDir;
     PageEncoding nextEncoding = SystemEncoding();
-    char images[kImageRows][kPathSize];
+    char images[kImageRows][kValueSize];
 };
 
 // What the add tool keeps over one run.

@@ -101,10 +101,10 @@ public:
     RelNextFinder(const char* dir, const PageEncoding& encoding, RelNext* found)
         : dir_(dir), encoding_(encoding), found_(found) {}
     void Tag(StartTag& tag) {
-        char href[kPathSize];
+        char href[kValueSize];
         if (!ReadRelNextTag(tag, href)) return;
         std::strcpy(found_->href, href);
-        named_ = FindLinkFile(found_->path, found_->storedName, dir_, found_->href, encoding_);
+        named_ = FindLinkFile(&found_->path, &found_->storedName, dir_, found_->href, encoding_);
     }
     bool Done() const { return named_; }
 
@@ -130,7 +130,7 @@ RelNextSearch FindRelNext(ByteReader& in, const char* page, const char* dir, Rel
     return finder.Done() ? RelNextSearch::Named : RelNextSearch::NotNamed;
 }
 
-bool ReadRelNextTag(StartTag& tag, char (&href)[kPathSize]) {
+bool ReadRelNextTag(StartTag& tag, char (&href)[kValueSize]) {
     if (!IsLinkTag(tag.Name())) return false;
     tag.TakeName(Drop);
     TagBytes bytes(tag.In(), tag.Lead());
@@ -146,7 +146,7 @@ RelNextSearch NamedRelNext(ByteReader& in, const RelNextHrefs& read, const char*
                            const PageEncoding& encoding, RelNext* found) {
     for (int i = 0; i < read.count; ++i) {
         std::strcpy(found->href, read.href[i]);
-        if (FindLinkFile(found->path, found->storedName, dir, found->href, encoding)) return RelNextSearch::Named;
+        if (FindLinkFile(&found->path, &found->storedName, dir, found->href, encoding)) return RelNextSearch::Named;
     }
     return read.complete ? RelNextSearch::NotNamed : FindRelNext(in, page, dir, found);
 }

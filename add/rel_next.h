@@ -6,11 +6,12 @@
 #include "paths.h"
 #include "streams.h"
 #include "tokenizer.h"
+#include "url_text.h"
 
 struct RelNext {
-    char href[kPathSize];        // the tag's href as the page writes it
-    char path[kPathSize];        // the file found: the page's folder and the name that found it
-    char storedName[kPathSize];  // that file's name as the file system stores it
+    char href[kValueSize];   // the tag's href as the page writes it
+    std::string path;        // the file found: the page's folder and the name that found it
+    std::string storedName;  // that file's name as the file system stores it
 };
 
 // What a look for the page's own next page found.
@@ -34,7 +35,7 @@ constexpr int kRelNextRows = 8;
 struct RelNextHrefs {
     int count = 0;
     bool complete = false;
-    char href[kRelNextRows][kPathSize];
+    char href[kRelNextRows][kValueSize];
 };
 
 // The page's next page from what its probe's pass read: the first row whose href
@@ -45,7 +46,7 @@ RelNextSearch NamedRelNext(ByteReader& in, const RelNextHrefs& read, const char*
 // Reads a <link>, <a> or <area> tag as FindRelNext does, with its name ahead: true
 // when its rel holds "next", its href (as the page writes it, at most 257 bytes) then
 // in href. The reader stops at the tag's end.
-bool ReadRelNextTag(StartTag& tag, char (&href)[kPathSize]);
+bool ReadRelNextTag(StartTag& tag, char (&href)[kValueSize]);
 
 // True when TOVARINE_NEXT=ask: every page is asked about, as when none named its next.
 bool AsksForEveryPage();

@@ -4,6 +4,11 @@
 
 #include "codepage.h"
 
+// A value read from a page (a link, a source, an href) holds at most 257 bytes and its
+// NUL: a limit about pages, not about the system's paths. The tables of values keep
+// rows of this size.
+constexpr int kValueSize = 258;
+
 // One character of a value.
 struct ValueChar {
     long value;    // the byte as written (a pair's lead byte), or the decoded code point

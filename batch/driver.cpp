@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "console.h"
 #include "encoding.h"
@@ -9,6 +10,7 @@
 #include "names.h"
 #include "page_lock.h"
 #include "paths.h"
+#include "syscalls.h"
 
 namespace {
 
@@ -22,15 +24,13 @@ constexpr int kEscape = 27;
 enum class Outcome { Done, Stop, Cancelled };
 
 // What the driver keeps over one run: the command line, the window, the tool's state,
-// the streams, the folder of the page before, and the names of the page at hand.
+// the streams and the folder of the page before.
 struct BatchRun {
     ArgList args;
     HWND window = nullptr;
     std::unique_ptr<ToolRun> tool;
     RunStreams streams;
-    char previousDir[kPathSize] = "";
-    char prefix[kArgTextSize];  // an argument's folder may be longer than a path
-    char storedName[kPathSize];
+    std::string previousDir;
 };
 
 bool RegisterToolClass(const ToolProfile& tool, HINSTANCE instance) {
@@ -54,7 +54,7 @@ void WriteBanner(const ToolProfile& tool, HWND window) {
 // Shows the "already done" box for a page the probe turned away; false on Cancel.
 bool ConfirmSkip(const ToolProfile& tool, HWND window, const char* storedName) {
     const char* format = Japanese() ? tool.alreadyDoneJa : tool.alreadyDoneEn;
-    char text[kPathSize + 160];
+    char text[kShownNameSize + 160];
     std::snprintf(text, sizeof text, format, Shown(storedName).text);
     return MessageBoxA(window, text, tool.caption, kChoiceStyle) != IDCANCEL;
 }
@@ -67,29 +67,27 @@ void WriteUnreadable(HWND window, const PageEncoding& encoding) {
 }
 
 Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, BatchCounts& counts) {
-    char* const prefix = run.prefix;
-    char* const storedName = run.storedName;
-    char* const previousDir = run.previousDir;
-    DirPrefix(prefix, arg, tool.separators);
-    const bool prefixFits = std::strlen(prefix) < static_cast<std::size_t>(kPathSize);
-    if (prefixFits && std::strcmp(prefix, previousDir) != 0) {
-        std::strcpy(previousDir, prefix);
+    const std::string prefix = DirPrefix(arg, tool.separators);
+    if (prefix != run.previousDir) {
+        run.previousDir = prefix;
         ConsoleWrite(run.window, "\r\n");
-        ConsoleWrite(run.window, Shown(prefix).text);
+        ConsoleWrite(run.window, Shown(prefix.c_str()).text);
         ConsoleWrite(run.window, " : \r\n");
     }
-    FindRealName(storedName, arg);
+    std::string storedName;
+    FindRealName(&storedName, arg);
     // A page that is not there keeps the name it was given, so the log says which.
-    const char* shownName = storedName[0] != 0 ? storedName : arg + std::strlen(prefix);
+    const char* shownName = !storedName.empty() ? storedName.c_str() : arg + prefix.size();
     ConsoleWrite(run.window, "  ");
     ConsoleWrite(run.window, Shown(shownName).text);
 
     PageLock lock;  // from the probe to the end of the rewrite
     PageLock::State lockState = PageLock::Held;
     PageResult result(PageOutcome::NotConverted);
-    PageAtHand page{arg, prefix, run.streams, run.window, SystemEncoding()};
-    if (!prefixFits || std::strlen(prefix) + std::strlen(storedName) >= static_cast<std::size_t>(kPathSize)) {
-        // too long to handle safely: left alone
+    PageAtHand page{arg, prefix.c_str(), run.streams, run.window, SystemEncoding()};
+    const bool systemNamesIt = SystemNamesPath(arg);
+    if (!systemNamesIt) {
+        run.streams.failures.Report("Path too long for the system : %s\n", Shown(arg).text);
     } else if (!LockPageForRun(lock, arg, run.window, &lockState)) {
         // another run has the page, or it cannot be locked: left alone
         if (lockState == PageLock::InUse) result.why = NotConverted::InUse;
@@ -101,7 +99,7 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, Bat
                 result.why = NotConverted::Encoding;
                 break;
             case ProbeVerdict::AlreadyDone:
-                if (!ConfirmSkip(tool, run.window, storedName)) return Outcome::Cancelled;
+                if (!ConfirmSkip(tool, run.window, storedName.c_str())) return Outcome::Cancelled;
                 result.why = NotConverted::AlreadyDone;
                 break;
             case ProbeVerdict::CannotRead: result.why = NotConverted::Failed; break;
@@ -114,7 +112,7 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, Bat
     if (outcome == PageOutcome::Converted)
         counts.Converted();
     else
-        counts.NotConverted(storedName[0] == 0 ? NotConverted::NotFound : result.why);
+        counts.NotConverted(storedName.empty() && systemNamesIt ? NotConverted::NotFound : result.why);
     return outcome == PageOutcome::StopBatch ? Outcome::Stop : Outcome::Done;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "paths.h"
 #include "win32.h"
@@ -21,15 +22,19 @@ void FailureLines::Keep(const char* text) {
 }
 
 void FailureLines::Report(const char* format, ...) {
-    std::va_list args, again;
+    std::va_list args, measure, again;
     va_start(args, format);
+    va_copy(measure, args);
     va_copy(again, args);
     std::vprintf(format, args);
-    char text[2 * kPathSize + 128];
-    std::vsnprintf(text, sizeof text, format, again);
+    // The line holds whole paths, however long the system lets them be.
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, again);
     va_end(again);
+    va_end(measure);
     va_end(args);
-    Keep(text);
+    Keep(text.c_str());
 }
 
 void FailureLines::ReportLine(const char* line) {

@@ -9,6 +9,7 @@
 // formatted into them, and a character that the code page lacks shows as "?".
 #pragma once
 
+#include <climits>
 #include <string>
 
 #include "codepage.h"
@@ -20,8 +21,14 @@
 // locale, UTF-8 under any other). Its lead bytes are NameLeadBytes() (codepage.h).
 PageEncoding NameEncoding();
 
-// A name (or a path) as the log and the boxes show it.
-constexpr int kShownNameSize = 3 * kPathSize;
+// A name (or a path) as the log and the boxes show it: room for any path the system
+// takes, in the ANSI code page on Windows (at most two bytes for each of 32,767 UTF-16
+// units), as it is on Linux.
+#ifdef _WIN32
+constexpr int kShownNameSize = 2 * 32767;
+#else
+constexpr int kShownNameSize = PATH_MAX;
+#endif
 struct ShownName {
     char text[kShownNameSize];
 };

@@ -62,6 +62,17 @@ void SplitLine(ArgList& out) {
     out.arg[out.count] = out.text + pos;
 }
 
+#ifdef _WIN32
+// The last part of a path, its name (names on Windows are UTF-8: no byte of a
+// character from 0x80 on is a separator).
+const char* NamePart(const char* path) {
+    const char* name = path;
+    for (const char* at = path; *at != 0; ++at)
+        if (*at == '\\' || *at == '/') name = at + 1;
+    return name;
+}
+#endif
+
 }  // namespace
 
 void SplitCommandLine(ArgList& args) {
@@ -72,8 +83,8 @@ void SplitCommandLine(ArgList& args) {
         SplitLine(args);
 }
 
-int FindRealName(char* out, const char* path) {
-    out[0] = 0;
+int FindRealName(std::string* out, const char* path) {
+    out->clear();
     FoundFile found;
     HANDLE search = Sys().find(path, &found);
     if (search == INVALID_HANDLE_VALUE) return -1;
@@ -88,31 +99,29 @@ int FindRealName(char* out, const char* path) {
         }
     }
     Sys().findClose(search);
-    // A name cut short would name another file: one that does not fit is none.
-    if (std::strlen(found.name) >= static_cast<std::size_t>(kPathSize)) return -1;
-    std::strcpy(out, found.name);
+    *out = found.name;
     return 0;
 }
 
-int DirPrefix(char* out, const char* path, const char* separators, const LeadBytes& lead) {
-    int end = 0;  // one past the last separator
+bool FindNamedFile(std::string* storedName, const char* path) {
+    storedName->clear();
+#ifdef _WIN32
+    // Windows' search would take these for wildcards; no Windows name holds them.
+    if (std::strpbrk(NamePart(path), "*?<>\"") != nullptr) return false;
+#endif
+    // The look-up of attributes takes the path as a name, never as a pattern, and
+    // compares its letters as an open does.
+    const DWORD attributes = Sys().attributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    return FindRealName(storedName, path) == 0;
+}
+
+std::string DirPrefix(const char* path, const char* separators, const LeadBytes& lead) {
+    std::size_t end = 0;  // one past the last separator
     PairToggle pairs(lead);
-    for (int i = 0; path[i] != 0; ++i) {
+    for (std::size_t i = 0; path[i] != 0; ++i) {
         const unsigned char b = static_cast<unsigned char>(path[i]);
         if (!pairs.InPair(b) && std::strchr(separators, b) != nullptr) end = i + 1;
     }
-    std::memcpy(out, path, end);
-    out[end] = 0;
-    return 0;
-}
-
-bool JoinPath(char* out, int size, const char* a, const char* b) {
-    std::size_t la = std::strlen(a), lb = std::strlen(b);
-    if (la + lb + 1 > static_cast<std::size_t>(size)) {
-        out[0] = 0;
-        return false;
-    }
-    std::memcpy(out, a, la);
-    std::memcpy(out + la, b, lb + 1);
-    return true;
+    return std::string(path, end);
 }

@@ -1,9 +1,10 @@
 // Command line and paths: the argument list, stored names, directory prefixes.
 #pragma once
 
+#include <string>
+
 #include "codepage.h"
 
-constexpr int kPathSize = 260;          // every path buffer: 259 bytes and the NUL
 constexpr int kMaxArgs = 1024;          // argument 0 (the program) counted
 constexpr int kArgTextSize = 0x20000;
 
@@ -32,17 +33,22 @@ struct ArgList {
 // or a blank). Cannot fail.
 void SplitCommandLine(ArgList& args);
 
-// The name under which the file system stores path (no directory). 0 when found,
-// -1 when nothing or only a directory matched, -2 when the first two matches are
-// directories; out is empty then.
-int FindRealName(char* out, const char* path);
+// Paths are held whole (std::string), as long as the system takes them: no limit of
+// the tools' own stands below the system's (SystemNamesPath, syscalls.h).
 
-// out = path up to and including its last separator (any byte of separators),
-// double-byte aware by lead (a file name's by default; a link's is the page's);
-// empty when there is none. out needs room for strlen(path)+1.
-int DirPrefix(char* out, const char* path, const char* separators,
-              const LeadBytes& lead = NameLeadBytes());
+// The name under which the file system stores path (no directory); path may be a
+// pattern with wildcards. 0 when found, -1 when nothing or only a directory matched,
+// -2 when the first two matches are directories; out is empty then.
+int FindRealName(std::string* out, const char* path);
 
-// Copies a and then b into out (size bytes). Returns false, leaving out empty, when
-// the whole does not fit: paths are never cut.
-bool JoinPath(char* out, int size, const char* a, const char* b);
+// True when a file (no folder) is at path, looked up by that very name: never as a
+// pattern, whatever "*" or "?" it holds, and with its letters compared as the system
+// compares them when it opens the file (as written on Linux, as a browser or a web
+// server there finds them; in any case on Windows). storedName then holds the file's
+// name as the file system stores it; it is empty otherwise.
+bool FindNamedFile(std::string* storedName, const char* path);
+
+// path up to and including its last separator (any byte of separators), double-byte
+// aware by lead (a file name's by default; a link's is the page's); empty when there
+// is none.
+std::string DirPrefix(const char* path, const char* separators, const LeadBytes& lead = NameLeadBytes());

@@ -32,33 +32,37 @@ bool PutBack(FailureLines& failures, TempNames& names, const char* page, const c
 }  // namespace
 
 RewriteStart BeginRewrite(RunStreams& streams, TempNames& names, const char* page, const char* dir,
-                          char* tempPath) {
+                          std::string* tempPath) {
     int* serial = &names.Serial();
-    if (std::strlen(page) >= static_cast<std::size_t>(kPathSize)) return RewriteStart::CannotCopy;
     // A leftover copy may be the only whole copy of a page: never replace one.
     for (;; ++*serial) {
         char name[32];
         std::snprintf(name, sizeof name, names.Pattern(), *serial);
-        if (!JoinPath(tempPath, kPathSize, dir, name)) return RewriteStart::CannotCopy;
-        if (!Exists(tempPath)) break;
+        *tempPath = std::string(dir) + name;
+        if (!SystemNamesPath(tempPath->c_str())) {
+            streams.failures.Report("Path too long for the system : %s\n", Shown(tempPath->c_str()).text);
+            return RewriteStart::CannotCopy;
+        }
+        if (!Exists(tempPath->c_str())) break;
     }
     ++*serial;
-    if (!Sys().copy(page, tempPath, true)) {
+    const char* copy = tempPath->c_str();
+    if (!Sys().copy(page, copy, true)) {
         --*serial;  // no copy was made: its number is free
-        streams.failures.Report("Cannot copy the page to : %s\n", Shown(tempPath).text);
+        streams.failures.Report("Cannot copy the page to : %s\n", Shown(copy).text);
         return RewriteStart::CannotCopy;
     }
     // The page is emptied next: its copy must be on the disk first.
-    if (!SyncFile(tempPath)) {
-        streams.failures.Report("Cannot flush to disk : %s\n", Shown(tempPath).text);
-        DeleteCopy(names, tempPath);
+    if (!SyncFile(copy)) {
+        streams.failures.Report("Cannot flush to disk : %s\n", Shown(copy).text);
+        DeleteCopy(names, copy);
         return RewriteStart::CannotCopy;
     }
-    if (streams.rdFile.Open(tempPath) != 0) return RewriteStart::CannotReadCopy;
+    if (streams.rdFile.Open(copy) != 0) return RewriteStart::CannotReadCopy;
     if (streams.wrFile.Open(page) != 0) {
         // The page was not opened, so not emptied: its copy is of no use.
         streams.rdFile.Close();
-        DeleteCopy(names, tempPath);
+        DeleteCopy(names, copy);
         return RewriteStart::CannotWrite;
     }
     return RewriteStart::Ready;

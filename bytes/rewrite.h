@@ -5,6 +5,8 @@
 // tools rewrite their pages through RewriteThroughCopy.
 #pragma once
 
+#include <string>
+
 #include "encoding.h"
 #include "paths.h"
 #include "streams.h"
@@ -36,7 +38,7 @@ enum class RewriteStart {
 // it in streams.rdFile and the page in streams.wrFile. tempPath receives the copy's
 // path.
 RewriteStart BeginRewrite(RunStreams& streams, TempNames& names, const char* page, const char* dir,
-                          char* tempPath);
+                          std::string* tempPath);
 
 // Closes both streams. When the whole copy was read and every byte of the page
 // reached the disk, the copy is deleted, its number given back, and the result is
@@ -62,15 +64,15 @@ struct CopyToRewrite {
 template <class Result, class Rewrite>
 Result RewriteThroughCopy(RunStreams& streams, TempNames& names, const char* page, const char* dir,
                           Rewrite&& rewrite) {
-    char tempPath[kPathSize];
-    switch (BeginRewrite(streams, names, page, dir, tempPath)) {
+    std::string tempPath;
+    switch (BeginRewrite(streams, names, page, dir, &tempPath)) {
         case RewriteStart::Ready: break;
         case RewriteStart::CannotCopy: return Result::CannotCopy;
         case RewriteStart::CannotReadCopy: return Result::CannotReadCopy;
         case RewriteStart::CannotWrite: return Result::CannotWrite;
     }
     const bool changed =
-        rewrite(CopyToRewrite{streams.rdFile, streams.wrFile, tempPath, EncodingOfOpenPage(streams.rdFile)});
-    if (!FinishRewrite(streams, names, page, tempPath)) return Result::WriteFailed;
+        rewrite(CopyToRewrite{streams.rdFile, streams.wrFile, tempPath.c_str(), EncodingOfOpenPage(streams.rdFile)});
+    if (!FinishRewrite(streams, names, page, tempPath.c_str())) return Result::WriteFailed;
     return changed ? Result::Rewritten : Result::Unchanged;
 }

@@ -1,6 +1,8 @@
 #include "syscalls.h"
 
+#include <climits>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -17,18 +19,55 @@ constexpr DWORD kFlushAccess = GENERIC_READ;
 #endif
 
 #ifdef _WIN32
-// A name of the tools (UTF-8) as the system's W calls take it. A name that is no UTF-8,
-// or longer than any the system opens, converts to none, and its call fails.
+constexpr std::size_t kMostUnits = 32767;  // the longest path of the W calls, \\?\ and NUL in
+
+// A UTF-8 name in UTF-16; false when it is no UTF-8 or longer than any the system takes.
+bool Widen(const char* name, std::wstring* wide) {
+    const int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0);
+    if (units <= 0 || static_cast<std::size_t>(units) > kMostUnits) return false;
+    wide->resize(static_cast<std::size_t>(units));
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide->data(), units) != units) return false;
+    wide->pop_back();  // the NUL
+    return true;
+}
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// A path whose full form the classic calls cannot take (MAX_PATH units or more) in the
+// long form they can: made whole as Windows makes every path (GetFullPathNameW: the
+// current folder in front, "/" as "\\", "." and ".." resolved, dots and blanks at a
+// name's end dropped), then marked \\?\ (\\?\UNC\ for a share), which Windows takes as
+// it stands, up to 32,767 units. Any other path is left as given, as the classic
+// calls have always taken it.
+bool LongForm(std::wstring* path) {
+    if (path->empty()) return true;  // names no file, as the calls say
+    const DWORD size = GetFullPathNameW(path->c_str(), 0, nullptr, nullptr);
+    if (size == 0) return false;
+    std::wstring full(size, L'\0');
+    const DWORD got = GetFullPathNameW(path->c_str(), size, full.data(), nullptr);
+    if (got == 0 || got >= size) return false;
+    full.resize(got);
+    if (full.size() < MAX_PATH) return true;
+    if (StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\"))
+        *path = full;
+    else if (StartsWith(full, L"\\\\"))
+        *path = L"\\\\?\\UNC\\" + full.substr(2);
+    else
+        *path = L"\\\\?\\" + full;
+    return path->size() < kMostUnits;
+}
+
+// A name of the tools (UTF-8) as the system's W calls take it, long paths in their long
+// form. A name that is no UTF-8, or longer than any the system opens, converts to
+// none, and its call fails.
 class WideName {
 public:
-    explicit WideName(const char* name)
-        : ok_(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide_, kUnits) > 0) {}
-    const wchar_t* get() const { return ok_ ? wide_ : nullptr; }
+    explicit WideName(const char* name) : ok_(Widen(name, &wide_) && LongForm(&wide_)) {}
+    const wchar_t* get() const { return ok_ ? wide_.c_str() : nullptr; }
     explicit operator bool() const { return ok_; }
 
 private:
-    static constexpr int kUnits = 1024;
-    wchar_t wide_[kUnits];
+    std::wstring wide_;
     bool ok_;
 };
 
@@ -192,6 +231,20 @@ const char* SysCallName(SysCall kind) {
 namespace syscalls_detail {
 const SystemCalls* g_calls = &kRealSystemCalls;
 }
+
+#ifdef _WIN32
+bool SystemNamesPath(const char* path) { return static_cast<bool>(WideName(path)); }
+#else
+bool SystemNamesPath(const char* path) {
+    if (std::strlen(path) >= PATH_MAX) return false;
+    for (const char* name = path; *name != 0;) {
+        const std::size_t length = std::strcspn(name, "/");
+        if (length > NAME_MAX) return false;
+        name += length + (name[length] == '/' ? 1 : 0);
+    }
+    return true;
+}
+#endif
 
 void UseSystemCalls(const SystemCalls* calls) {
     syscalls_detail::g_calls = calls != nullptr ? calls : &kRealSystemCalls;

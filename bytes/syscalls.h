@@ -87,6 +87,13 @@ extern const SystemCalls* g_calls;
 }
 inline const SystemCalls& Sys() { return *syscalls_detail::g_calls; }
 
+// True when the system can name a file by this path: on Linux one of fewer than
+// PATH_MAX bytes whose names each hold at most NAME_MAX; on Windows one whose whole
+// path (the current folder in front of a relative one) fits in the 32,767 UTF-16 units
+// of the W calls, which the table hands every path of MAX_PATH units or more in the
+// \\?\ form. The calls of the table fail on any other path.
+bool SystemNamesPath(const char* path);
+
 // Puts a table in place of the real calls (tests); null puts the real ones back.
 void UseSystemCalls(const SystemCalls* calls);
 

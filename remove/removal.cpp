@@ -391,8 +391,6 @@ PreloadProbe ProbeInstalledPreload(ByteReader& in, const char* path, PageEncodin
 }
 
 RemoveResult RemovePreload(RunStreams& streams, TempNames& names, const char* page) {
-    if (std::strlen(page) >= static_cast<std::size_t>(kPathSize)) return RemoveResult::CannotCopy;
-    char dir[kPathSize];
-    DirPrefix(dir, page, kNativeSeparators);
-    return RewriteThroughCopy<RemoveResult>(streams, names, page, dir, RemoveFromPage);
+    const std::string dir = DirPrefix(page, kNativeSeparators);
+    return RewriteThroughCopy<RemoveResult>(streams, names, page, dir.c_str(), RemoveFromPage);
 }

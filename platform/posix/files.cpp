@@ -40,10 +40,12 @@ void Fill(const Search& s, WIN32_FIND_DATAA* found) {
     found->dwFileAttributes = s.isDir[s.next] ? FILE_ATTRIBUTE_DIRECTORY : 0x80;
 }
 
-// The entries of dir whose names match `last` as Windows would match them.
+// The entries of dir whose names match `last` as Windows would match them. A name
+// that is there as given is that entry, "*" or "?" in it or not: Linux names may
+// hold them.
 void Collect(const std::string& dir, const std::string& last, Search* s) {
     const std::string prefix = dir.empty() ? "" : dir;
-    if (!HasWildcard(last) && access((prefix + last).c_str(), F_OK) == 0) {
+    if (access((prefix + last).c_str(), F_OK) == 0) {
         s->names.push_back(last);  // the exact name is stored as given
     } else {
         DIR* d = opendir(dir.empty() ? "." : dir.c_str());

@@ -40,7 +40,7 @@ struct Site {
     TempNames addNames{"addtov%d.tmp"}, removeNames{"deltov%d.tmp"};
     PageEncoding encoding;
     int linkCount = 0;
-    char links[kLinkRows][kPathSize];
+    char links[kLinkRows][kValueSize];
     const std::string page = dir / "page.html";
     const std::string text = MakePage(4 << 20);
     std::string added;

@@ -148,15 +148,27 @@ done
 as_user=()
 
 # ---- names that are no pages: missing, a directory, empty, too long ----
-begin "missing page, directory, empty argument, long path" names
+begin "missing page, directory, empty argument, long paths" names
 site
 mkdir -p "$dir/folder.html"
-# A path of 260 bytes whose directory fits in 259, and one whose directory does not.
+# Paths as long as the system takes them: one of 260 bytes whose directory fits in 259,
+# one whose directory does not, and one of 3,000 bytes (names of 200 bytes).
 long1="$dir/$(head -c $((253 - ${#dir})) /dev/zero | tr '\0' d)"
 long2="$long1/$(printf 'f%.0s' {1..100})"
-mkdir -p "$long1" "$long2"
-for d in "$long1" "$long2"; do page_with_link >"$d/page.html"; next_page >"$d/next.html"; done
-run "$add" "" missing.html folder.html "" "$long1/page.html" "$long2/page.html" page.html
+long3=$dir
+while ((${#long3} < 3000 - 200 - 10)); do long3="$long3/$(head -c 200 /dev/zero | tr '\0' g)"; done
+long3="$long3/$(head -c $((3000 - 11 - ${#long3})) /dev/zero | tr '\0' h)"
+mkdir -p "$long1" "$long2" "$long3"
+[[ ${#long3} -eq 2990 ]] || fail "the page's path in the deep folder is $((${#long3} + 10)) bytes, not 3,000"
+# A path past the system's own limit (PATH_MAX, 4,096 bytes), made a folder at a time.
+(cd "$dir" && mkdir deep && cd deep && for _ in $(seq 21); do
+  name=$(head -c 200 /dev/zero | tr '\0' k)
+  mkdir "$name" && cd "$name" || exit 1
+done && page_with_link >page.html && next_page >next.html) || fail "cannot make the deep folder"
+for d in "$long1" "$long2" "$long3"; do page_with_link >"$d/page.html"; next_page >"$d/next.html"; done
+deep=$(cd "$dir/deep" && find "$PWD" -name page.html)
+((${#deep} > 4096)) || fail "the deepest page's path is only ${#deep} bytes"
+run "$add" "" missing.html folder.html "" "$long1/page.html" "$long2/page.html" "$long3/page.html" "$deep" page.html
 sees "  page.html -> next.html (1 img)  : OK."
 sees "done."
 printed "Cannot open RD file : missing.html"
@@ -164,21 +176,32 @@ printed "Cannot open RD file : missing.html"
 sees "  missing.html (no convert)"
 sees "  folder.html (no convert)"
 [[ $(grep -c "^   (no convert)" "$dir.log") -eq 1 ]] || fail "the empty argument is not '(no convert)'"
-[[ $(grep -c "^  page.html (no convert)" "$dir.log") -eq 2 ]] || fail "the pages under long paths are not '(no convert)'"
-same "$long1/page.html" "$dir/page.orig"
-same "$long2/page.html" "$dir/page.orig"
+[[ $(grep -c "^  page.html -> next.html (1 img)  : OK." "$dir.log") -eq 4 ]] ||
+  fail "the pages under long paths are not converted"
+[[ $(grep -c "^  page.html (no convert)" "$dir.log") -eq 1 ]] || fail "the page past PATH_MAX is not '(no convert)'"
+sees "    Path too long for the system : ${dir:0:20}"
+printed "Path too long for the system : ${deep:0:4000}"
+for d in "$long1" "$long2" "$long3"; do
+  grep -q 'nextImg1.src="a.gif"' "$d/page.html" || fail "$d/page.html has no block"
+  absent "$d/addtov0.tmp"
+done
+[[ -n $(find "$dir/deep" -name page.html -execdir cmp -s {} "$dir/page.orig" \; -print) ]] ||
+  fail "the page past PATH_MAX was changed"
 [[ -z $(ls -A "$dir/folder.html") ]] || fail "the directory got files"
 # A directory is no page: neither tool can open it, and neither asks about it.
 printed "Cannot open RD file : folder.html"
-run "$del" "" missing.html folder.html "" "$long1/page.html" "$long2/page.html"
+run "$del" "" missing.html folder.html "" "$long1/page.html" "$long2/page.html" "$long3/page.html" "$deep"
 printed "Cannot open RD file : folder.html"
 sees "  missing.html (no convert)"
 sees "  folder.html (no convert)"
 [[ $(grep -c "^   (no convert)" "$dir.log") -eq 1 ]] || fail "the empty argument is not '(no convert)'"
+[[ $(grep -c "^  page.html : OK." "$dir.log") -eq 3 ]] || fail "the pages under long paths are not taken back"
+printed "Path too long for the system : ${deep:0:4000}"
 grep -qF "[delTovarine Lite]" "$dir.log" && fail "the remove tool asked about a name that is no page"
 sees "done."
 same "$long1/page.html" "$dir/page.orig"
 same "$long2/page.html" "$dir/page.orig"
+same "$long3/page.html" "$dir/page.orig"
 
 # ---- the next page is missing: OK skips the page, Cancel stops the batch ----
 begin "the next page is missing" nonext

@@ -12,12 +12,12 @@ namespace {
 constexpr char kUntouched = 0x01;
 
 bool Untouched(const char* row) {
-    for (int i = 0; i < kPathSize; ++i)
+    for (int i = 0; i < kValueSize; ++i)
         if (row[i] != kUntouched) return false;
     return true;
 }
 
-void CheckTable(const std::string& page, int count, char (*table)[kPathSize], int rows, int limit) {
+void CheckTable(const std::string& page, int count, char (*table)[kValueSize], int rows, int limit) {
     Require(count >= 0 && count <= limit, "the count stays within the limit");
     for (int r = 0; r <= count && r < rows; ++r) {
         if (Untouched(table[r])) {
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SameOpenFiles openFiles;
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
-    static char links[kLinkRows][kPathSize], images[kImageRows][kPathSize];
+    static char links[kLinkRows][kValueSize], images[kImageRows][kValueSize];
     std::memset(links, kUntouched, sizeof links);
     std::memset(images, kUntouched, sizeof images);
     PageEncoding encoding;

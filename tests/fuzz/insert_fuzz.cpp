@@ -201,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SameOpenFiles openFiles;
     const std::string page = StartRun(data, size);
     const std::string path = WriteScratch("page.html", page);
-    static char images[3][kPathSize];
+    static char images[3][kValueSize];
     std::strcpy(images[0], "a.gif");
     std::strcpy(images[1], "http://x/b.gif");
     std::strcpy(images[2], kAwkwardSource);

@@ -24,9 +24,7 @@ std::size_t PrefixLength(const std::string& path, const char* separators) {
 
 void CheckPrefix(const char* arg, const char* separators) {
     const std::string path(arg);
-    std::vector<char> out(path.size() + 1);  // as much room as the path, no more
-    DirPrefix(out.data(), arg, separators);
-    Require(std::string(out.data()) == path.substr(0, PrefixLength(path, separators)),
+    Require(DirPrefix(arg, separators) == path.substr(0, PrefixLength(path, separators)),
             "the prefix ends at the last separator");
 }
 

@@ -14,7 +14,7 @@
 namespace {
 
 void RequireLinksAlongAsApart(const std::string& path, int added) {
-    static char along[kLinkRows][kPathSize], apart[kLinkRows][kPathSize];
+    static char along[kLinkRows][kValueSize], apart[kLinkRows][kValueSize];
     std::memset(along, 1, sizeof along);
     std::memset(apart, 1, sizeof apart);
     PageEncoding alongEncoding, own;
@@ -23,15 +23,15 @@ void RequireLinksAlongAsApart(const std::string& path, int added) {
     Require(static_cast<int>(ProbeBodyOnloadReadingLinks(Streams().rdFile, path.c_str(), &alongEncoding, along,
                                                          &n, &relNext)) == added,
             "the probe reading the links along answers as the probe alone");
-    char dir[kPathSize];
-    DirPrefix(dir, path.c_str(), kLinkSeparators);
+    const std::string folder = DirPrefix(path.c_str(), kLinkSeparators);
+    const char* dir = folder.c_str();
     static RelNext named, alone;
     const bool foundAlong =
         NamedRelNext(Streams().sourceFile, relNext, path.c_str(), dir, alongEncoding, &named) == RelNextSearch::Named;
     const bool foundAlone = FindRelNext(Streams().sourceFile, path.c_str(), dir, &alone) == RelNextSearch::Named;
     Require(foundAlong == foundAlone, "the rel=next read along names a page where FindRelNext names one");
     if (foundAlone)
-        Require(std::strcmp(named.href, alone.href) == 0 && std::strcmp(named.path, alone.path) == 0,
+        Require(std::strcmp(named.href, alone.href) == 0 && named.path == alone.path,
                 "the rel=next read along is FindRelNext's");
     const int collected = CollectLinks(Streams().sourceFile, path.c_str(), apart, &own);
     Require(alongEncoding.codePage == own.codePage && alongEncoding.declared == own.declared,

@@ -35,18 +35,18 @@ protected:
         return Values(images, images + (n > 0 ? n : 0));
     }
     // The scanners, through the run's streams.
-    int CollectLinks(const char* path, char (*table)[kPathSize]) {
+    int CollectLinks(const char* path, char (*table)[kValueSize]) {
         return ::CollectLinks(streams.sourceFile, path, table, &encoding);
     }
-    int CollectImages(const char* path, char (*table)[kPathSize]) {
+    int CollectImages(const char* path, char (*table)[kValueSize]) {
         return ::CollectImages(streams.sourceFile, path, table, &encoding);
     }
     OnloadProbe ProbeBodyOnload(const char* path) { return ::ProbeBodyOnload(streams.rdFile, path, &encoding); }
     ScratchDir dir;
     RunStreams streams;
     PageEncoding encoding;
-    char links[kLinkRows][kPathSize];
-    char images[kImageRows][kPathSize];
+    char links[kLinkRows][kValueSize];
+    char images[kImageRows][kValueSize];
 };
 
 TEST_F(CollectTest, LinkTargets) {

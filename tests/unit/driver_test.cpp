@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,7 +216,11 @@ TEST_F(DriverTest, LanguageChoosesTheMessage) {
     }
 }
 
-TEST_F(DriverTest, PathsThatDoNotFitAreLeftAlone) {
+// No limit of the tools' own stands below the system's: a page under a path of more
+// than 259 bytes is converted; one past the system's limit (a name of more than
+// NAME_MAX bytes, a path of PATH_MAX bytes or more) is left alone with a line that
+// says why.
+TEST_F(DriverTest, PathsAsLongAsTheSystemTakes) {
     // Run inside the scratch folder so that a 250-byte directory holds a real page.
     ScratchDir dir;
     const std::string nearDir(250, 'e');
@@ -223,13 +228,21 @@ TEST_F(DriverTest, PathsThatDoNotFitAreLeftAlone) {
     WriteFile(dir / (nearDir + "/abcdefghij.htm"), "x");
     char* cwd = getcwd(nullptr, 0);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    const std::string longDir(300, 'd');
-    const int code = Run("tool " + longDir + "/a.htm " + nearDir + "/abcdefghij.htm ok.htm");
+    const std::string longName(NAME_MAX + 1, 'd');
+    std::string deep;
+    while (deep.size() < PATH_MAX) deep += std::string(200, 'f') + "/";
+    const int code = Run("tool " + longName + "/a.htm " + deep + "b.htm " + nearDir + "/abcdefghij.htm ok.htm");
     ASSERT_EQ(chdir(cwd), 0);
     free(cwd);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(converted, (std::vector<std::string>{"ok.htm"}));
-    EXPECT_NE(ui->log.find("  abcdefghij.htm (no convert)\r\n"), std::string::npos);
+    EXPECT_EQ(converted, (std::vector<std::string>{nearDir + "/abcdefghij.htm", "ok.htm"}));
+    for (const std::string& page : {longName + "/a.htm", deep + "b.htm"}) {
+        const std::string name = page.substr(page.rfind('/') + 1);
+        const std::size_t line = ui->log.find("  " + name + " (no convert)\r\n");
+        ASSERT_NE(line, std::string::npos) << name;
+        // the next line of the log, under the page's
+        EXPECT_LT(ui->log.find("Path too long for the system : " + page.substr(0, 30), line), line + 40) << name;
+    }
 }
 
 TEST_F(DriverTest, ClosingWaitKeys) {

@@ -199,7 +199,7 @@ TEST_F(EncodingTest, SourcesAcrossEncodings) {
         if (!UseAnsiCodePage(c.codePage)) continue;
         const std::string page = dir / "page.html";
         WriteFile(page, c.page + "<body>");
-        char images[1][kPathSize];
+        char images[1][kValueSize];
         std::strcpy(images[0], c.source.c_str());
         ASSERT_EQ(InsertPreload(streams, names, page.c_str(), (dir.path() + "/").c_str(),
                                 PreloadSources{"", images, 1, Detect(c.next)}),
@@ -244,7 +244,7 @@ TEST_F(EncodingTest, SourcesReadWithTheirOwnPagesLeadBytes) {
             const std::string written = e + "&" + e + "\\\"" + e + "A.gif";
             const std::string path = dir / "page.html";
             WriteFile(path, page.declaration + "<body>");
-            char images[1][kPathSize];
+            char images[1][kValueSize];
             std::strcpy(images[0], source.c_str());
             ASSERT_EQ(InsertPreload(streams, names, path.c_str(), (dir.path() + "/").c_str(),
                                     PreloadSources{"", images, 1, Detect(next.declaration + "<p>")}),

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "encoding.h"
+#include "failures.h"
 #include "files.h"
 #include "link_file.h"
+#include "missing_images.h"
+#include "rel_next.h"
+#include "streams.h"
 #include "test_system.h"
 
 namespace {
@@ -60,6 +65,7 @@ PageEncoding EncodingOf(const std::string& meta) {
 
 class LinkLookupTest : public ::testing::Test {
 protected:
+    void SetUp() override { ResetBytesAndBatch(); }
     void TearDown() override { UseAnsiCodePage(0); }
 };
 
@@ -99,14 +105,15 @@ TEST_F(LinkLookupTest, TheLinksTextInThePagesEncodingThenItsOwnBytes) {
                     // Under its text the file is found whatever the form; under the
                     // link's own bytes only where the page writes them so.
                     const bool found = disk == Disk::SystemsName || ownName == system.text || asWritten;
-                    char path[260], stored[260];
-                    const bool got = FindLinkFile(path, stored, (dir.path() + "/").c_str(), link.c_str(), encoding);
+                    std::string path, stored;
+                    const bool got =
+                        FindLinkFile(&path, &stored, (dir.path() + "/").c_str(), link.c_str(), encoding);
                     SCOPED_TRACE(std::string(system.name) + ", " + page.name + " page, link " + link +
                                  (disk == Disk::SystemsName ? ", system's name" : ", page's bytes"));
                     EXPECT_EQ(got, found);
                     if (found) {
-                        EXPECT_EQ(std::string(stored), onDisk);
-                        EXPECT_EQ(std::string(path), dir / (folder + onDisk));
+                        EXPECT_EQ(stored, onDisk);
+                        EXPECT_EQ(path, dir / (folder + onDisk));
                     }
                     ++rows;
                 }
@@ -160,13 +167,88 @@ TEST_F(LinkLookupTest, BrowserNames) {
         const char* expected = c.name;
 #endif
         const PageEncoding encoding = c.encoding != nullptr ? *c.encoding : EncodingOf("");
-        char name[260];
-        const bool named = BrowserFileName(name, c.link, encoding);
+        std::string name;
+        const bool named = BrowserFileName(&name, c.link, encoding);
         EXPECT_EQ(named, expected != nullptr) << c.link;
         if (named && expected != nullptr) {
-            EXPECT_STREQ(name, expected) << c.link;
+            EXPECT_EQ(name, expected) << c.link;
         }
     }
+}
+
+// A link names a file exactly when that file can then be opened as the next page:
+// no "*" or "?" is ever a pattern, and the letters are compared as the system opens
+// the file: as written on Linux (as a browser or a web server there finds it), in any
+// case on Windows. Next to p.html stands only n.html (and 写n.html). Each row holds for
+// every use of a link's file: the page's rel="next", the links offered, the next page
+// of the batch (FindLinkFile itself) and the next page's images.
+TEST_F(LinkLookupTest, ExactNamesNoPatterns) {
+#ifdef _WIN32
+    const bool anyCase = true;
+#else
+    const bool anyCase = false;
+#endif
+    int rows = 0;
+    for (const System& system : kSystems) {
+        if (!UseAnsiCodePage(system.codePage)) continue;  // the other Windows session's
+        struct Row {
+            std::string link;   // as an undeclared page writes it
+            std::string file;   // the file it names, by the name that found it ("": none)
+            std::string stored; // that file's name as stored
+            bool fetched = true; // a browser asks for a file of its own (an image is missing when none is there)
+        };
+        const std::string ja = system.undeclared;  // 写 as the page writes it, or none
+        std::vector<Row> rows_ = {
+            {"n.html", "n.html", "n.html"},
+            {"N.html", anyCase ? "N.html" : "", "n.html"},
+            {"N.HTML#top", anyCase ? "N.HTML" : "", "n.html"},
+            {"*.html", "", ""},
+            {"n.htm?", "", ""},  // up to the query: n.htm, not n.html
+            {"n.*", "", ""},
+            {"%2A.html", "", ""},
+            {"*", "", ""},
+            {"?.html", "", "", false},  // a query alone: the page itself
+        };
+        if (!ja.empty()) {
+            rows_.push_back({ja + "n.html", system.text + "n.html", system.text + "n.html"});
+            rows_.push_back({ja + "N.html", anyCase ? system.text + "N.html" : "", system.text + "n.html"});
+            rows_.push_back({ja + "*.html", "", ""});
+        }
+        const PageEncoding encoding = EncodingOf("");
+        for (const Row& row : rows_) {
+            SCOPED_TRACE(std::string(system.name) + ", link " + row.link);
+            ScratchDir dir;
+            const std::string folder = dir.path() + "/";
+            WriteFile(dir / "n.html", "<img src=a.gif>");
+            WriteFile(dir / (system.text + "n.html"), "<img src=a.gif>");
+            WriteFile(dir / "p.html", "<link rel=\"next\" href=\"" + row.link + "\"><a href=x.html>x</a>");
+            const bool found = !row.file.empty();
+
+            std::string path, stored;
+            EXPECT_EQ(FindLinkFile(&path, &stored, folder.c_str(), row.link.c_str(), encoding), found);
+            EXPECT_EQ(path, found ? folder + row.file : "");
+            EXPECT_EQ(stored, found ? row.stored : "");
+
+            EXPECT_EQ(CanBeNextPage(row.link.c_str(), folder.c_str(), encoding), found);
+
+            RelNext relNext{};
+            ByteReader in;
+            EXPECT_EQ(FindRelNext(in, (folder + "p.html").c_str(), folder.c_str(), &relNext) == RelNextSearch::Named,
+                      found);
+            if (found) {
+                EXPECT_EQ(relNext.path, path);  // the file that is opened
+                EXPECT_EQ(relNext.storedName, stored);
+            }
+
+            char sources[1][kValueSize] = {};
+            row.link.copy(sources[0], kValueSize - 1);
+            FailureLines failures;
+            ReportMissingImages((folder + "p.html").c_str(), "p.html", sources, 1, encoding, failures);
+            EXPECT_EQ(failures.Kept()[0] != 0, row.fetched && !found) << failures.Kept();
+            ++rows;
+        }
+    }
+    EXPECT_GT(rows, 0) << "no system of the table is this one";
 }
 
 }  // namespace

@@ -42,38 +42,27 @@ TEST(DirPrefix, BothToolsSeparators) {
         {"/home/u/site/a.html", "/", "/home/u/site/"},
         {"a\\b/c", "/", "a\\b/"},
     };
-    for (const Case& c : cases) {
-        char out[260];
-        DirPrefix(out, c.path, c.seps);
-        EXPECT_STREQ(out, c.want) << c.path << " with " << c.seps;
-    }
+    for (const Case& c : cases) EXPECT_EQ(DirPrefix(c.path, c.seps), c.want) << c.path << " with " << c.seps;
 }
 
 // A link of a Shift-JIS page, read with the page's lead bytes.
 TEST(DirPrefix, SecondByteIsNoSeparator) {
     const LeadBytes shiftJis = LeadBytes{}.Add(0x81, 0x9F).Add(0xE0, 0xFC);
-    char out[260];
-    DirPrefix(out, "C:\\web\\\x95\\.htm", "\\", shiftJis);
-    EXPECT_STREQ(out, "C:\\web\\");
-    DirPrefix(out, "d/\x95/x", "/", shiftJis);  // 0x95 0x2F: the slash is a second byte
-    EXPECT_STREQ(out, "d/");
+    EXPECT_EQ(DirPrefix("C:\\web\\\x95\\.htm", "\\", shiftJis), "C:\\web\\");
+    EXPECT_EQ(DirPrefix("d/\x95/x", "/", shiftJis), "d/");  // 0x95 0x2F: the slash is a second byte
 }
 
 // A file name is read in the names' encoding: on Linux the locale's, on Windows UTF-8
 // whatever the code page.
 TEST(DirPrefix, FileNamesInTheNamesEncoding) {
-    char out[260];
 #ifdef _WIN32
-    DirPrefix(out, (kPhoto + "\\x.html").c_str(), "\\");
-    EXPECT_EQ(out, kPhoto + "\\");
+    EXPECT_EQ(DirPrefix((kPhoto + "\\x.html").c_str(), "\\"), kPhoto + "\\");
     EXPECT_FALSE(NameLeadBytes().any);
 #else
     ASSERT_TRUE(UseAnsiCodePage(932));
-    DirPrefix(out, "d/\x95/x", "/");
-    EXPECT_STREQ(out, "d/");
+    EXPECT_EQ(DirPrefix("d/\x95/x", "/"), "d/");
     UseAnsiCodePage(0);
-    DirPrefix(out, "d/\x95/x", "/");
-    EXPECT_STREQ(out, "d/\x95/");
+    EXPECT_EQ(DirPrefix("d/\x95/x", "/"), "d/\x95/");
 #endif
 }
 
@@ -128,14 +117,10 @@ TEST(NameFromAnsi, AsTheSystemsACallsReadBytes) {
     EXPECT_STREQ(out, "");
 }
 
-TEST(JoinPath, NeverCutsOrOverruns) {
-    char out[260];
-    EXPECT_TRUE(JoinPath(out, sizeof out, "dir/", "name.html"));
-    EXPECT_STREQ(out, "dir/name.html");
-    const std::string a(200, 'a'), b(59, 'b');
-    EXPECT_TRUE(JoinPath(out, sizeof out, a.c_str(), b.c_str()));  // 259 bytes fit
-    EXPECT_FALSE(JoinPath(out, sizeof out, a.c_str(), (b + "c").c_str()));
-    EXPECT_STREQ(out, "");
+// A path whose prefix takes more than the 259 bytes of old is cut nowhere.
+TEST(DirPrefix, LongPathsWhole) {
+    const std::string folder = "/" + std::string(250, 'a') + "/" + std::string(250, 'b') + "/";
+    EXPECT_EQ(DirPrefix((folder + "x.html").c_str(), "/"), folder);
 }
 
 class FindRealNameTest : public ::testing::Test {
@@ -146,9 +131,9 @@ protected:
         std::filesystem::create_directory(dir / "sub");
         WriteFile(dir / "sub/Page.HTM", "x");
     }
-    int Find(const std::string& path) { return FindRealName(out, path.c_str()); }
+    int Find(const std::string& path) { return FindRealName(&out, path.c_str()); }
     ScratchDir dir;
-    char out[260];
+    std::string out;
 };
 
 TEST_F(FindRealNameTest, StoredNamesDirectoriesAndWildcards) {
@@ -172,13 +157,48 @@ TEST_F(FindRealNameTest, StoredNamesDirectoriesAndWildcards) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Find(c.path), c.status) << c.path;
-        EXPECT_STREQ(out, c.name) << c.path;
+        EXPECT_EQ(out, c.name) << c.path;
     }
 }
 
 TEST_F(FindRealNameTest, OnlyADirectoryMatches) {
     EXPECT_EQ(Find(dir / "su*"), -1);
-    EXPECT_STREQ(out, "");
+    EXPECT_EQ(out, "");
+}
+
+// A name looked up as it stands: never as a pattern, its letters as an open compares
+// them (as written on Linux, in any case on Windows).
+TEST_F(FindRealNameTest, NamedFilesAreNoPatterns) {
+#ifdef _WIN32
+    const bool anyCase = true;
+#else
+    const bool anyCase = false;
+    WriteFile(dir / "*.htm", "x");  // Linux names may hold wildcards
+#endif
+    struct Case {
+        std::string path;
+        const char* name;  // null: none
+    } cases[] = {
+        {dir / "Index.html", "Index.html"},
+        {dir / "INDEX.HTML", anyCase ? "Index.html" : nullptr},
+        {dir / "sub/page.htm", anyCase ? "Page.HTM" : nullptr},
+        {dir / "sub/Page.HTM", "Page.HTM"},
+        {dir / "Ind?x.html", nullptr},
+        {dir / "*.html", nullptr},
+        {dir / "sub/*.HTM", nullptr},
+        {dir / "sub/<", nullptr},
+        {dir / "*", nullptr},
+        {dir / "sub", nullptr},  // a folder
+        {dir / "nothing.html", nullptr},
+        {"", nullptr},
+#ifndef _WIN32
+        {dir / "*.htm", "*.htm"},  // the file of that name, and no other
+#endif
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindNamedFile(&out, c.path.c_str()), c.name != nullptr) << c.path;
+        EXPECT_EQ(out, c.name != nullptr ? c.name : "") << c.path;
+    }
 }
 
 TEST_F(FindRealNameTest, NamesOutsideTheCodePage) {

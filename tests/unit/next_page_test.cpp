@@ -200,8 +200,8 @@ TEST_F(NextPageTest, TheProbesPassFindsTheRelNextThatFindRelNextFinds) {
         EXPECT_EQ(Probe("p1.html"), 0) << where;
         const RelNextHrefs& read = run->page.relNext;
         EXPECT_EQ(read.complete, c.complete) << where;
-        char folder[kPathSize];
-        DirPrefix(folder, page.c_str(), kLinkSeparators);
+        const std::string dir = DirPrefix(page.c_str(), kLinkSeparators);
+        const char* folder = dir.c_str();
         RelNext alone{}, along{};
         ByteReader in;
         const bool foundAlone = FindRelNext(in, page.c_str(), folder, &alone) == RelNextSearch::Named;
@@ -210,8 +210,8 @@ TEST_F(NextPageTest, TheProbesPassFindsTheRelNextThatFindRelNextFinds) {
         EXPECT_EQ(foundAlong, foundAlone) << where;
         if (foundAlone && foundAlong) {
             EXPECT_STREQ(along.href, alone.href) << where;
-            EXPECT_STREQ(along.path, alone.path) << where;
-            EXPECT_STREQ(along.storedName, alone.storedName) << where;
+            EXPECT_EQ(along.path, alone.path) << where;
+            EXPECT_EQ(along.storedName, alone.storedName) << where;
         }
     }
 }

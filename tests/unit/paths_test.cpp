@@ -146,12 +146,12 @@ TEST(FindRealName, FailedSearchGivesEmptyName) {
     ScriptedUi::Install();
     ScratchDir dir;
     WriteFile(dir / "Index.html", "x");
-    char out[260];
+    std::string out;
     FaultPlan plan;
     plan.Fail(SysCall::Find, 1);
-    EXPECT_EQ(FindRealName(out, (dir / "Index.html").c_str()), -1);
-    EXPECT_STREQ(out, "");
-    EXPECT_EQ(FindRealName(out, (dir / "Index.html").c_str()), 0);
+    EXPECT_EQ(FindRealName(&out, (dir / "Index.html").c_str()), -1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(FindRealName(&out, (dir / "Index.html").c_str()), 0);
 }
 
 
@@ -166,11 +166,11 @@ TEST(FindRealName, FileAfterOneDirectory) {
     std::filesystem::create_directory(dir / "y1");
     std::filesystem::create_directory(dir / "y2");
     WriteFile(dir / "y3", "x");
-    char out[260];
-    EXPECT_EQ(FindRealName(out, (dir / "x*").c_str()), 0);
-    EXPECT_STREQ(out, "x2");
-    EXPECT_EQ(FindRealName(out, (dir / "y*").c_str()), -2);
-    EXPECT_STREQ(out, "");
+    std::string out;
+    EXPECT_EQ(FindRealName(&out, (dir / "x*").c_str()), 0);
+    EXPECT_EQ(out, "x2");
+    EXPECT_EQ(FindRealName(&out, (dir / "y*").c_str()), -2);
+    EXPECT_EQ(out, "");
 }
 
 // The search after a directory goes through the table of file calls as well: a failed
@@ -182,7 +182,7 @@ TEST(FindRealName, FailedNextMatchOrEndOfSearch) {
     std::filesystem::create_directory(dir / "x1");
     WriteFile(dir / "x2", "x");
     const std::string pattern = dir / "x*";
-    char out[260];
+    std::string out;
     struct Case {
         SysCall kind;
         int result;
@@ -192,8 +192,8 @@ TEST(FindRealName, FailedNextMatchOrEndOfSearch) {
         SCOPED_TRACE(SysCallName(c.kind));
         FaultPlan plan;
         plan.Fail(c.kind, 1);
-        EXPECT_EQ(FindRealName(out, pattern.c_str()), c.result);
-        EXPECT_STREQ(out, c.name);
+        EXPECT_EQ(FindRealName(&out, pattern.c_str()), c.result);
+        EXPECT_EQ(out, c.name);
         EXPECT_EQ(plan.Calls(SysCall::FindClose), 1);
     }
 }

@@ -82,7 +82,7 @@ protected:
     ScratchDir dir;
     RunStreams streams;
     TempNames addNames{"addtov%d.tmp"}, removeNames{"deltov%d.tmp"};
-    char images[3][kPathSize];
+    char images[3][kValueSize];
 };
 
 // Every page of the corpus that the repository carries (tests/corpus, its SOURCES.md names

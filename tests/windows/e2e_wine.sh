@@ -229,12 +229,19 @@ compare_sites() {
   done <"$work/wine.files"
 }
 
+# Sets step_answers from one system's ANSWERS.
+take_answers() { [[ $1 == - ]] && step_answers=() || IFS=, read -r -a step_answers <<<"$1"; }
+
 run_step() {
   where="$scenario step $step ($tool)"
-  [[ $1 == - ]] && step_answers=() || IFS=, read -r -a step_answers <<<"$1"
+  # LINUX/WINE: the systems ask apart (Windows opens a name in any case of its letters).
+  local linux_answers=${1%/*} wine_answers=${1#*/}
   shift
   step_pages=("$@")
+  take_answers "$linux_answers"
+  local linux_count=${#step_answers[@]}
   run_linux "$work/linux"
+  take_answers "$wine_answers"
   run_wine "$work/wine" "$artifacts/$scenario-$step-$tool"
   local log_shot=$artifacts/$scenario-$step-$tool-log.png
   if [[ -f $log_shot ]]; then
@@ -244,7 +251,12 @@ run_step() {
   [[ $linux_code -eq $wine_code ]] || fail "$where: exit code $wine_code under Wine, $linux_code on Linux"
   linux_boxes "$work/linux.err" | as_in_code_page >"$work/linux.boxes"
   wine_boxes "$work/captions" "$work/wine.trace" >"$work/wine.boxes"
-  diff -u "$work/linux.boxes" "$work/wine.boxes" >&2 || fail "$where: different message boxes"
+  if [[ $linux_answers == "$wine_answers" ]]; then
+    diff -u "$work/linux.boxes" "$work/wine.boxes" >&2 || fail "$where: different message boxes"
+  else
+    [[ $(grep -c '^--$' "$work/linux.boxes") -eq $linux_count ]] ||
+      fail "$where: the Linux run showed other boxes than its $linux_count: $(cat "$work/linux.boxes")"
+  fi
   cp "$work/wine.boxes" "$artifacts/$scenario-$step-$tool.boxes"
   compare_sites
   echo "$where: $(grep -c '^--$' "$work/wine.boxes" || true) boxes, exit code $wine_code"
