@@ -173,7 +173,7 @@ public:
         tag.TakeName([](const unsigned char*, int) {});
         const bool endless = tag.RunsToPageEnd();
         tag.In().Rewind(at);
-        if (endless) return;
+        if (endless || tag.In().Failed()) return;  // a copy not read whole is put back
         PutPreloadBlock(block_, sources_);
         copy_.out.PutBytes(&kLessThan, 1);
         tag.TakeName(copy_.out);

@@ -123,10 +123,10 @@ public:
     std::int64_t Start() const { return start_; }
     ByteReader& In() { return in_; }
     const LeadBytes& Lead() const { return lead_; }
-    // Takes the name; keep gets its bytes.
+    // Takes the name; keep gets its bytes. A reader that failed has none left.
     template <class Keep>
     void TakeName(Keep&& keep) {
-        for (int left = name_.length; left > 0;) {
+        for (int left = name_.length; left > 0 && in_.AheadSize() > 0;) {
             const int run = left < in_.AheadSize() ? left : in_.AheadSize();
             keep(in_.Ahead(), run);
             in_.Skip(run);
