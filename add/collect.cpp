@@ -123,8 +123,8 @@ int Collect(ByteReader& in, const char* path, const TagRule& rule, PageEncoding*
     return count;
 }
 
-// The probe's pass: body tags for onload, and, when asked, the links and the
-// rel="next" hrefs along. A tag that both read is read by each from its name on.
+// The probe's pass: body tags for onload, and, when asked, the links, the rel="next"
+// hrefs and whether a tag names the previous page along. A tag that both read is read by each from its name on.
 class ProbePass : public TokenConsumer {
 public:
     ProbePass(char (*links)[kValueSize], RelNextHrefs* relNext)
@@ -150,7 +150,10 @@ public:
 private:
     void ReadRelNext(StartTag& tag) {
         char href[kValueSize];
-        if (!ReadRelNextTag(tag, href)) return;
+        bool previous = false;
+        const bool next = ReadRelNextTag(tag, href, &previous);
+        relNext_->namesPrevious = relNext_->namesPrevious || previous;
+        if (!next) return;
         if (relNext_->count < kRelNextRows)
             std::memcpy(relNext_->href[relNext_->count++], href, sizeof href);
         else

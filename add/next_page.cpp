@@ -58,25 +58,81 @@ void MoveToFront(int (&order)[kOrderSize], int i) {
     order[0] = p;
 }
 
-// Offers the n links in the run's order; the accepted position, or -1. *lastOffered
-// is the last position offered. Only links that can be a next page are offered:
-// accepting any other could only end in the not-found box.
-int ChooseLink(AddRun& run, int n, HWND window, const char* curName, int* lastOffered, const char* curDir,
-               const PageEncoding& encoding) {
-    const char (*links)[kValueSize] = run.page.links;
-    if (n == 1) {
-        WriteOffer(window, links[0]);
+
+// Moves link position p to the front of the order, as when the user accepts it.
+void MovePositionToFront(int (&order)[kOrderSize], int p) {
+    for (int i = 0; i < kOrderSize; ++i)
+        if (order[i] == p) return MoveToFront(order, i);
+}
+
+// The file that a link of a page in `dir` names, as a browser finds it, told by its
+// identity on disk; false when the link cannot be a next page.
+bool LinkedFile(const char* link, const char* dir, const PageEncoding& encoding, FileIdentity* file) {
+    std::string path, storedName;
+    return !HasUrlScheme(link, LeadBytesOf(encoding)) && FindLinkFile(&path, &storedName, dir, link, encoding) &&
+           IdentifyFile(path.c_str(), file);
+}
+
+// A page's links, with the file each names: a link is offered only at the first
+// position that names its file, and only when it names one.
+struct PageLinks {
+    PageLinks(const char (*links)[kValueSize], int n, const char* dir, const PageEncoding& encoding)
+        : links(links), n(n) {
+        for (int p = 0; p < n; ++p) {
+            offered[p] = LinkedFile(links[p], dir, encoding, &files[p]);
+            for (int q = 0; q < p && offered[p]; ++q) offered[p] = !(offered[q] && files[q] == files[p]);
+        }
+    }
+    // The first position that names the file, or -1.
+    int Naming(const FileIdentity& file) const {
+        for (int p = 0; p < n; ++p)
+            if (offered[p] && files[p] == file) return p;
+        return -1;
+    }
+    const char (*links)[kValueSize];
+    int n;
+    bool offered[kLinkRows];
+    FileIdentity files[kLinkRows];
+};
+
+// Offers the links in the run's order; the accepted position, or -1. *lastOffered
+// is the last position offered. Only links that can be a next page are offered, each
+// file once: accepting any other could only end in the not-found box, or ask again.
+int ChooseLink(AddRun& run, const PageLinks& page, HWND window, const char* curName, int* lastOffered) {
+    if (page.n == 1) {
+        WriteOffer(window, page.links[0]);
         return 0;
     }
     for (int i = 0; i < kOrderSize; ++i) {
         const int p = run.linkOrder[i];
-        if (p >= n || !CanBeNextPage(links[p], curDir, encoding)) continue;
-        WriteOffer(window, links[p]);
+        if (p >= page.n || !page.offered[p]) continue;
+        WriteOffer(window, page.links[p]);
         *lastOffered = p;
-        if (AcceptsLink(window, curName, links[p])) {
+        if (AcceptsLink(window, curName, page.links[p])) {
             MoveToFront(run.linkOrder, i);
             return p;
         }
+    }
+    return -1;
+}
+
+// The page given after this one in the run is its next page when the page links to it
+// and it links back: the order alone is no proof (a file manager may hand the file
+// grabbed first), nor is a link one way (every slide links to the first). The
+// position of the page's first link to it, or -1.
+int InBatchLink(AddRun& run, RunStreams& streams, const char* page, const PageLinks& links,
+                const char* batchNext) {
+    FileIdentity next, self;
+    if (batchNext == nullptr || !IdentifyFile(batchNext, &next) || !IdentifyFile(page, &self) || next == self)
+        return -1;
+    const int p = links.Naming(next);
+    if (p < 0) return -1;
+    PageEncoding encoding;
+    const int n = CollectLinks(streams.sourceFile, batchNext, run.batchNextLinks, &encoding);
+    const std::string dir = DirPrefix(batchNext, kLinkSeparators);
+    for (int q = 0; q < n; ++q) {
+        FileIdentity back;
+        if (LinkedFile(run.batchNextLinks[q], dir.c_str(), encoding, &back) && back == self) return p;
     }
     return -1;
 }
@@ -90,10 +146,10 @@ AddResult NotFound(HWND window, const char* link) {
     return answer == IDCANCEL ? AddResult::Cancelled : AddResult::NoNextPage;
 }
 
-// The page named its next page: " -> p2.html (rel=next) ".
-void WriteRelNext(HWND window, const char* link) {
+// How the next page was chosen without a question: " -> p2.html (rel=next) ".
+void WriteChosen(HWND window, const char* link, const char* how) {
     WriteOffer(window, link);
-    ConsoleWrite(window, "(rel=next) ");
+    ConsoleWrite(window, how);
 }
 
 void WriteImageCount(HWND window, int m) {
@@ -108,59 +164,81 @@ AddRun::AddRun() {
     for (int i = 0; i < kOrderSize; ++i) linkOrder[i] = i;
 }
 
-AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, HWND window) {
-    AddPage& at = run.page;
-    PageEncoding pageEncoding = at.encoding;
-    // The links that the probe's pass read hold for this one look only.
-    int n = at.linksRead;
-    at.linksRead = -1;
-    if (n < 0) n = CollectLinks(streams.sourceFile, page, at.links, &pageEncoding);
+AddPage ProbeAddPage(ByteReader& in, const char* path) {
+    AddPage page;
+    page.onload = ProbeBodyOnloadReadingLinks(in, path, &page.encoding, page.links, &page.linksRead, &page.relNext);
+    return page;
+}
+
+AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const AddPage& probed, HWND window,
+                      const char* batchNext) {
+    PageEncoding pageEncoding = probed.encoding;
+    const char (*links)[kValueSize] = probed.links;
+    int n = probed.linksRead;
+    if (n < 0) {
+        n = CollectLinks(streams.sourceFile, page, run.links, &pageEncoding);
+        links = run.links;
+    }
     if (n < 0) return AddResult::CannotRead;
     const std::string curDir = DirPrefix(page, kLinkSeparators);
-    // A page that names its next page itself is not asked about, whatever its links.
-    // The hrefs that the probe's pass read hold for this one look only.
+    // A page that names its next page itself is not asked about, whatever its links;
+    // one that names its previous page and no next one ends its series.
+    const bool ask = AsksForEveryPage();
     RelNext relNext;
-    const RelNextSearch search = AsksForEveryPage()
-                                     ? RelNextSearch::NotNamed
-                                     : NamedRelNext(streams.sourceFile, at.relNext, page, curDir.c_str(), pageEncoding, &relNext);
-    at.relNext.count = 0;
-    at.relNext.complete = false;
+    RelNames names;
+    const RelNextSearch search =
+        ask ? RelNextSearch::NotNamed
+            : NamedRelNext(streams.sourceFile, probed.relNext, page, curDir.c_str(), pageEncoding, &relNext, &names);
     // A page not read whole may name its next page past the failure.
     if (search == RelNextSearch::Unread) return AddResult::CannotRead;
     const bool named = search == RelNextSearch::Named;
+    if (!ask && !names.next && names.previous) {
+        ConsoleWrite(window, " (last page)");
+        return AddResult::NoNextPage;
+    }
     if (!named && n == 0) return AddResult::NoLinks;
     std::string curName;
     FindRealName(&curName, page);
 
     int lastOffered = 0;
-    const int p =
-        named ? -1 : ChooseLink(run, n, window, curName.c_str(), &lastOffered, curDir.c_str(), pageEncoding);
-    const char* nextLink = named ? relNext.href : at.links[p >= 0 ? p : lastOffered];
-    if (named) WriteRelNext(window, nextLink);
+    int p = -1;
+    if (named) {
+        WriteChosen(window, relNext.href, "(rel=next) ");
+    } else {
+        const PageLinks offers(links, n, curDir.c_str(), pageEncoding);
+        if (n > 1 && !ask) p = InBatchLink(run, streams, page, offers, batchNext);
+        if (p >= 0) {
+            MovePositionToFront(run.linkOrder, p);
+            WriteChosen(window, links[p], "(in batch) ");
+        } else {
+            p = ChooseLink(run, offers, window, curName.c_str(), &lastOffered);
+        }
+    }
+    const char* nextLink = named ? relNext.href : links[p >= 0 ? p : lastOffered];
     // The link is text of the page.
     const LeadBytes pageLead = LeadBytesOf(pageEncoding);
     char nextFile[kValueSize];
     LinkFile(nextFile, nextLink, pageLead);
-    at.linkDir = DirPrefix(nextFile, kLinkSeparators, pageLead);
+    run.linkDir = DirPrefix(nextFile, kLinkSeparators, pageLead);
     std::string nextName;
     if (named) {
-        at.nextPath = relNext.path;
+        run.nextPath = relNext.path;
         nextName = relNext.storedName;
     } else if (p >= 0) {
-        FindLinkFile(&at.nextPath, &nextName, curDir.c_str(), nextLink, pageEncoding);
+        FindLinkFile(&run.nextPath, &nextName, curDir.c_str(), nextLink, pageEncoding);
     }
     if (nextName.empty()) return NotFound(window, nextLink);
 
-    const int m = CollectImages(streams.sourceFile, at.nextPath.c_str(), at.images, &at.nextEncoding);
+    const int m = CollectImages(streams.sourceFile, run.nextPath.c_str(), run.images, &run.nextEncoding);
     // A next page that the scanners cannot read is as good as missing.
     if (m == kUnreadablePage) {
-        ReportUnreadable(at.nextPath.c_str(), at.nextEncoding, "not read");
+        ReportUnreadable(run.nextPath.c_str(), run.nextEncoding, "not read");
         return NotFound(window, nextLink);
     }
     // A next page that cannot be read is as good as missing (its failure is reported).
     if (m < 0) return NotFound(window, nextLink);
     WriteImageCount(window, m);
-    ReportMissingImages(at.nextPath.c_str(), nextLink, at.images, m, at.nextEncoding, streams.failures);
+    ReportMissingImages(run.nextPath.c_str(), nextLink, run.images, m, run.nextEncoding, streams.failures);
     return InsertPreload(streams, run.tempNames, page, curDir.c_str(),
-                         PreloadSources{at.linkDir.c_str(), at.images, m, at.nextEncoding});
+                         PreloadSources{run.linkDir.c_str(), run.images, m, run.nextEncoding});
 }

@@ -13,19 +13,18 @@
 
 constexpr int kOrderSize = 64;
 
-// What the add tool learns of the page at hand, from its probe to its rewrite.
+// What the add tool's probe learns of the page at hand on its one pass, for the
+// conversion that follows: a value, made anew for each page.
 struct AddPage {
+    OnloadProbe onload = OnloadProbe::CannotOpen;
     PageEncoding encoding = SystemEncoding();  // from the first block the probe read
-    int linksRead = -1;  // how many links the probe's pass read into links; -1: none
+    int linksRead = -1;  // how many links the pass read into links; -1: none, the conversion collects them
     char links[kLinkRows][kValueSize];
-    RelNextHrefs relNext;  // the rel="next" hrefs the probe's pass read; none, not complete
-    // The chosen next page: its file next to the page, the folder of the link that
-    // names it, and the sources of its images, read in its own encoding.
-    std::string nextPath;
-    std::string linkDir;
-    PageEncoding nextEncoding = SystemEncoding();
-    char images[kImageRows][kValueSize];
+    RelNextHrefs relNext;  // the rel="next" hrefs the pass read, and whether a tag names the previous page
 };
+
+// Looks for a body onLoad in the page, reading its links and rel hrefs on the same pass.
+AddPage ProbeAddPage(ByteReader& in, const char* path);
 
 // What the add tool keeps over one run.
 struct AddRun {
@@ -35,7 +34,16 @@ struct AddRun {
     // first.
     int linkOrder[kOrderSize];
     TempNames tempNames{"addtov%d.tmp"};
-    AddPage page;
+    // Tables of the conversion at hand: the page's links where the probe did not read
+    // them, and those of the page given after it.
+    char links[kLinkRows][kValueSize];
+    char batchNextLinks[kLinkRows][kValueSize];
+    // The chosen next page: its file next to the page, the folder of the link that
+    // names it, and the sources of its images, read in its own encoding.
+    std::string nextPath;
+    std::string linkDir;
+    PageEncoding nextEncoding = SystemEncoding();
+    char images[kImageRows][kValueSize];
 };
 
 // What became of a page, by the numbers the conversion has always given.
@@ -53,7 +61,8 @@ enum class AddResult {
                           // the copy kept (its path printed)
 };
 
-// Converts `page` (its links and rel="next" hrefs are those that run.page holds from
-// the probe's pass, when it read them; they are read again otherwise). Message boxes are owned by
-// `window`.
-AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, HWND window);
+// Converts `page`, whose probe found `probed` (a default AddPage: nothing read, the
+// conversion reads what it needs). `batchNext` is the page given after it in the run,
+// or null. Message boxes are owned by `window`.
+AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const AddPage& probed, HWND window,
+                      const char* batchNext = nullptr);

@@ -9,14 +9,12 @@ namespace {
 
 class AddToolRun : public ToolRun {
 public:
-    // The probe reads the links and the rel="next" hrefs on its pass: the conversion
-    // that follows takes them.
+    // The probe reads the links and the rel hrefs on its pass: the conversion that
+    // follows takes them.
     ProbeVerdict Probe(PageAtHand& page) override {
-        AddPage& at = run_.page;
-        const OnloadProbe found = ProbeBodyOnloadReadingLinks(page.streams.rdFile, page.path, &page.encoding,
-                                                              at.links, &at.linksRead, &at.relNext);
-        at.encoding = page.encoding;
-        switch (found) {
+        probed_ = ProbeAddPage(page.streams.rdFile, page.path);
+        page.encoding = probed_.encoding;
+        switch (probed_.onload) {
             case OnloadProbe::Found: return ProbeVerdict::AlreadyDone;
             case OnloadProbe::Unreadable: return ProbeVerdict::Unreadable;
             // The conversion looks for no onLoad of its own: a page that the probe
@@ -31,7 +29,7 @@ public:
     // Cancel in the not-found box, and a rewrite that failed, stop the batch; a page
     // that the rewrite left as it was does not.
     PageResult Convert(PageAtHand& page) override {
-        switch (ConvertPage(run_, page.streams, page.path, page.window)) {
+        switch (ConvertPage(run_, page.streams, page.path, probed_, page.window, page.batchNext)) {
             case AddResult::Rewritten: return PageOutcome::Converted;
             case AddResult::Unchanged: return {PageOutcome::NotConverted, NotConverted::Unchanged};
             case AddResult::CannotRead: return {PageOutcome::NotConverted, NotConverted::Failed};
@@ -44,6 +42,7 @@ public:
 
 private:
     AddRun run_;
+    AddPage probed_;  // what the probe of the page at hand found
 };
 
 std::unique_ptr<ToolRun> StartRun() { return std::make_unique<AddToolRun>(); }

@@ -22,31 +22,45 @@ enum class RelNextSearch {
                // answer, as a whole read might give another
 };
 
+// What a page's <link>, <a> and <area> tags (outside comments and raw text) say of
+// its neighbours, whether or not their files are there: a tag with an href whose rel
+// holds "next", and one whose rel holds "prev" or "previous".
+struct RelNames {
+    bool next = false;
+    bool previous = false;
+};
+
 // The first <link>, <a> or <area> tag of the page, outside comments and raw text,
 // whose rel holds the token "next" (letters in any case) and whose href names a file
 // next to the page (dir, its folder), found as a link's file is found. The page is
-// read through `in`.
-RelNextSearch FindRelNext(ByteReader& in, const char* page, const char* dir, RelNext* found);
+// read through `in`. With names, what the page's tags name, as far as it read: when it
+// finds none, all of it.
+RelNextSearch FindRelNext(ByteReader& in, const char* page, const char* dir, RelNext* found,
+                          RelNames* names = nullptr);
 
 // A page's rel="next" hrefs in page order, as FindRelNext reads them, read on the
-// probe's pass. Complete: the pass read the whole page as FindRelNext would; else the
-// rows are only the first of them, and the page is read again for the rest.
+// probe's pass, and whether a tag names the previous page. Complete: the pass read
+// the whole page as FindRelNext would; else the rows are only the first of them, the
+// previous page is told only of the tags before, and the page is read again.
 constexpr int kRelNextRows = 8;
 struct RelNextHrefs {
     int count = 0;
     bool complete = false;
+    bool namesPrevious = false;
     char href[kRelNextRows][kValueSize];
 };
 
 // The page's next page from what its probe's pass read: the first row whose href
 // names a file; when none does and the rows are not all, FindRelNext through `in`.
+// names as FindRelNext gives them; with complete rows, from those.
 RelNextSearch NamedRelNext(ByteReader& in, const RelNextHrefs& read, const char* page, const char* dir,
-                           const PageEncoding& encoding, RelNext* found);
+                           const PageEncoding& encoding, RelNext* found, RelNames* names = nullptr);
 
 // Reads a <link>, <a> or <area> tag as FindRelNext does, with its name ahead: true
 // when its rel holds "next", its href (as the page writes it, at most 257 bytes) then
-// in href. The reader stops at the tag's end.
-bool ReadRelNextTag(StartTag& tag, char (&href)[kValueSize]);
+// in href. *previous: it is such a tag with an href, whose rel holds "prev" or
+// "previous". The reader stops at the tag's end.
+bool ReadRelNextTag(StartTag& tag, char (&href)[kValueSize], bool* previous);
 
 // True when TOVARINE_NEXT=ask: every page is asked about, as when none named its next.
 bool AsksForEveryPage();

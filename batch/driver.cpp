@@ -66,7 +66,8 @@ void WriteUnreadable(HWND window, const PageEncoding& encoding) {
     ConsoleWrite(window, " page");
 }
 
-Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, BatchCounts& counts) {
+Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, const char* batchNext,
+                    BatchCounts& counts) {
     const std::string prefix = DirPrefix(arg, tool.separators);
     if (prefix != run.previousDir) {
         run.previousDir = prefix;
@@ -84,7 +85,7 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, Bat
     PageLock lock;  // from the probe to the end of the rewrite
     PageLock::State lockState = PageLock::Held;
     PageResult result(PageOutcome::NotConverted);
-    PageAtHand page{arg, prefix.c_str(), run.streams, run.window, SystemEncoding()};
+    PageAtHand page{arg, prefix.c_str(), run.streams, run.window, SystemEncoding(), batchNext};
     const bool systemNamesIt = SystemNamesPath(arg);
     if (!systemNamesIt) {
         run.streams.failures.Report("Path too long for the system : %s\n", Shown(arg).text);
@@ -177,7 +178,7 @@ int RunBatch(const ToolProfile& tool, LogConsole& console, HINSTANCE instance, H
     BatchCounts counts;
     int i = 1;
     for (; i < args.count && !stopped; ++i) {
-        Outcome outcome = ProcessFile(tool, *run, args.arg[i], counts);
+        Outcome outcome = ProcessFile(tool, *run, args.arg[i], i + 1 < args.count ? args.arg[i + 1] : nullptr, counts);
         if (outcome == Outcome::Cancelled) return 1;
         stopped = outcome == Outcome::Stop;
     }

@@ -41,6 +41,7 @@ struct PageAtHand {
     RunStreams& streams;     // the run's readers and writer
     HWND window;             // owns the tool's message boxes
     PageEncoding encoding;   // what the probe read of it: the first block's say
+    const char* batchNext;   // the page given after it on the command line, or null
 };
 
 // What a tool keeps over one run (the order of links offered, the serial of its

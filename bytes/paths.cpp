@@ -83,6 +83,14 @@ void SplitCommandLine(ArgList& args) {
         SplitLine(args);
 }
 
+bool IdentifyFile(const char* path, FileIdentity* identity) {
+    const HANDLE file = Sys().open(path, Access::Read);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool known = Sys().identify(file, identity);
+    Sys().close(file);
+    return known;
+}
+
 int FindRealName(std::string* out, const char* path) {
     out->clear();
     FoundFile found;

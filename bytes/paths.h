@@ -4,6 +4,7 @@
 #include <string>
 
 #include "codepage.h"
+#include "syscalls.h"
 
 constexpr int kMaxArgs = 1024;          // argument 0 (the program) counted
 constexpr int kArgTextSize = 0x20000;
@@ -35,6 +36,11 @@ void SplitCommandLine(ArgList& args);
 
 // Paths are held whole (std::string), as long as the system takes them: no limit of
 // the tools' own stands below the system's (SystemNamesPath, syscalls.h).
+
+// Which file the path names on disk, so that two paths of one file ("a/../p.html"
+// and "p.html", a link and its target) are told as the same. False when it cannot be
+// opened.
+bool IdentifyFile(const char* path, FileIdentity* identity);
 
 // The name under which the file system stores path (no directory); path may be a
 // pattern with wildcards. 0 when found, -1 when nothing or only a directory matched,

@@ -74,7 +74,8 @@ int ByteWriter::Open(const char* path) {
     Close();
     failed_ = false;
     headTaken_ = false;
-    StartNewBlock();
+    StartNewBlock(0);
+    drained_ = 0;
     file_ = Sys().open(path, Access::Write);
     if (file_ == INVALID_HANDLE_VALUE) {
         failures_.Report("Cannot open WR file : %s\n", Shown(path).text);
@@ -87,7 +88,7 @@ int ByteWriter::Open(const char* path) {
 
 void ByteWriter::PutBytesAcrossBlocks(const unsigned char* bytes, int n) {
     while (n > 0 && !latched_) {
-        if (used_ == kStreamBuffer && !Drain()) return;
+        if (used_ == kStreamBuffer && !Drain(kTakeBackBytes)) return;
         const int chunk = std::min(n, kStreamBuffer - used_);
         std::memcpy(block_ + used_, bytes, static_cast<std::size_t>(chunk));
         used_ += chunk;
@@ -100,23 +101,27 @@ void ByteWriter::PutString(const char* s) {
     for (; *s != 0; ++s) Put(static_cast<unsigned char>(*s));
 }
 
-// Empties the block; the history keeps its last four bytes, written or not: they
-// were put.
-void ByteWriter::StartNewBlock() {
+// Empties the block but for its last `keep` bytes, which begin the new one; the
+// history keeps the four bytes before those, written or not: they were put.
+void ByteWriter::StartNewBlock(int keep) {
     int last[4];
-    for (int n = 1; n <= 4; ++n) last[n - 1] = Last(n);
+    for (int n = 1; n <= 4; ++n) last[n - 1] = Last(n + keep);
     std::copy(last, last + 4, before_);
-    used_ = 0;
+    std::memmove(block_, block_ + used_ - keep, static_cast<std::size_t>(keep));
+    used_ = keep;
 }
 
-bool ByteWriter::Drain() {
+// Writes the block but for its last `keep` bytes (at most those it holds).
+bool ByteWriter::Drain(int keep) {
     if (!headTaken_) {
         headSize_ = std::min(used_, kHeadBytes);
         std::memcpy(head_, block_, static_cast<std::size_t>(headSize_));
         headTaken_ = true;
     }
-    const bool written = WriteAll(file_, block_, static_cast<DWORD>(used_));
-    StartNewBlock();
+    const int out = used_ - keep;
+    const bool written = WriteAll(file_, block_, static_cast<DWORD>(out));
+    drained_ += out;
+    StartNewBlock(keep);
     if (!written) Fail();
     return written;
 }
@@ -132,7 +137,7 @@ void ByteWriter::Fail() {
 
 int ByteWriter::Close() {
     if (latched_) return failed_ ? -1 : 0;
-    if (!Drain()) return -1;
+    if (!Drain(0)) return -1;
     if (!Sys().flush(file_)) {
         Fail();
         return -1;

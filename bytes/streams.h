@@ -118,7 +118,7 @@ public:
     // and the file closed).
     int Put(int c) {
         if (latched_) return -1;
-        if (used_ == kStreamBuffer && !Drain()) return -1;
+        if (used_ == kStreamBuffer && !Drain(kTakeBackBytes)) return -1;
         block_[used_++] = static_cast<unsigned char>(c);
         return 0;
     }
@@ -136,6 +136,17 @@ public:
     void operator()(const unsigned char* bytes, int n) { PutBytes(bytes, n); }
     // The nth most recent value written (n = 1 to 4), -1 where fewer were written.
     int Last(int n) const { return n <= used_ ? block_[used_ - n] : before_[n - used_ - 1]; }
+    // How many bytes were put to the file opened last, less those taken back.
+    std::int64_t Count() const { return drained_ + used_; }
+    // Takes back the last n bytes put (n at most kTakeBackBytes): they are not
+    // written. A full block goes to the file without its last bytes, so that they can
+    // be. False when fewer are held (fewer were put, or some were taken back already).
+    bool TakeBack(int n) {
+        if (latched_ || n > used_ || n > kTakeBackBytes) return false;
+        used_ -= n;
+        return true;
+    }
+    static constexpr int kTakeBackBytes = 2;
     // Writes what is left, flushes the file to disk and closes it; then latches.
     // 0, or -1 when any write of this file failed, the flush included (the message
     // has been reported once then).
@@ -150,8 +161,8 @@ public:
 
 private:
     void PutBytesAcrossBlocks(const unsigned char* bytes, int n);
-    void StartNewBlock();
-    bool Drain();
+    void StartNewBlock(int keep);
+    bool Drain(int keep);
     void Fail();
 
     FailureLines& failures_;
@@ -159,6 +170,7 @@ private:
     bool latched_ = true;
     bool failed_ = false;
     int used_ = 0;                         // bytes of the block put since it was drained
+    std::int64_t drained_ = 0;             // bytes of the file written from full blocks
     int before_[4] = {-1, -1, -1, -1};     // the last four put before them, latest first
     bool headTaken_ = false;               // the first block has gone to the file, its head
     int headSize_ = 0;                     // kept in head_

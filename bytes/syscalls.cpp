@@ -212,6 +212,13 @@ bool Unlock(HANDLE file) {
     return UnlockFileEx(file, 0, 1, 0, &at) != FALSE;
 }
 
+bool Identify(HANDLE file, FileIdentity* identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(file, &info) == FALSE) return false;
+    *identity = FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    return true;
+}
+
 }  // namespace
 }  // namespace real
 

@@ -27,6 +27,14 @@ struct FoundFile {
     char name[kFoundNameSize];
 };
 
+// What tells an open file from every other on the system, whatever its names.
+struct FileIdentity {
+    DWORD volume;
+    DWORD indexHigh;
+    DWORD indexLow;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 enum class LockResult {
     Taken,
     InUse,   // someone else holds the lock
@@ -59,7 +67,9 @@ enum class LockResult {
     X(Attributes, attributes, "attributes", DWORD, (const char* path))                      \
     /* the one lock of a run on an open file, taken without waiting, and given back */      \
     X(Lock, lock, "lock", LockResult, (HANDLE file))                                        \
-    X(Unlock, unlock, "unlock", bool, (HANDLE file))
+    X(Unlock, unlock, "unlock", bool, (HANDLE file))                                        \
+    /* which file an open file is */                                                        \
+    X(Identify, identify, "identify", bool, (HANDLE file, FileIdentity* identity))
 
 // The kinds of call, in the order of the table.
 enum class SysCall {

@@ -104,6 +104,13 @@ struct WIN32_FIND_DATAA {
     char cFileName[260];
 };
 
+// Only what tells one file from another is used: its volume and its number there.
+struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+
 // ---- Constants ----
 #define WM_DESTROY 0x0002
 #define WM_PAINT 0x000F
@@ -190,6 +197,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found);
 BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* found);
 BOOL FindClose(HANDLE search);
 DWORD GetFileAttributesA(LPCSTR path);
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info);
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
 BOOL DeleteFileA(LPCSTR path);
 // Puts a file's next read at byte `to` (FILE_BEGIN only); *at, when given, gets it.

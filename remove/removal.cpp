@@ -89,6 +89,17 @@ void SkipUntilAny(PageState& page, const char* stops, int count) {
     }
 }
 
+// The add tool writes CR LF in front of a block unless what it wrote before ends in
+// a blank line. So a CR LF written just before the block, after at least two bytes of
+// the page that do not end in CR LF, is the add tool's, and goes. Where they end in CR
+// LF it may be the page's own and stays; in a page's first bytes the add tool's choice
+// hung on the page before it in the run, and it stays too.
+void TakeBackSeparator(ByteWriter& out) {
+    const bool separator = out.Last(1) == '\n' && out.Last(2) == '\r';
+    const bool pageBytesBefore = out.Count() >= 4 && !(out.Last(3) == '\n' && out.Last(4) == '\r');
+    if (separator && pageBytesBefore) out.TakeBack(2);
+}
+
 // Drops the rest of a preload block after its marker comment's opening, through the
 // first P, T, ">" and up to two line breaks after it.
 void DropPreloadBlock(std::int64_t start, const CommentOpening& opening, PageState& page) {
@@ -100,6 +111,7 @@ void DropPreloadBlock(std::int64_t start, const CommentOpening& opening, PageSta
         TakeIfNext(page.in, '\n');
     }
     page.oursSeen = page.changed = true;
+    TakeBackSeparator(page.out);
 }
 
 // Inside raw text, after "<" (at byte `start` of the copy) with "!" peeked: no

@@ -215,6 +215,17 @@ BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
     return ok ? TRUE : FALSE;
 }
 
+// The device and the inode tell a file; the device's number is folded into 32 bits.
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
+    struct stat st;
+    if (fstat(Descriptor(file), &st) != 0) return FALSE;
+    const std::uint64_t device = st.st_dev, inode = st.st_ino;
+    info->dwVolumeSerialNumber = static_cast<DWORD>(device ^ (device >> 32));
+    info->nFileIndexHigh = static_cast<DWORD>(inode >> 32);
+    info->nFileIndexLow = static_cast<DWORD>(inode);
+    return TRUE;
+}
+
 BOOL DeleteFileA(LPCSTR path) {
     return unlink(path) == 0 ? TRUE : FALSE;
 }

@@ -41,14 +41,15 @@ struct Answer {
 };
 
 // How a box is asked in the terminal: "[Y/n] " or "[O/c] ", then what the answers do
-// in this box, when it says. The first answer is the one Enter takes, the last the one
-// the end of input takes.
+// in this box, when it says. The first answer is the one Enter takes; the end of input
+// takes No, or OK where OK skips the page, so that a run with no one to answer goes on.
 struct Prompt {
     const char* choices;
     const Wording* meaning;  // or null
     const Wording* accepted;
     Answer answers[2];
     int count;
+    int atEndOfInput;  // which answer the end of input takes
 };
 
 constexpr Answer kYes{IDYES, {"Yes", "はい"}, "y", "yes"};
@@ -84,10 +85,13 @@ const Wording* OkCancelMeaning(UINT type) {
 
 Prompt PromptFor(UINT type) {
     switch (type & 0x0F) {
-        case MB_YESNO: return {"[Y/n] ", nullptr, &kYesNoAccepted, {kYes, kNo}, 2};
-        case MB_OKCANCEL:
-            return {"[O/c] ", OkCancelMeaning(type), &kOkCancelAccepted, {kOk, kCancel}, 2};
-        default: return {"[O] ", nullptr, &kOkAccepted, {kOk, kOk}, 1};
+        case MB_YESNO: return {"[Y/n] ", nullptr, &kYesNoAccepted, {kYes, kNo}, 2, 1};
+        case MB_OKCANCEL: {
+            // The tools' OK/Cancel boxes all skip the page on OK.
+            const Wording* meaning = OkCancelMeaning(type);
+            return {"[O/c] ", meaning, &kOkCancelAccepted, {kOk, kCancel}, 2, meaning != nullptr ? 0 : 1};
+        }
+        default: return {"[O] ", nullptr, &kOkAccepted, {kOk, kOk}, 1, 0};
     }
 }
 
@@ -148,13 +152,14 @@ public:
     void EchoLog(const char* text, int count) override { WriteErr(ToTerminalText(text, count)); }
 
 private:
-    // Takes No or Cancel, and every later box too: the input has ended. `before` goes
-    // between what the prompt's line holds and the words that say why.
+    // Takes the box's answer for the end of input, and so does every later box: the
+    // input has ended. `before` goes between what the prompt's line holds and the
+    // words that say why.
     int EndOfInput(const Prompt& prompt, const Wording& why, const char* before) {
         inputEnded_ = true;
-        const Answer& last = prompt.answers[1];
-        WriteErr(before + TakenLine(why, last));
-        return last.id;
+        const Answer& taken = prompt.answers[prompt.atEndOfInput];
+        WriteErr(before + TakenLine(why, taken));
+        return taken.id;
     }
 
     bool inputEnded_ = false;

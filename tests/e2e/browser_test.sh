@@ -10,7 +10,8 @@
 # UTF-8 series converted under a Shift-JIS locale. Last, pages whose only body tag
 # stands in another tag's name or after a quoted value that never closes, which the
 # add tool leaves as they are, beside pages like them that it converts: none may show
-# a script error or our script in its title.
+# a script error or our script in its title. And a photo gallery converted with no one
+# to answer: each slide must ask for the next slide's photo.
 # Usage: browser_test.sh ADD_PROGRAM REPOSITORY
 # Fails, naming what to install, when Chromium cannot run: never passed unrun.
 set -uo pipefail
@@ -112,6 +113,14 @@ for locale in C.UTF-8 ja_JP.SJIS; do
 done
 for f in "${tag_files[@]}"; do rm -f "$f.orig"; done
 
+# The photo gallery (tests/fixtures/gallery) in order with no one to answer: every
+# slide but the last converts by the batch's order and its links each way.
+cp -r "$top/tests/fixtures/gallery" "$work/site/gallery"
+(cd gallery && "$add" index.html slide0{1..8}.html </dev/null >"$work/add.out" 2>"$work/add.log") ||
+  fail "add tool exit code $?"
+[[ $(grep -c "(in batch) (1 img)  : OK\." "$work/add.log") -eq 8 ]] ||
+  { cat "$work/add.log" >&2; fail "the gallery is not converted by its order"; }
+
 serve "$work/site"
 
 # requested PATH...: each path (as the browser asks for it) was served.
@@ -154,6 +163,13 @@ expected=$(printf '%s\n' /urls/sub/img/blank.gif /urls/sub/img/proto.gif '/urls/
 got=$(grep -o '"GET /urls/[^ ]*' "$work/server.log" | sed 's/^"GET //' | grep -v '\.html$' | sort)
 [[ $got == "$expected" ]] || fail "$page: the browser asked for"$'\n'"$got"$'\n'"instead of"$'\n'"$expected"
 grep -q "<title>URLs 1</title>" "$work/dom.out" || fail "$page: its own script no longer runs whole"
+
+# Each slide asks for the next slide's photo.
+for i in 1 2 3 4 5 6 7; do
+  page=gallery/slide0$i.html
+  browse "$page"
+  requested "/gallery/photos/photo0$((i + 1)).gif"
+done
 
 # The tag series: no script error, no script in a title or in any attribute but the
 # body's onload; the controls preload, and the image with "<body>" in its alt keeps its

@@ -37,22 +37,27 @@ code=0
 [[ $code -eq 1 ]] || fail "cancel gave exit code $code"
 same "remove-cancel.stderr" "remove tool cancelled"
 
-# The end of input answers No and then Cancel: the add tool's batch stops.
+# The end of input answers No to each question, and OK to the "not found" box, which
+# skips the page: the batch goes on, and the count line says what was skipped.
 cp "$top/examples/photos/p1.html" photos/fresh.html
 sed -i 's/p2.html/nothing.html/' photos/fresh.html
 "$add" photos/fresh.html photos/p1.html 2>"$work/log" >/dev/null </dev/null || fail "add on fresh exit code $?"
+same "add-end-of-input.stderr" "add tool at the end of input"
+
+# Cancel in the "not found" box stops the batch.
+"$add" photos/fresh.html photos/p1.html 2>"$work/log" >/dev/null <<<$'n\nc\n' || fail "add stopped exit code $?"
 same "add-stop.stderr" "add tool stopped by Cancel"
 
-# On a pipe an answer that is not understood is the end of input: No, and No or Cancel
-# to every later box, whatever follows.
+# On a pipe an answer that is not understood is the end of input: No, or OK where OK
+# skips the page, to every later box, whatever follows.
 "$add" photos/p1.html 2>"$work/log" >/dev/null <<<$'maybe\nN\n\n' || fail "add with a wrong answer exit code $?"
 same "add-not-understood.stderr" "add tool given an answer it does not understand"
 # A stream of answers that are no answer to a box ends too (the tool once asked for
-# ever): "y" to the "already set" box is Cancel, which ends the tool.
+# ever): "y" to the "already set" box is the end of input, whose OK skips the page.
 printf '<body onLoad="preloadNext()">' >set.html
 size=$(set +o pipefail; yes y | "$add" set.html 2>&1 >/dev/null | head -c 100000 | wc -c)
 { yes y | "$add" set.html >/dev/null 2>&1; code=${PIPESTATUS[1]}; } || true
-[[ $size -lt 100000 && $code -eq 1 ]] || fail "yes y | add: $size bytes of prompts, exit code $code"
+[[ $size -lt 100000 && $code -eq 0 ]] || fail "yes y | add: $size bytes of prompts, exit code $code"
 
 # At a terminal it is asked again; answers take any case, and an empty line takes Yes.
 if script -qec true /dev/null >/dev/null 2>&1; then
@@ -124,11 +129,12 @@ in_japanese() {
   cp photos/p1.html photos/fresh.html
   sed -i 's/p2.html/nothing.html/' photos/fresh.html
   export LOCPATH=$work LANG=$locale
-  # No and Yes; the end of input; an answer not understood on a pipe, which cancels the
-  # tool in the box of a page already set (exit code 1); no pages.
+  # No and Yes; the end of input; an answer not understood on a pipe, taken as the end
+  # of input in the box of a page already set; Cancel there (exit code 1); no pages.
   "$add" photos/p1.html <<<$'N\n\n' 2>"$work/raw" >/dev/null || code=$?
   "$add" photos/fresh.html photos/p1.html </dev/null 2>>"$work/raw" >/dev/null || code=$?
-  "$add" photos/p1.html <<<$'maybe\n' 2>>"$work/raw" >/dev/null && code=99 || [[ $? -eq 1 ]] || code=98
+  "$add" photos/p1.html <<<$'maybe\n' 2>>"$work/raw" >/dev/null || code=$?
+  "$add" photos/p1.html <<<$'c\n' 2>>"$work/raw" >/dev/null && code=99 || [[ $? -eq 1 ]] || code=98
   "$add" </dev/null 2>>"$work/raw" >/dev/null || code=$?
   [[ $code -eq 0 ]] || fail "$locale: add exit code $code"
   iconv -f "$encoding" -t UTF-8 <"$work/raw" >"$work/log" || fail "$locale: the terminal's text is not $encoding"

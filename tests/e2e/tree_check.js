@@ -3,6 +3,7 @@
 // original's, but for our marker comment, our script and the body's onload, and the
 // script must run in node with a stand-in Image that asks for every source it names.
 // Usage: node tree_check.js ORIG CONVERTED LIST      exit 1 when a page fails
+// With TREE_ASKED set to a file, each source asked for goes there as "PAGE SOURCE".
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -95,6 +96,7 @@ for (const page of fs.readFileSync(listFile, 'utf8').split('\n').filter(Boolean)
     if (run.error) problems.push(`the block throws: ${run.error}`);
     else if (run.asked.length !== named) problems.push(`the block asks for ${run.asked.length} of its ${named} images`);
     images += run.asked.length;
+    if (process.env.TREE_ASKED) for (const source of run.asked) fs.appendFileSync(process.env.TREE_ASKED, `${page} ${source}\n`);
   }
   if (problems.length > 0) {
     failed++;

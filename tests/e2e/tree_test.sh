@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Converts the corpus of real pages (every folder dropped at once, every question
 # answered "y") and the tag pages of the fixtures under C.UTF-8 and under a Shift-JIS
-# locale, and the generated manual of the fixtures with no answer at all, then reads each converted page as a browser does
+# locale, and the generated manual and the photo gallery of the fixtures with no answer at all, then reads each converted page as a browser does
 # (tree_check.js): parse5 must build the original's tree but for our comment, our
 # script and the body's onload, and node must run the block, asking for its images.
 # Usage: tree_test.sh ADD_PROGRAM REPOSITORY
@@ -20,8 +20,8 @@ cannot_run() {
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 command -v node >/dev/null || cannot_run "no node installed (sudo apt-get install nodejs)"
 node -e "require('parse5')" 2>/dev/null || cannot_run "no parse5 for node (sudo apt-get install node-parse5)"
-[[ -d $top/tests/corpus/sjis && -f $top/tests/fixtures/relnext/manual.html ]] || {
-  echo "tree_test.sh: the corpus or the generated manual is missing" >&2
+[[ -d $top/tests/corpus/sjis && -f $top/tests/fixtures/relnext/manual.html && -f $top/tests/fixtures/gallery/index.html ]] || {
+  echo "tree_test.sh: the corpus, the generated manual or the gallery is missing" >&2
   exit 1
 }
 
@@ -88,6 +88,18 @@ cp -r "$top/tests/fixtures/relnext" "$work/manual"
 (cd "$work/manual" && LANG=C.UTF-8 LC_ALL= TOVARINE_UI=tty "$add" manual.html node1.html node2.html node3.html \
   node4.html node5.html </dev/null >/dev/null 2>&1)
 check "generated manual" "$work/manual-orig" "$work/manual" 5
+
+# The photo gallery in order, with no answer: each slide but the last converts, by the
+# batch's order and its links each way, and asks for the next slide's photo alone.
+cp -r "$top/tests/fixtures/gallery" "$work/gallery-orig"
+cp -r "$top/tests/fixtures/gallery" "$work/gallery"
+(cd "$work/gallery" && LANG=C.UTF-8 LC_ALL= TOVARINE_UI=tty "$add" index.html slide0{1..8}.html </dev/null \
+  >/dev/null 2>&1)
+TREE_ASKED=$work/asked check "photo gallery" "$work/gallery-orig" "$work/gallery" 8
+expected=$(printf 'index.html photos/photo01.gif\n'; for i in 1 2 3 4 5 6 7; do
+  printf 'slide0%d.html photos/photo0%d.gif\n' "$i" $((i + 1)); done)
+[[ $(sort "$work/asked" 2>/dev/null) == "$expected" ]] ||
+  fail "the gallery's blocks asked for"$'\n'"$(cat "$work/asked" 2>/dev/null)"$'\n'"instead of"$'\n'"$expected"
 
 ((failures == 0)) || exit 1
 echo "trees: all passed"

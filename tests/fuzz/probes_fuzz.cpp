@@ -2,7 +2,8 @@
 // wherever the add tool's does, and answers 123 only after a marker comment. The add
 // tool's probe that reads the links on its pass answers as the probe alone, and the
 // links and encoding it hands on, when it tells them, are those that the collector reads,
-// and the rel="next" it reads along names the page that FindRelNext names.
+// and the rel="next" it reads along names the page that FindRelNext names (and, where
+// none does, it tells a next and a previous page named as FindRelNext does).
 #include <cstring>
 
 #include "collect.h"
@@ -26,10 +27,15 @@ void RequireLinksAlongAsApart(const std::string& path, int added) {
     const std::string folder = DirPrefix(path.c_str(), kLinkSeparators);
     const char* dir = folder.c_str();
     static RelNext named, alone;
-    const bool foundAlong =
-        NamedRelNext(Streams().sourceFile, relNext, path.c_str(), dir, alongEncoding, &named) == RelNextSearch::Named;
-    const bool foundAlone = FindRelNext(Streams().sourceFile, path.c_str(), dir, &alone) == RelNextSearch::Named;
+    RelNames namesAlong, namesAlone;
+    const bool foundAlong = NamedRelNext(Streams().sourceFile, relNext, path.c_str(), dir, alongEncoding, &named,
+                                         &namesAlong) == RelNextSearch::Named;
+    const bool foundAlone =
+        FindRelNext(Streams().sourceFile, path.c_str(), dir, &alone, &namesAlone) == RelNextSearch::Named;
     Require(foundAlong == foundAlone, "the rel=next read along names a page where FindRelNext names one");
+    if (!foundAlone)
+        Require(namesAlong.next == namesAlone.next && namesAlong.previous == namesAlone.previous,
+                "what the rel tags read along name is what FindRelNext reads");
     if (foundAlone)
         Require(std::strcmp(named.href, alone.href) == 0 && named.path == alone.path,
                 "the rel=next read along is FindRelNext's");

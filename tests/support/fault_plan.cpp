@@ -121,6 +121,10 @@ bool Unlock(HANDLE file) {
     return Real().unlock(file) && !fails;
 }
 
+bool Identify(HANDLE file, FileIdentity* identity) {
+    return !Fails(SysCall::Identify) && Real().identify(file, identity);
+}
+
 }  // namespace
 }  // namespace planned
 

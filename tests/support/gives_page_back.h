@@ -1,7 +1,8 @@
 // Whether the remove tool gave back the page that the add tool converted: `back` is
 // `page` but for a "\r\n" in front of a body tag where the add tool wrote its
-// separator (and the page had none), and a ">" closing a page that ended inside a
-// body tag. *differsAt, when given, gets the first byte of the page that differs.
+// separator (the page had none) and the remove tool cannot tell it from the page's own
+// (the bytes given back before it end in "\r\n", or are fewer than two), and a ">"
+// closing a page that ended inside a body tag. *differsAt, when given, gets the first byte of the page that differs.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,7 @@ inline bool GivesPageBack(const std::string& page, const std::string& back, std:
     std::size_t i = 0, j = 0;
     for (;;) {
         if (j < back.size() && back.compare(j, 2, "\r\n") == 0 && StartsBodyTag(back, j + 2) &&
+            (j < 2 || back.compare(j - 2, 2, "\r\n") == 0) &&
             (i >= page.size() || page.compare(i, 2, "\r\n") != 0 || !StartsBodyTag(page, i + 2))) {
             j += 2;
         } else if (i < page.size() && j < back.size() && page[i] == back[j]) {

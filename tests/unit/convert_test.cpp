@@ -49,11 +49,11 @@ protected:
         run = std::make_unique<AddRun>();
         streams = std::make_unique<RunStreams>();
     }
-    AddResult ConvertPage(const char* page) { return ::ConvertPage(*run, *streams, page, log->window()); }
+    AddResult ConvertPage(const char* page) { return ::ConvertPage(*run, *streams, page, AddPage{}, log->window()); }
     // The rewrite with the first m sources of the run's image table.
     AddResult InsertPreload(const char* page, const char* curDir, const char* linkDir, int m) {
         return ::InsertPreload(*streams, run->tempNames, page, curDir,
-                               PreloadSources{linkDir, run->page.images, m, std::nullopt});
+                               PreloadSources{linkDir, run->images, m, std::nullopt});
     }
     void TearDown() override { UseAnsiCodePage(0); }
 
@@ -63,7 +63,7 @@ protected:
                         const char* linkDir = "") {
         const std::string page = dir / "page.html";
         WriteFile(page, text);
-        for (std::size_t i = 0; i < sources.size(); ++i) std::strcpy(run->page.images[i], sources[i].c_str());
+        for (std::size_t i = 0; i < sources.size(); ++i) std::strcpy(run->images[i], sources[i].c_str());
         const AddResult r = InsertPreload(page.c_str(), (dir.path() + "/").c_str(), linkDir,
                                           static_cast<int>(sources.size()));
         const std::string written = ReadFile(page);

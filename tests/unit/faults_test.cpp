@@ -168,24 +168,29 @@ protected:
 };
 
 // Every kind of call but the next match of a search, which only a directory matched
-// first asks for (FindRealName's own test fails it), and the seek, which only a tag
-// or block reaching past a reader's block asks for (the test below fails it).
-std::set<int> KindsOfABatch() {
+// first asks for (FindRealName's own test fails it); the remove tool never asks which
+// file a name is, which the add tool does for the pages of its batch; and the seek,
+// which only a tag or block reaching past a reader's block asks for (the tests below
+// fail it).
+std::set<int> KindsOfABatch(Tool tool) {
     std::set<int> kinds;
-    for (int k = 0; k < kSysCallKinds; ++k)
-        if (static_cast<SysCall>(k) != SysCall::FindNext && static_cast<SysCall>(k) != SysCall::Seek) kinds.insert(k);
+    for (int k = 0; k < kSysCallKinds; ++k) {
+        const SysCall kind = static_cast<SysCall>(k);
+        if (kind != SysCall::FindNext && kind != SysCall::Seek && (tool == Tool::Add || kind != SysCall::Identify))
+            kinds.insert(k);
+    }
     return kinds;
 }
 
 TEST_F(FaultTest, AddTool) {
     const std::string original[] = {Page1(), kPage2};
     FailEveryCall(Tool::Add, original, added);
-    EXPECT_EQ(failedKinds, KindsOfABatch());
+    EXPECT_EQ(failedKinds, KindsOfABatch(Tool::Add));
 }
 
 TEST_F(FaultTest, RemoveTool) {
     FailEveryCall(Tool::Remove, added, removed);
-    EXPECT_EQ(failedKinds, KindsOfABatch());
+    EXPECT_EQ(failedKinds, KindsOfABatch(Tool::Remove));
 }
 
 // Pages of the shapes where a tool reads part of a file again: a quote that never

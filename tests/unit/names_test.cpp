@@ -238,6 +238,9 @@ std::set<SysCall> CallsThatWorked(const ScratchDir& dir) {
                                 std::string(bytes, got) == "bc");
         note(SysCall::Lock, Sys().lock(in) == LockResult::Taken);
         note(SysCall::Unlock, Sys().unlock(in));
+        FileIdentity identity{}, again{};
+        note(SysCall::Identify, Sys().identify(in, &identity) && IdentifyFile(copy.c_str(), &again) &&
+                                    identity == again);
         Sys().close(in);
     }
     FoundFile found;

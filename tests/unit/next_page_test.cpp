@@ -78,6 +78,7 @@ protected:
         ui = &ScriptedUi::Install();
         log.emplace();
         run = std::make_unique<AddRun>();
+        probed = AddPage{};
         SetUserLangID(0x0409);
         unsetenv("TOVARINE_NEXT");
     }
@@ -88,9 +89,8 @@ protected:
     }
     // The probe's pass as the tool runs it before the conversion.
     int Probe(const std::string& name) {
-        AddPage& at = run->page;
-        return Number(ProbeBodyOnloadReadingLinks(streams.rdFile, (dir / name).c_str(), &at.encoding, at.links,
-                                                  &at.linksRead, &at.relNext));
+        probed = ProbeAddPage(streams.rdFile, (dir / name).c_str());
+        return Number(probed.onload);
     }
     void WritePages(const RelNextPage& c) {
         WriteFile(dir / "a.html", "<p>");
@@ -98,14 +98,20 @@ protected:
         WriteFile(dir / "b.gif", "GIF89a");
         WriteFile(dir / "p1.html", "<html><head>" + c.head + "</head><body>" + c.body + "</body>");
     }
-    int Convert(const std::string& name) {
-        return Number(ConvertPage(*run, streams, (dir / name).c_str(), log->window()));
+    // The page converted after its probe, or alone when it had none; batchNext is the
+    // path of the page given after it, or empty.
+    int Convert(const std::string& name, const std::string& batchNext = "") {
+        const int result = Number(ConvertPage(*run, streams, (dir / name).c_str(), probed, log->window(),
+                                              batchNext.empty() ? nullptr : batchNext.c_str()));
+        probed = AddPage{};
+        return result;
     }
     ScriptedUi* ui;
     std::optional<LogWindow> log;
     ScratchDir dir;
     RunStreams streams;
     std::unique_ptr<AddRun> run;
+    AddPage probed;
     const int* LinkOrder() const { return run->linkOrder; }
 };
 
@@ -188,30 +194,152 @@ TEST_F(NextPageTest, TheProbesPassFindsTheRelNextThatFindRelNextFinds) {
         {"<link title=\"<!--\" rel=next href=p9.html> --> <link rel=next href=p2.html>", "", true},
         {"<a title='<b' rel=next href=p9.html> <a rel=next href=p2.html>", "", true},
         {"<a title=\"next >\" rel=next href=p2.html>", "", true},
+        {"<body title=\"<x>\"><link rel=prev href=a.html>", "", true},
         {nothing + "<link rel=next href=p2.html>", "", false},
         {nothing, "", false},
+        {nothing + "<link rel=prev href=a.html>", "", false},
     };
     for (const auto& [head, body, complete] : more) cases.push_back({{head, body + kTwoLinks, false, "", 0}, complete});
+    // What names the previous page is read along as well.
+    for (const char* head : {"<link rel=prev href=a.html>", "<a rel=previous href=a.html>", "<link rel=prev>"})
+        cases.push_back({{head, kTwoLinks, false, "", 0}, true});
     for (const Case& c : cases) {
         SetUp();
         WritePages(c.page);
         const std::string page = dir / "p1.html";
         const std::string where = c.page.head + c.page.body;
         EXPECT_EQ(Probe("p1.html"), 0) << where;
-        const RelNextHrefs& read = run->page.relNext;
+        const RelNextHrefs& read = probed.relNext;
         EXPECT_EQ(read.complete, c.complete) << where;
         const std::string dir = DirPrefix(page.c_str(), kLinkSeparators);
         const char* folder = dir.c_str();
         RelNext alone{}, along{};
         ByteReader in;
-        const bool foundAlone = FindRelNext(in, page.c_str(), folder, &alone) == RelNextSearch::Named;
+        RelNames namesAlone, namesAlong;
+        const bool foundAlone = FindRelNext(in, page.c_str(), folder, &alone, &namesAlone) == RelNextSearch::Named;
         const bool foundAlong =
-            NamedRelNext(in, read, page.c_str(), folder, run->page.encoding, &along) == RelNextSearch::Named;
+            NamedRelNext(in, read, page.c_str(), folder, probed.encoding, &along, &namesAlong) == RelNextSearch::Named;
         EXPECT_EQ(foundAlong, foundAlone) << where;
+        if (!foundAlone) {
+            EXPECT_EQ(namesAlong.next, namesAlone.next) << where;
+            EXPECT_EQ(namesAlong.previous, namesAlone.previous) << where;
+        }
         if (foundAlone && foundAlong) {
             EXPECT_STREQ(along.href, alone.href) << where;
             EXPECT_EQ(along.path, alone.path) << where;
             EXPECT_EQ(along.storedName, alone.storedName) << where;
+        }
+    }
+}
+
+// The page given after this one in the batch is its next page, with no question, when
+// the two link each way; the remembered position moves as if the link were accepted.
+// A link one way (every slide's "First"), the page itself, TOVARINE_NEXT=ask and the
+// page's own rel="next" leave it to the rules before.
+TEST_F(NextPageTest, TheNextPageInTheBatch) {
+    struct Case {
+        std::string page, batchNext, back;  // p1.html; the path given after it; what that page holds
+        bool ask;
+        std::string log;
+        std::size_t boxes;
+        int front;  // the first entry of the link order after it
+    } cases[] = {
+        {"<a href=a.html>a</a> <a href=p2.html>2</a>", "p2.html", "<a href=p1.html>1</a>", false,
+         " -> p2.html (in batch) (1 img) ", 0, 1},
+        // Found as a link's file is found, and compared as the same file.
+        {"<a href=a.html>a</a> <a href=\" ./p2.html#top \">2</a>", "sub/../p2.html", "<a href=\"p1.html?x\">1</a>",
+         false, " ->  ./p2.html#top  (in batch) (1 img) ", 0, 1},
+        {"<a href=a.html>a</a> <a href=p2.html>2</a> <a href=p2.html>2</a>", "p2.html",
+         "<a href=a.html>a</a><a href=p1.html>1</a>", false, " -> p2.html (in batch) (1 img) ", 0, 1},
+        // The page after it links to it, and it to that page, only one way.
+        {"<a href=a.html>a</a> <a href=p2.html>2</a>", "p2.html", "<a href=a.html>a</a>", false,
+         " -> a.html  -> p2.html (1 img) ", 2, 1},
+        {"<a href=a.html>a</a> <a href=p2.html>2</a>", "a.html", "<a href=p1.html>1</a>", false,
+         " -> a.html (in batch) (0 img) ", 0, 0},
+        {"<a href=p1.html>1</a> <a href=p2.html>2</a>", "p1.html", "", false, " -> p1.html  -> p2.html (1 img) ", 2, 1},
+        {"<a href=a.html>a</a> <a href=p2.html>2</a>", "p2.html", "<a href=p1.html>1</a>", true,
+         " -> a.html  -> p2.html (1 img) ", 2, 1},
+        {"<link rel=next href=a.html><a href=a.html>a</a> <a href=p2.html>2</a>", "p2.html", "<a href=p1.html>1</a>",
+         false, " -> a.html (rel=next) (0 img) ", 0, 0},
+        {"<a href=a.html>a</a> <a href=p2.html>2</a>", "", "<a href=p1.html>1</a>", false,
+         " -> a.html  -> p2.html (1 img) ", 2, 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.ask) setenv("TOVARINE_NEXT", "ask", 1);
+        mkdir((dir / "sub").c_str(), 0755);
+        WriteFile(dir / "a.html", c.batchNext == "a.html" ? c.back : "<p>");
+        WriteFile(dir / "p2.html", "<img src=b.gif>" + (c.batchNext == "a.html" ? std::string() : c.back));
+        WriteFile(dir / "b.gif", "GIF89a");
+        WriteFile(dir / "p1.html", "<body>" + c.page);
+        ui->answers = {IDNO, IDYES};
+        EXPECT_EQ(Convert("p1.html", c.batchNext.empty() ? "" : dir / c.batchNext), 0) << c.page << " " << c.back;
+        EXPECT_EQ(ui->log, c.log) << c.page << " " << c.back;
+        EXPECT_EQ(ui->boxes.size(), c.boxes) << c.page << " " << c.back;
+        EXPECT_EQ(LinkOrder()[0], c.front) << c.page << " " << c.back;
+    }
+}
+
+// A page's links that name the same file are offered once, at the first position that
+// names it; the remembered positions stay those of the page's links.
+TEST_F(NextPageTest, EachFileOfferedOnce) {
+    WriteFile(dir / "a.html", "<p>");
+    WriteFile(dir / "p2.html", "<p>");
+    WriteFile(dir / "p1.html",
+              "<body><a href=a.html>a</a> <a href=p2.html>2</a> <a href=./a.html>a</a> <a href=\"a.html#top\">a</a> "
+              "<a href=p3.html>3</a> <a href=p2.html>2</a>");
+    ui->answers = {IDNO, IDYES};
+    EXPECT_EQ(Convert("p1.html"), 0);
+    ASSERT_EQ(ui->boxes.size(), 2u);
+    EXPECT_EQ(ui->boxes[0].text, "Now setting: p1.html \r\nIs the next: a.html ?");
+    EXPECT_EQ(ui->boxes[1].text, "Now setting: p1.html \r\nIs the next: p2.html ?");
+    EXPECT_EQ((std::vector<int>(LinkOrder(), LinkOrder() + 7)), (std::vector<int>{1, 0, 2, 3, 4, 5, 6}));
+
+    // Every one refused: each asked once, then the not-found box.
+    SetUp();
+    ui->answers = {IDNO, IDNO, IDOK};
+    EXPECT_EQ(Convert("p1.html"), -3);
+    EXPECT_EQ(ui->boxes.size(), 3u);
+    EXPECT_EQ(ui->log, " -> a.html  -> p2.html ");
+}
+
+// A page that names its previous page and no next page ends its series: no question,
+// no box, no next page.
+TEST_F(NextPageTest, TheLastPageOfASeries) {
+    struct Case {
+        std::string head, body;
+        bool ask;
+        bool last;  // else asked as ever
+    } cases[] = {
+        {"<link rel=\"prev\" href=\"a.html\">", kTwoLinks, false, true},
+        {"<LINK REL=Previous HREF=a.html>", kTwoLinks, false, true},
+        {"", kTwoLinks + "<a rel=\"up prev\" href=a.html>back</a>", false, true},
+        {"<link rel=prev href=\"https://example.com/a.html\">", kTwoLinks, false, true},
+        {"<link rel=prev href=a.html>", "", false, true},
+        {"<link rel=prev href=a.html>", kTwoLinks, true, false},
+        // A next page named, if not found, or the previous one not named.
+        {"<link rel=prev href=a.html><link rel=next href=gone.html>", kTwoLinks, false, false},
+        {"<link rel=prev>", kTwoLinks, false, false},
+        {"<link rel=prevpage href=a.html>", kTwoLinks, false, false},
+        {"<!-- <link rel=prev href=a.html> -->", kTwoLinks, false, false},
+        {"<script>'<a rel=prev href=a.html>'</script>", kTwoLinks, false, false},
+    };
+    for (const bool probed : {false, true})
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.ask) setenv("TOVARINE_NEXT", "ask", 1);
+        WritePages(RelNextPage{c.head, c.body, false, "", 0});
+        ui->answers = {IDNO, IDYES};
+        if (probed) Probe("p1.html");
+        const std::string before = ReadFile(dir / "p1.html");
+        if (c.last) {
+            EXPECT_EQ(Convert("p1.html"), -3) << c.head << c.body;
+            EXPECT_EQ(ui->log, " (last page)") << c.head << c.body;
+            EXPECT_TRUE(ui->boxes.empty()) << c.head << c.body;
+            EXPECT_EQ(ReadFile(dir / "p1.html"), before);
+        } else {
+            EXPECT_EQ(Convert("p1.html"), 0) << c.head << c.body;
+            EXPECT_EQ(ui->boxes.size(), 2u) << c.head << c.body;
         }
     }
 }

@@ -49,10 +49,12 @@ std::string Added(const std::string& page) {
 }
 
 // The page that the remove tool gives back from Added(page): the line break that the
-// add tool put in front of the block stays.
+// add tool put in front of the block stays where the page's bytes before it end in a
+// line break (or are fewer than two), and goes elsewhere.
 std::string BackWithSeparator(std::string page) {
     const std::size_t body = page.find("<body");
-    if (body != std::string::npos) page.insert(body, "\r\n");
+    if (body != std::string::npos && (body < 2 || page.compare(body - 2, 2, "\r\n") == 0))
+        page.insert(body, "\r\n");
     return page;
 }
 
@@ -77,12 +79,12 @@ protected:
         return dir / "page.html";
     }
     Values Links(const std::string& page) {
-        const int n = CollectLinks(streams.sourceFile, page.c_str(), run->page.links, &encoding);
-        return Values(run->page.links, run->page.links + std::max(n, 0));
+        const int n = CollectLinks(streams.sourceFile, page.c_str(), run->links, &encoding);
+        return Values(run->links, run->links + std::max(n, 0));
     }
     Values Images(const std::string& page) {
-        const int n = CollectImages(streams.sourceFile, page.c_str(), run->page.images, &encoding);
-        return Values(run->page.images, run->page.images + std::max(n, 0));
+        const int n = CollectImages(streams.sourceFile, page.c_str(), run->images, &encoding);
+        return Values(run->images, run->images + std::max(n, 0));
     }
     std::string Rewritten(const std::string& page, bool add) {
         if (add)
@@ -309,7 +311,8 @@ TEST_F(PageEncodingTest, NextPageEncodingReachesTheBlock) {
         UseAnsiCodePage(c.codePage);
         WriteFile(dir / "page.html", c.page);
         WriteFile(dir / "next.html", next);
-        ASSERT_EQ(ConvertPage(*run, streams, (dir / "page.html").c_str(), nullptr), AddResult::Rewritten) << c.page;
+        ASSERT_EQ(ConvertPage(*run, streams, (dir / "page.html").c_str(), AddPage{}, nullptr), AddResult::Rewritten)
+            << c.page;
         EXPECT_NE(ReadFile(dir / "page.html").find("nextImg1.src=\"" + c.source + "\";"), std::string::npos)
             << c.page << " under " << c.codePage;
     }

@@ -197,7 +197,7 @@ TEST_F(RemovalTest, RawText) {
         std::string page, out;
     } cases[] = {
         {"<script>" + kBlock + "<body" + kAttr + "></script>", "<script><body></script>"},
-        {"<NOFRAMES>\r\n" + kBlock + "<BODY" + kAttr + ">\r\n</NOFRAMES>", "<NOFRAMES>\r\n<BODY>\r\n</NOFRAMES>"},
+        {"<NOFRAMES>\r\n" + kBlock + "<BODY" + kAttr + ">\r\n</NOFRAMES>", "<NOFRAMES><BODY>\r\n</NOFRAMES>"},
         {"<title><applet code=\"Tov\"></applet></title>", "<title></title>"},
         {"<plaintext><body onload=preloadNext()>", "<plaintext><body>"},
         // Any other onload there is the author's, also after a block of ours.
@@ -210,9 +210,9 @@ TEST_F(RemovalTest, RawText) {
         {"<style><!-- tov --></style>", "<style><!-- tov --></style>"},
         // A body tag there ends at its first ">" or before its first "<", quotes or
         // not: it never takes the end of the raw text, nor a block after it.
-        {"<script><body=\"</script>\r\n" + kBlock + "<body" + kAttr + ">", "<script><body=\"</script>\r\n<body>"},
-        {"<TITLE><body='</TITLE>\r\n" + kBlock + "<BODY" + kAttr + ">", "<TITLE><body='</TITLE>\r\n<BODY>"},
-        {"<script><body a</script>\r\n" + kBlock + "<body" + kAttr + ">", "<script><body a</script>\r\n<body>"},
+        {"<script><body=\"</script>\r\n" + kBlock + "<body" + kAttr + ">", "<script><body=\"</script><body>"},
+        {"<TITLE><body='</TITLE>\r\n" + kBlock + "<BODY" + kAttr + ">", "<TITLE><body='</TITLE><BODY>"},
+        {"<script><body a</script>\r\n" + kBlock + "<body" + kAttr + ">", "<script><body a</script><body>"},
         {"<title><body onload=preloadNext() a</title>", "<title><body a</title>"},
         {"<title><body title='a>b' onload=preloadNext()></title>", "<title><body title='a>b' onload=preloadNext()></title>"},
     };
@@ -268,9 +268,37 @@ TEST_F(RemovalTest, TagNamesAndQuotesThatNeverClose) {
         for (const Control& c : controls) {
             const std::string added = c.before + "\r\n" + kBlock + c.tag + kAttr + ">";
             EXPECT_EQ(Number(ProbeInstalledPreload(Page(added).c_str())), 123) << codePage << " " << added;
-            EXPECT_EQ(Remove(added), c.before + "\r\n" + c.tag + ">") << codePage << " " << added;
+            // The line break in front of the block goes, but in the page's first bytes.
+            const std::string kept = c.before.empty() ? "\r\n" : "";
+            EXPECT_EQ(Remove(added), c.before + kept + c.tag + ">") << codePage << " " << added;
         }
     }
+}
+
+// The add tool's line break in front of a block goes with it wherever it stands in the
+// page: the writer keeps a full block's last bytes until the next one, so that the
+// line break can be taken back though a block boundary falls in it or right after it.
+// Before a second block the same rule holds; in front of the page's first two bytes,
+// and after a CR LF, it stays.
+TEST_F(RemovalTest, TheAddToolsLineBreakGoes) {
+    for (const std::size_t before : {kStreamBuffer - 3, kStreamBuffer - 2, kStreamBuffer - 1, kStreamBuffer,
+                                     kStreamBuffer + 1, 2 * kStreamBuffer - 2}) {
+        const std::string text(before, 'x');
+        EXPECT_EQ(Remove(text + "\r\n" + kBlock + "<body" + kAttr + ">"), text + "<body>") << before;
+    }
+    struct Case {
+        std::string page, out;
+    } cases[] = {
+        {"<p>\n\r\n" + kBlock + "<body" + kAttr + ">", "<p>\n<body>"},
+        {"\r\r\n" + kBlock + "<body" + kAttr + ">\r\n", "\r\r\n<body>\r\n"},
+        {"ab\r\n" + kBlock + "<body" + kAttr + "><p>\r\n" + kBlock + "<body" + kAttr + ">", "ab<body><p><body>"},
+        {"<p>\r\n\r\n" + kBlock + "<body" + kAttr + ">", "<p>\r\n\r\n<body>"},
+        {"a\r\n" + kBlock + "<body" + kAttr + ">", "a\r\n<body>"},
+        {"\r\n" + kBlock + "<body" + kAttr + ">", "\r\n<body>"},
+        // A line break that is not right in front of the block is the page's.
+        {"<p>\r\n " + kBlock + "<body" + kAttr + ">", "<p>\r\n <body>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
 }
 
 TEST_F(RemovalTest, CommentsAndBlocks) {
