@@ -1,12 +1,15 @@
 #include "collect.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "codepage.h"
 #include "console.h"
 #include "rel_next.h"
-#include "scan.h"
+#include "body_tag.h"
 #include "streams.h"
+#include "tag.h"
+#include "tokenizer.h"
 
 namespace {
 
@@ -15,49 +18,14 @@ bool IsValueEnd(int c) { return IsAttributeBlank(c) || c == ';' || c == '"'; }
 // A name is whole when a blank or "=" follows it: "src" is no "srcset".
 bool EndsName(int c) { return IsAttributeBlank(c) || c == '='; }
 
-// A page as the collectors read a tag's attributes from it. It notes whether a "<"
-// was among the bytes taken: where the probe reads along, it would have read markup
-// there.
-class TagReader {
-public:
-    TagReader(ByteReader& in, const LeadBytes& lead) : in_(in), lead_(lead) {}
-    // The tag's first bytes were taken already by another reader, which kept them:
-    // they are read again first.
-    TagReader(ByteReader& in, const LeadBytes& lead, const unsigned char* taken, int n)
-        : in_(in), lead_(lead), again_(taken), againLeft_(n) {}
-    int Peek() const { return againLeft_ > 0 ? *again_ : in_.Peek(); }
-    int Advance() {
-        int c;
-        if (againLeft_ > 0) {
-            c = *again_++;
-            --againLeft_;
-        } else {
-            c = in_.Advance();
-        }
-        lessThanTaken_ = lessThanTaken_ || c == '<';
-        return c;
-    }
-    // Letters only: no "<" among them.
-    bool TakeLetters(const char* upper) { return ::TakeLetters(*this, upper); }
-    bool LessThanTaken() const { return lessThanTaken_; }
-    const LeadBytes& Lead() const { return lead_; }
-
-private:
-    ByteReader& in_;
-    const LeadBytes& lead_;
-    const unsigned char* again_ = nullptr;
-    int againLeft_ = 0;
-    bool lessThanTaken_ = false;
-};
-
-void SkipBlanks(TagReader& in) {
+void SkipBlanks(TagBytes& in) {
     while (IsAttributeBlank(in.Peek())) in.Advance();
 }
-void SkipSeparators(TagReader& in) {
+void SkipSeparators(TagBytes& in) {
     while (IsSeparator(in.Peek())) in.Advance();
 }
 
-int ReadValue(TagReader& in, char* row, int size) {
+int ReadValue(TagBytes& in, char* row, int size) {
     SkipSeparators(in);
     bool doubleQuoted = false, singleQuoted = false;
     if (in.Peek() == '"') {
@@ -68,14 +36,12 @@ int ReadValue(TagReader& in, char* row, int size) {
         in.Advance();
         singleQuoted = true;
     }
-    const bool quoted = doubleQuoted || singleQuoted;
     int held = 0;
     bool fits = true;
     PairToggle pairs(in.Lead());
+    // The tag's ">" ends a value too: it shows as the end.
     for (int c = in.Peek(); c != -1; c = in.Peek()) {
         const bool second = pairs.IsSecond(c);
-        // ">" ends an unquoted value and stays: it ends the tag as well.
-        if (!second && !quoted && c == '>') break;
         in.Advance();
         const bool ends = doubleQuoted ? c == '"' : singleQuoted ? c == '\'' : IsValueEnd(c);
         if (!second && !pairs.Pending() && ends) break;
@@ -87,47 +53,57 @@ int ReadValue(TagReader& in, char* row, int size) {
     return fits ? held + 1 : -1;
 }
 
-// What a collector looks for: the tag's name after its first letter, whether a blank
-// must follow it, the attribute's name, and the table with its limit.
+// What a collector looks for: the kind of tag, how many letters of its name come
+// before the words it reads, whether a blank must follow them, the attribute's name,
+// and the table with its limit.
 struct TagRule {
-    char letter;
-    const char* restOfName;
+    TagName tag;
+    int letters;
     bool blankAfterName;
     const char* attribute;
     char (*table)[kValueSize];
     int limit;
 };
 
-TagRule LinkRule(char (*table)[kValueSize]) { return TagRule{'A', "", true, "HREF", table, kMaxLinks}; }
+TagRule LinkRule(char (*table)[kValueSize]) { return TagRule{TagName::A, 1, true, "HREF", table, kMaxLinks}; }
 
-// The attribute loop of one tag; the ">" that ends it stays for the top level.
-void ReadTag(TagReader& in, const TagRule& rule, int* count) {
+// The attribute loop of one tag, to its end. Every byte but the tag's end is a
+// byte of some word: a ">" inside a quoted value too.
+void ReadTag(TagBytes& in, const TagRule& rule, int* count) {
     for (;;) {
         SkipBlanks(in);
-        if (in.TakeLetters(rule.attribute) && EndsName(in.Peek())) {
+        if (TakeLetters(in, rule.attribute) && EndsName(in.Peek())) {
             SkipSeparators(in);
             const bool stored = ReadValue(in, rule.table[*count], kValueSize) > 0;
             if (stored && *count < rule.limit) ++*count;  // past the limit the last row is reused
         }
-        while (in.Peek() != -1 && in.Peek() != '>' && !IsAttributeBlank(in.Peek())) in.Advance();
-        if (in.Peek() == '>' || in.Peek() == -1) return;
+        while (in.Peek() != -1 && !IsAttributeBlank(in.Peek())) in.Advance();
+        if (in.Peek() == -1) return;
     }
 }
 
-// After "<" with ch peeked and `name` taken, where no raw-text element began: true
-// when the rule's tag may start here, also when its letter began a raw-text element's
-// name ("<i" of "<img" and "<iframe"). Most tags are no such tag: this is asked first.
-inline bool MayStartTag(int ch, const RawTextName& name, const TagRule& rule) {
-    return ch >= 0 && IsLetter(ch, rule.letter) && name.taken <= 1;
+// Reads the rule's tag, with its name ahead. A tag that runs to the end of the page
+// is none: it is looked ahead for first, so that no row takes anything of it.
+void ReadRuleTag(StartTag& tag, const TagRule& rule, int* count) {
+    if (tag.Name() != rule.tag) return;
+    for (int k = 0; k < rule.letters; ++k) tag.In().Advance();
+    if (rule.blankAfterName && !IsAttributeBlank(tag.In().Peek())) return;
+    if (tag.RunsToPageEnd()) return;
+    TagBytes bytes(tag.In(), tag.Lead());
+    ReadTag(bytes, rule, count);
 }
 
-// ... and then the rule's tag is read.
-void TagAfterName(TagReader& in, const RawTextName& name, const TagRule& rule, int* count) {
-    if (name.taken == 0) in.Advance();
-    if (!in.TakeLetters(rule.restOfName)) return;
-    if (rule.blankAfterName && !IsAttributeBlank(in.Peek())) return;
-    ReadTag(in, rule, count);
-}
+// The collector as a consumer of the page's tokens.
+class RuleCollector : public TokenConsumer {
+public:
+    explicit RuleCollector(const TagRule& rule) : rule_(rule) {}
+    void Tag(StartTag& tag) { ReadRuleTag(tag, rule_, &count_); }
+    int Count() const { return count_; }
+
+private:
+    const TagRule& rule_;
+    int count_ = 0;
+};
 
 // The count, or -1 when the page could not be read to its end: its count would lie.
 int CountOfWholePage(const ByteReader& in, int count) { return in.Failed() ? -1 : count; }
@@ -139,95 +115,59 @@ int Collect(ByteReader& in, const char* path, const TagRule& rule, PageEncoding*
         case PageOpen::Unreadable: return kUnreadablePage;
     }
     const LeadBytes lead = LeadBytesOf(*encoding);
-    int count = 0;
-    QuoteEnds quotes(in, lead);
     MessagePacer pacer(in);
-    ScanTopLevel(in, lead, pacer, Drop, [&](int ch) {
-        if (ch == '!') {
-            SkipComment(in, lead);
-        } else if (ch >= 0 && IsLetter(ch, 'B')) {
-            TakeBodyTagName(in, quotes, pacer);  // read on after the name, as the probe's pass does not
-        } else if (const RawTextName name = TakeRawTextElement(in, lead, quotes, pacer, Drop, NothingInside);
-                   name.element < 0) {
-            if (MayStartTag(ch, name, rule)) {
-                TagReader tag(in, lead);
-                TagAfterName(tag, name, rule, &count);
-            }
-            TakeRestOfTagName(in, ch, Drop);
-        }
-        return false;
-    });
-    count = CountOfWholePage(in, count);
+    RuleCollector collector(rule);
+    Tokenize(in, lead, pacer, collector);
+    const int count = CountOfWholePage(in, collector.Count());
     in.Close();
     return count;
 }
 
-// The link collector and the rel="next" reader reading along the probe's pass. They
-// read a page alike but for two kinds of tags: the probe takes a body tag whole, where
-// the two read on after its "<"; they take a link tag's attributes, where the probe
-// reads on after its "<". Read either way, a tag without "<" leaves each at its ">"; a
-// tag with one may not, and the pass then cannot tell what the other would have read.
-// On a tag that both read, the rel="next" reader takes it first and the link collector
-// reads again what it took.
-class LinksAlong {
+// The probe's pass: body tags for onload, and, when asked, the links, the rel="next"
+// hrefs and whether a tag names the previous page along. A tag that both read is read by each from its name on.
+class ProbePass : public TokenConsumer {
 public:
-    LinksAlong(ByteReader& in, const LeadBytes& lead, QuoteEnds& quotes, char (*table)[kValueSize],
-               RelNextHrefs* relNext)
-        : in_(in), lead_(lead), quotes_(quotes), rule_(LinkRule(table)), relNext_(relNext),
-          relKnown_(relNext != nullptr) {}
-    void BodyTagBytes(const unsigned char* bytes, int n) {
-        if (std::memchr(bytes, '<', static_cast<std::size_t>(n)) != nullptr) linksKnown_ = relKnown_ = false;
-    }
-    void AtTag(int ch, const RawTextName& name) {
-        // Only "a", "area" and "link" can hold the page's next page: other names go by.
-        const bool rel = relKnown_ && ch >= 0 && (IsLetter(ch, 'A') || IsLetter(ch, 'L')) && name.taken == 0;
-        const bool link = linksKnown_ && MayStartTag(ch, name, rule_);
-        if (!rel && !link) return;  // the probe reads on alone
-        KeptTagBytes kept(in_);
-        if (rel) {
-            char href[kValueSize];
-            bool previous = false;
-            const bool next = ReadRelNextTag(kept, quotes_, href, &previous);
-            relNext_->namesPrevious = relNext_->namesPrevious || previous;
-            if (next) {
-                if (relNext_->count < kRelNextRows)
-                    std::memcpy(relNext_->href[relNext_->count++], href, sizeof href);
-                else
-                    relKnown_ = false;  // the rest are read again, when these name no file
-            }
-            if (kept.LessThanTaken()) {
-                probeKnown_ = linksKnown_ = relKnown_ = false;  // this tag's href stands
-                return;
-            }
-        }
-        if (!link) return;
-        if (!kept.AllKept()) {
-            linksKnown_ = false;
+    ProbePass(char (*links)[kValueSize], RelNextHrefs* relNext)
+        : rule_(LinkRule(links)), links_(links != nullptr), relNext_(relNext) {}
+    void Tag(StartTag& tag) {
+        if (tag.Name() == TagName::Body) {
+            found_ = BodyTagHoldsOnload(tag);
             return;
         }
-        TagReader tag(in_, lead_, kept.Bytes(), kept.Count());
-        TagAfterName(tag, name, rule_, &count_);
-        if (tag.LessThanTaken()) probeKnown_ = linksKnown_ = relKnown_ = false;
+        if (!links_ || (tag.Name() != TagName::A && tag.Name() != TagName::Area && tag.Name() != TagName::Link))
+            return;
+        const std::int64_t at = tag.In().Position();
+        if (relNext_ != nullptr) ReadRelNext(tag);
+        if (tag.In().Position() != at) tag.In().Rewind(at);
+        ReadRuleTag(tag, rule_, &count_);
     }
-    // The probe's finding holds: no tag was read other than the probe would have.
-    bool ProbeKnown() const { return probeKnown_; }
-    // The links that the collector would read, or -1 when the pass cannot tell them.
-    int Links() const { return linksKnown_ ? count_ : -1; }
-    // The rel="next" hrefs read are all that FindRelNext would read.
-    bool RelNextKnown() const { return relKnown_; }
+    bool Done() const { return found_; }
+    bool Found() const { return found_; }
+    int Links() const { return count_; }
+    // All the page's rel="next" hrefs are among the rows.
+    bool RelNextAll() const { return relAll_; }
 
 private:
-    ByteReader& in_;
-    const LeadBytes& lead_;
-    QuoteEnds& quotes_;
+    void ReadRelNext(StartTag& tag) {
+        char href[kValueSize];
+        bool previous = false;
+        const bool next = ReadRelNextTag(tag, href, &previous);
+        relNext_->namesPrevious = relNext_->namesPrevious || previous;
+        if (!next) return;
+        if (relNext_->count < kRelNextRows)
+            std::memcpy(relNext_->href[relNext_->count++], href, sizeof href);
+        else
+            relAll_ = false;  // the rest are read again, when these name no file
+    }
     const TagRule rule_;
+    bool links_;
     RelNextHrefs* relNext_;
     int count_ = 0;
-    bool probeKnown_ = true, linksKnown_ = true, relKnown_;
+    bool found_ = false, relAll_ = true;
 };
 
 // The probe; with `links`, it reads the page's links along, and with `relNext` its
-// rel="next" hrefs (see LinksAlong).
+// rel="next" hrefs.
 OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char (*links)[kValueSize], int* linkCount,
                   RelNextHrefs* relNext) {
     if (linkCount != nullptr) *linkCount = -1;
@@ -238,24 +178,17 @@ OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char
         case PageOpen::Unreadable: return OnloadProbe::Unreadable;
     }
     const LeadBytes lead = LeadBytesOf(*encoding);
-    QuoteEnds quotes(in, lead);
     MessagePacer pacer(in);
-    LinksAlong along(in, lead, quotes, links, links != nullptr ? relNext : nullptr);
-    const ProbeFinding found = links != nullptr ? FindBodyOnload(in, lead, quotes, pacer, false, along)
-                                                : FindBodyOnload(in, lead, quotes, pacer, false);
-    const int count = found == ProbeFinding::NoBodyOnload ? CountOfWholePage(in, along.Links()) : -1;
+    ProbePass pass(links, links != nullptr ? relNext : nullptr);
+    Tokenize(in, lead, pacer, pass);
+    if (linkCount != nullptr && !pass.Found()) *linkCount = CountOfWholePage(in, pass.Links());
     if (relNext != nullptr)
-        relNext->complete = links != nullptr && found == ProbeFinding::NoBodyOnload && !in.Failed() &&
-                            along.RelNextKnown();
+        relNext->complete = links != nullptr && !pass.Found() && !in.Failed() && pass.RelNextAll();
     const bool readWhole = !in.Failed();
     in.Close();
     // What a page not read to its end holds past the failure is not known.
     if (!readWhole) return OnloadProbe::NotReadWhole;
-    // The pass read a tag otherwise than the probe alone would: the probe reads again
-    // (the rel="next" hrefs read up to that tag stand).
-    if (links != nullptr && !along.ProbeKnown()) return Probe(in, path, encoding, nullptr, nullptr, nullptr);
-    if (linkCount != nullptr) *linkCount = count;
-    return found == ProbeFinding::NoBodyOnload ? OnloadProbe::None : OnloadProbe::Found;
+    return pass.Found() ? OnloadProbe::Found : OnloadProbe::None;
 }
 
 }  // namespace
@@ -274,5 +207,5 @@ int CollectLinks(ByteReader& in, const char* path, char (*table)[kValueSize], Pa
 }
 
 int CollectImages(ByteReader& in, const char* path, char (*table)[kValueSize], PageEncoding* encoding) {
-    return Collect(in, path, TagRule{'I', "MG", false, "SRC", table, kMaxImages}, encoding);
+    return Collect(in, path, TagRule{TagName::Img, 3, false, "SRC", table, kMaxImages}, encoding);
 }

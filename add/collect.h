@@ -25,7 +25,8 @@ enum class OnloadProbe {
 OnloadProbe ProbeBodyOnload(ByteReader& in, const char* path, PageEncoding* encoding);
 // The same probe, reading on the same pass the page's links into `links`: *linkCount
 // is their count as CollectLinks gives it, or -1 when the pass could not tell them
-// (the page did not read to its end, or a tag held a "<" where the two read apart).
+// (a body tag carries onLoad, so the pass stopped there, or the page did not read to
+// its end).
 // With relNext, the page's rel="next" hrefs are read along as well (see RelNextHrefs).
 OnloadProbe ProbeBodyOnloadReadingLinks(ByteReader& in, const char* path, PageEncoding* encoding,
                                         char (*links)[kValueSize], int* linkCount,

@@ -1,5 +1,6 @@
 #include "insert.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -8,7 +9,9 @@
 #include "console.h"
 #include "encoding.h"
 #include "rewrite.h"
-#include "scan.h"
+#include "comments.h"
+#include "tag.h"
+#include "tokenizer.h"
 #include "streams.h"
 #include "url_text.h"
 
@@ -141,7 +144,9 @@ void PutImageLine(const Block& block, int k, const char* linkDir, const char* so
 void PutPreloadBlock(const Block& block, const PreloadSources& sources) {
     ByteWriter& out = block.out;
     if (!OutputEndsInBlankLine(out)) out.PutString("\r\n");
-    out.PutString("<!-- Tovarine insert -->\r\n");
+    out.PutString("<!-- ");
+    out.PutString(kMarkerWord);
+    out.PutString(" insert -->\r\n");
     out.PutString("<script language=\"Javascript\">\r\n");
     out.PutString("<!-- \r\n");
     out.PutString("function preloadNext()  {\r\n");
@@ -151,63 +156,55 @@ void PutPreloadBlock(const Block& block, const PreloadSources& sources) {
     out.PutString("\r\n");
 }
 
-// After "<" with "b" peeked: a body tag gets the block in front and the attribute
-// before the ">" that ends it, unless `insert` is false. A body tag that holds a
-// quote that never closes ends only with the page, and is copied with the rest of
-// it. True when the block went in.
-bool RewriteBodyTag(const CopyToRewrite& copy, const LeadBytes& lead, QuoteEnds& quotes, MessagePacer& pacer,
-                    bool insert, const Block& block, const PreloadSources& sources) {
-    unsigned char name[5] = {'<'};
-    int taken = 1;
-    const bool body = TakeBodyName(copy.in, [&](const unsigned char* byte, int) { name[taken++] = *byte; });
-    const bool endless = body && quotes.RunsToPageEnd(copy.in);
-    if (!body || endless || !insert) {
-        copy.out.PutBytes(name, taken);
-        if (!body)
-            TakeRestOfTagName(copy.in, 'b', copy.out);
-        else if (endless)
-            TakeRestOfPage(copy.in, pacer, copy.out);
-        else  // before the declaration: copied whole, as the remove tool reads it
-            TakeThroughTagEnd(copy.in, lead, quotes, copy.out);
-        return false;
+// The add rewrite as a consumer of the page's tokens: the page copied, with the block
+// in front of each body tag and the attribute before the ">" that ends it (but those
+// before its encoding declaration: a block written there would push the declaration
+// along, out of the bytes where browsers look for it). A body tag that runs to the
+// end of the page is none, and is copied with the rest of it.
+class BlockWriter : public TokenConsumer {
+public:
+    BlockWriter(const CopyToRewrite& copy, const Block& block, const PreloadSources& sources)
+        : copy_(copy), block_(block), sources_(sources) {}
+    void Text(const unsigned char* bytes, int n) { copy_.out.PutBytes(bytes, n); }
+    void Tag(StartTag& tag) {
+        if (tag.Name() != TagName::Body || tag.Start() < copy_.encoding.declarationEnd) return;
+        static const unsigned char kLessThan = '<';
+        const std::int64_t at = tag.In().Position();
+        tag.TakeName([](const unsigned char*, int) {});
+        const bool endless = tag.RunsToPageEnd();
+        tag.In().Rewind(at);
+        if (endless || tag.In().Failed()) return;  // a copy not read whole is put back
+        PutPreloadBlock(block_, sources_);
+        copy_.out.PutBytes(&kLessThan, 1);
+        tag.TakeName(copy_.out);
+        TagBytes bytes(tag.In(), tag.Lead());
+        for (int c = bytes.Advance(); c != -1; c = bytes.Advance()) copy_.out.Put(c);
+        copy_.out.PutString(" onLoad=\"preloadNext()\"");
+        tag.In().Advance();
+        copy_.out.Put('>');
+        tag.Took();
+        changed_ = true;
     }
-    PutPreloadBlock(block, sources);
-    copy.out.PutBytes(name, taken);
-    TakeUntilTagEnd(copy.in, lead, quotes, copy.out);
-    copy.out.PutString(" onLoad=\"preloadNext()\"");
-    copy.in.Advance();
-    copy.out.Put('>');
-    return true;
-}
+    bool Changed() const { return changed_; }
 
-// Copies the page with the block at each body tag outside comments and raw text (but
-// those before its encoding declaration: a block written there would push the
-// declaration along, out of the bytes where browsers look for it); true when there
-// was one, so that the page changed.
+private:
+    const CopyToRewrite& copy_;
+    const Block& block_;
+    const PreloadSources& sources_;
+    bool changed_ = false;
+};
+
+// Copies the page with the block at each body tag outside comments and raw text;
+// true when there was one, so that the page changed.
 bool RewritePage(const CopyToRewrite& copy, const PreloadSources& sources) {
     const LeadBytes pageLead = LeadBytesOf(copy.encoding);
     const PageEncoding sourcesReadIn = sources.readIn.value_or(copy.encoding);
     const LeadBytes sourcesLead = LeadBytesOf(sourcesReadIn);
     const Block block{copy.out, {copy.encoding, pageLead}, {sourcesReadIn, sourcesLead}};
-    const LeadBytes& lead = pageLead;
-    bool changed = false;
-    QuoteEnds quotes(copy.in, lead);
     MessagePacer pacer(copy.in);
-    ScanTopLevel(copy.in, lead, pacer, copy.out, [&](int ch) {
-        // Where the "<" just taken stood, against the end of the declaration.
-        const bool beforeDeclaration = copy.in.Position() - 1 < copy.encoding.declarationEnd;
-        if (ch == '!') {
-            CopyComment(copy.in, lead, copy.out);
-        } else if (ch >= 0 && IsLetter(ch, 'B')) {
-            changed = RewriteBodyTag(copy, lead, quotes, pacer, !beforeDeclaration, block, sources) || changed;
-        } else {
-            copy.out.Put('<');
-            if (TakeRawTextElement(copy.in, lead, quotes, pacer, copy.out, NothingInside).element < 0)
-                TakeRestOfTagName(copy.in, ch, copy.out);
-        }
-        return false;
-    });
-    return changed;
+    BlockWriter writer(copy, block, sources);
+    Tokenize(copy.in, pageLead, pacer, writer);
+    return writer.Changed();
 }
 
 // True when the page as written names the encoding it was read in. A block can end a

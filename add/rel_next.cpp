@@ -10,7 +10,7 @@
 #include "console.h"
 #include "encoding.h"
 #include "link_file.h"
-#include "scan.h"
+#include "tokenizer.h"
 #include "streams.h"
 
 namespace {
@@ -34,24 +34,21 @@ struct Attribute {
 // read inside a double-byte character.
 bool EndsAttributeName(int c) { return c == -1 || IsTagBlank(c) || c == '/' || c == '>' || c == '='; }
 
-void SkipTagBlanks(KeptTagBytes& in) {
+void SkipTagBlanks(TagBytes& in) {
     while (IsTagBlank(in.Peek())) in.Advance();
 }
 
-// After "=" and the blanks that follow it: the value, quoted when a closing quote
-// comes (a quote that never closes opens no value), else up to a blank or ">".
-void ReadValue(KeptTagBytes& in, QuoteEnds& quotes, Attribute* into) {
+// After "=" and the blanks that follow it: the value, through its closing quote when
+// it begins with one, else up to a blank or the tag's end.
+void ReadValue(TagBytes& in, Attribute* into) {
     const int quote = in.Peek();
     if (quote == '"' || quote == '\'') {
         in.Advance();
-        if (quotes.Closes(in.Page(), quote)) {
-            for (int c = in.Advance(); c != -1 && c != quote; c = in.Advance())
-                if (into != nullptr) into->Put(c);
-            return;
-        }
-        if (into != nullptr) into->Put(quote);
+        for (int c = in.Advance(); c != -1 && c != quote; c = in.Advance())
+            if (into != nullptr) into->Put(c);
+        return;
     }
-    for (int c = in.Peek(); c != -1 && !IsTagBlank(c) && c != '>'; c = in.Peek()) {
+    for (int c = in.Peek(); c != -1 && !IsTagBlank(c); c = in.Peek()) {
         in.Advance();
         if (into != nullptr) into->Put(c);
     }
@@ -59,10 +56,10 @@ void ReadValue(KeptTagBytes& in, QuoteEnds& quotes, Attribute* into) {
 
 // A tag's attributes after its name, up to the ">" that ends it, which stays unread:
 // the first rel and the first href.
-void ReadAttributes(KeptTagBytes& in, QuoteEnds& quotes, Attribute* rel, Attribute* href) {
+void ReadAttributes(TagBytes& in, Attribute* rel, Attribute* href) {
     for (;;) {
         while (IsTagBlank(in.Peek()) || in.Peek() == '/') in.Advance();
-        if (in.Peek() == -1 || in.Peek() == '>') return;
+        if (in.Peek() == -1) return;
         char name[5] = "";
         int length = 0;
         do {  // the first byte belongs to the name, "=" too
@@ -80,19 +77,8 @@ void ReadAttributes(KeptTagBytes& in, QuoteEnds& quotes, Attribute* rel, Attribu
         if (in.Peek() != '=') continue;
         in.Advance();
         SkipTagBlanks(in);
-        ReadValue(in, quotes, into);
+        ReadValue(in, into);
     }
-}
-
-// After "<" with a letter peeked: true when the tag's name is A, AREA or LINK, in any
-// case, taken whole; false when it is another, some of its letters taken.
-bool TakeLinkTagName(KeptTagBytes& in) {
-    char name[5];
-    int length = 0;
-    while (length < 5 && IsAsciiLetter(in.Peek())) name[length++] = static_cast<char>(AsciiUpper(in.Advance()));
-    if (length == 5 || !EndsTagName(in.Peek())) return false;
-    name[length] = 0;
-    return std::strcmp(name, "A") == 0 || std::strcmp(name, "AREA") == 0 || std::strcmp(name, "LINK") == 0;
 }
 
 // True when the n bytes are the word (in capitals), letters in any case.
@@ -117,64 +103,60 @@ bool HoldsToken(const char* value, std::initializer_list<const char*> words) {
     return false;
 }
 
+bool IsLinkTag(TagName name) { return name == TagName::A || name == TagName::Area || name == TagName::Link; }
+
+// The first rel="next" tag whose href names a file, as a consumer of the page's tokens,
+// and what the tags read so far name.
+class RelNextFinder : public TokenConsumer {
+public:
+    RelNextFinder(const char* dir, const PageEncoding& encoding, RelNext* found)
+        : dir_(dir), encoding_(encoding), found_(found) {}
+    void Tag(StartTag& tag) {
+        char href[kValueSize];
+        bool previous = false;
+        const bool next = ReadRelNextTag(tag, href, &previous);
+        names_.previous = names_.previous || previous;
+        if (!next) return;
+        names_.next = true;
+        std::strcpy(found_->href, href);
+        named_ = FindLinkFile(&found_->path, &found_->storedName, dir_, found_->href, encoding_);
+    }
+    bool Done() const { return named_; }
+    const RelNames& Names() const { return names_; }
+
+private:
+    const char* dir_;
+    const PageEncoding& encoding_;
+    RelNext* found_;
+    RelNames names_;
+    bool named_ = false;
+};
+
 }  // namespace
 
 RelNextSearch FindRelNext(ByteReader& in, const char* page, const char* dir, RelNext* found, RelNames* names) {
     if (in.Open(page) != 0) return RelNextSearch::Unread;
-    RelNames seen;
     const PageEncoding encoding = EncodingOfOpenPage(in);
     const LeadBytes lead = LeadBytesOf(encoding);
-    QuoteEnds quotes(in, lead);
     MessagePacer pacer(in);
-    bool named = false;
-    ScanTopLevel(in, lead, pacer, Drop, [&](int ch) {
-        if (ch == '!') {
-            SkipComment(in, lead);
-            return false;
-        }
-        if (ch >= 0 && IsLetter(ch, 'B')) {
-            TakeBodyTagName(in, quotes, pacer);  // as the link collector reads it
-            return false;
-        }
-        if (!IsAsciiLetter(ch)) {  // an end tag, or text
-            TakeRestOfTagName(in, ch, Drop);
-            return false;
-        }
-        // Other tags are read on after their name, as the link collector reads them:
-        // their bytes go by the top level's runs.
-        const RawTextName name = TakeRawTextElement(in, lead, quotes, pacer, Drop, NothingInside);
-        if (name.element >= 0) return false;
-        if (name.taken > 0) {
-            TakeRestOfTagName(in, ch, Drop);
-            return false;
-        }
-        KeptTagBytes tag(in);
-        char href[kValueSize];
-        bool previous = false;
-        const bool next = ReadRelNextTag(tag, quotes, href, &previous);
-        seen.previous = seen.previous || previous;
-        if (!next) {
-            TakeRestOfTagName(in, ch, Drop);
-            return false;
-        }
-        seen.next = true;
-        std::strcpy(found->href, href);
-        named = FindLinkFile(&found->path, &found->storedName, dir, found->href, encoding);
-        return named;
-    });
+    RelNextFinder finder(dir, encoding, found);
+    Tokenize(in, lead, pacer, finder);
+    const RelNames seen = finder.Names();
     const bool readWhole = !in.Failed();
     in.Close();
     if (names != nullptr) *names = seen;
     if (!readWhole) return RelNextSearch::Unread;
-    return named ? RelNextSearch::Named : RelNextSearch::NotNamed;
+    return finder.Done() ? RelNextSearch::Named : RelNextSearch::NotNamed;
 }
 
-bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kValueSize], bool* previous) {
+bool ReadRelNextTag(StartTag& tag, char (&href)[kValueSize], bool* previous) {
     *previous = false;
-    if (!TakeLinkTagName(in)) return false;
+    if (!IsLinkTag(tag.Name())) return false;
+    tag.TakeName(Drop);
+    TagBytes bytes(tag.In(), tag.Lead());
     Attribute rel, hrefValue;
-    ReadAttributes(in, quotes, &rel, &hrefValue);
-    if (!rel.seen || !hrefValue.seen) return false;
+    ReadAttributes(bytes, &rel, &hrefValue);
+    if (bytes.RanToPageEnd() || !rel.seen || !hrefValue.seen) return false;
     *previous = HoldsToken(rel.value, {"PREV", "PREVIOUS"});
     if (!hrefValue.fits || !HoldsToken(rel.value, {"NEXT"})) return false;
     std::strcpy(href, hrefValue.value);

@@ -4,8 +4,8 @@
 
 #include "encoding.h"
 #include "paths.h"
-#include "scan.h"
 #include "streams.h"
+#include "tokenizer.h"
 #include "url_text.h"
 
 struct RelNext {
@@ -56,42 +56,11 @@ struct RelNextHrefs {
 RelNextSearch NamedRelNext(ByteReader& in, const RelNextHrefs& read, const char* page, const char* dir,
                            const PageEncoding& encoding, RelNext* found, RelNames* names = nullptr);
 
-// A page as the rel="next" reader takes a tag from it. It keeps the first bytes it
-// takes, for a reader that reads the same tag after it, and notes a "<" among them.
-class KeptTagBytes {
-public:
-    static constexpr int kKept = 1024;
-    explicit KeptTagBytes(ByteReader& in) : in_(in) {}
-    int Peek() const { return in_.Peek(); }
-    int Advance() {
-        const int c = in_.Advance();
-        if (c != -1) {
-            if (count_ < kKept) bytes_[count_] = static_cast<unsigned char>(c);
-            ++count_;
-            lessThanTaken_ = lessThanTaken_ || c == '<';
-        }
-        return c;
-    }
-    ByteReader& Page() { return in_; }
-    // All the bytes taken are kept.
-    bool AllKept() const { return count_ <= kKept; }
-    const unsigned char* Bytes() const { return bytes_; }
-    int Count() const { return count_ < kKept ? count_ : kKept; }
-    bool LessThanTaken() const { return lessThanTaken_; }
-
-private:
-    ByteReader& in_;
-    int count_ = 0;
-    bool lessThanTaken_ = false;
-    unsigned char bytes_[kKept];
-};
-
-// After a "<" of the top level with a letter peeked, where no raw-text element began:
-// reads the tag as FindRelNext does (the ">" that ends it stays). True when it is a
-// <link>, <a> or <area> whose rel holds "next", its href (as the page writes it, at
-// most 257 bytes) then in href. *previous: it is such a tag with an href, whose rel
-// holds "prev" or "previous".
-bool ReadRelNextTag(KeptTagBytes& in, QuoteEnds& quotes, char (&href)[kValueSize], bool* previous);
+// Reads a <link>, <a> or <area> tag as FindRelNext does, with its name ahead: true
+// when its rel holds "next", its href (as the page writes it, at most 257 bytes) then
+// in href. *previous: it is such a tag with an href, whose rel holds "prev" or
+// "previous". The reader stops at the tag's end.
+bool ReadRelNextTag(StartTag& tag, char (&href)[kValueSize], bool* previous);
 
 // True when TOVARINE_NEXT=ask: every page is asked about, as when none named its next.
 bool AsksForEveryPage();

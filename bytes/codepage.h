@@ -43,6 +43,8 @@ public:
     bool InPair(int c) { return IsSecond(c) || second_; }
     // True when the last byte given leads a pair whose second byte has not come.
     bool Pending() const { return second_; }
+    // True when the table has any lead byte at all.
+    bool Any() const { return lead_->any; }
 
 private:
     const LeadBytes* lead_;

@@ -16,6 +16,7 @@ int ByteReader::Open(const char* path) {
     Close();
     taken_ = 0;
     at_ = end_ = 0;
+    blockStart_ = 0;
     next_ = -1;
     path_ = path;
     file_ = Sys().open(path, Access::Read);
@@ -32,14 +33,29 @@ int ByteReader::Refill() {
     DWORD got = 0;
     if (file_ == INVALID_HANDLE_VALUE) return -1;
     if (failed_) return -1;
-    if (!Sys().read(file_, block_, kStreamBuffer, &got)) {
+    // The last bytes of the block stay in front of the next one, for a Rewind to them.
+    const int kept = std::min(end_, kRewindBytes);
+    std::memmove(block_, block_ + end_ - kept, static_cast<std::size_t>(kept));
+    blockStart_ += end_ - kept;
+    at_ = end_ = kept;
+    if (!Sys().read(file_, block_ + kept, kStreamBuffer, &got)) {
         FailReading();
         return -1;
     }
     if (got == 0) return -1;
-    at_ = 1;
-    end_ = static_cast<int>(got);
-    return block_[0];
+    end_ = kept + static_cast<int>(got);
+    at_ = kept + 1;
+    return block_[kept];
+}
+
+void ByteReader::RewindPastBlock(std::int64_t position) {
+    if (file_ == INVALID_HANDLE_VALUE || failed_) return;
+    if (!Sys().seek(file_, position)) return FailReading();
+    // The block is read anew from there: it begins at `position`.
+    blockStart_ = position;
+    at_ = end_ = 0;
+    taken_ = position;
+    next_ = Refill();
 }
 
 void ByteReader::FailReading() {

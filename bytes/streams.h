@@ -1,7 +1,9 @@
 // Character streams: a reader with one byte of lookahead and a writer. Bytes pass
 // unchanged: no newline translation, and 0x1A is an ordinary byte.
 // Each stream owns its block of kStreamBuffer bytes and moves the file a block at a
-// time: few large calls, and memory that stays the same whatever the page's size.
+// time: few large calls, and memory that stays the same whatever the page's size. A
+// reader can go back to a bookmark (Rewind): within the bytes it holds, or by reading
+// its file again from there.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +14,9 @@
 #include "win32.h"
 
 constexpr int kStreamBuffer = 65536;
+// How many of the bytes before its block a reader keeps, so that going back to them
+// reads nothing again.
+constexpr int kRewindBytes = 4096;
 // How many of a file's first bytes the writer keeps for a look after the write: as
 // many as browsers read for a page's encoding declaration.
 constexpr int kHeadBytes = 1024;
@@ -45,6 +50,8 @@ public:
     // The bytes already read ahead, Peek's byte first; none at the end of the file.
     const unsigned char* Ahead() const { return block_ + at_ - 1; }
     int AheadSize() const { return next_ == -1 ? 0 : end_ - at_ + 1; }
+    // How many of the bytes taken last the block still holds, just before Ahead().
+    int HeldBehind() const { return next_ == -1 ? 0 : at_ - 1; }
     // Takes n bytes at once, 1 <= n <= AheadSize().
     void Skip(int n) {
         taken_ += n;
@@ -55,6 +62,18 @@ public:
     void Close();
     // How many bytes Advance and Skip have taken since Open.
     std::int64_t Position() const { return taken_; }
+    // Back to byte `position` (at most Position()), a bookmark taken before: from the
+    // block read ahead when it still holds that byte, else by reading the same file
+    // again from there. A failed read fails the reader, which then stands at its end.
+    void Rewind(std::int64_t position) {
+        if (position >= blockStart_ && position < blockStart_ + end_) {
+            at_ = static_cast<int>(position - blockStart_) + 1;
+            next_ = block_[at_ - 1];
+            taken_ = position;
+        } else {
+            RewindPastBlock(position);
+        }
+    }
     // True when the last Open failed, or reading its file failed (the failure showed
     // as the end of the file).
     bool Failed() const { return failed_; }
@@ -67,6 +86,7 @@ public:
 
 private:
     int Refill();
+    void RewindPastBlock(std::int64_t position);
 
     FailureLines* failures_ = nullptr;
     const char* openFailure_ = "";
@@ -77,7 +97,8 @@ private:
     std::int64_t taken_ = 0;
     bool failed_ = false;
     int at_ = 0, end_ = 0;
-    unsigned char block_[kStreamBuffer];
+    std::int64_t blockStart_ = 0;  // the file's byte that block_[0] holds
+    unsigned char block_[kRewindBytes + kStreamBuffer];
 };
 
 // The writer: a write latch (nothing is written while it is set) and the history of

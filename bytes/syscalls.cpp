@@ -129,6 +129,11 @@ bool Write(HANDLE file, const void* bytes, DWORD size, DWORD* written) {
 }
 
 bool Close(HANDLE file) { return CloseHandle(file) != FALSE; }
+bool Seek(HANDLE file, std::int64_t at) {
+    LARGE_INTEGER to;
+    to.QuadPart = at;
+    return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != FALSE;
+}
 bool Flush(HANDLE file) { return FlushFileBuffers(file) != FALSE; }
 
 #ifdef _WIN32

@@ -8,6 +8,8 @@
 // hold is reached, whatever the code page.
 #pragma once
 
+#include <cstdint>
+
 #include "win32.h"
 
 enum class Access {
@@ -50,6 +52,8 @@ enum class LockResult {
     X(Read, read, "read", bool, (HANDLE file, void* buffer, DWORD size, DWORD* got))        \
     X(Write, write, "write", bool, (HANDLE file, const void* bytes, DWORD size, DWORD* written)) \
     X(Close, close, "close", bool, (HANDLE file))                                           \
+    /* the next read from byte `at` of the file */                                          \
+    X(Seek, seek, "seek", bool, (HANDLE file, std::int64_t at))                             \
     /* everything written so far is on the disk */                                          \
     X(Flush, flush, "flush", bool, (HANDLE file))                                           \
     X(Copy, copy, "copy", bool, (const char* from, const char* to, bool failIfExists))      \

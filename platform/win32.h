@@ -200,6 +200,12 @@ DWORD GetFileAttributesA(LPCSTR path);
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info);
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
 BOOL DeleteFileA(LPCSTR path);
+// Puts a file's next read at byte `to` (FILE_BEGIN only); *at, when given, gets it.
+union LARGE_INTEGER {
+    std::int64_t QuadPart;
+};
+#define FILE_BEGIN 0
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER to, LARGE_INTEGER* at, DWORD method);
 // A lock that a second holder of the file cannot take as well. Ours locks the whole
 // file whatever the range, and binds only those who lock: reads and writes go on.
 BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh,

@@ -7,21 +7,19 @@
 #include "encoding.h"
 #include "paths.h"
 #include "rewrite.h"
-#include "scan.h"
+#include "body_tag.h"
+#include "tag.h"
+#include "tokenizer.h"
 #include "streams.h"
 
 namespace {
 
 // What one rewrite reads and writes, and what it has met so far on its page.
 struct PageState {
-    PageState(const CopyToRewrite& copy, const LeadBytes& lead)
-        : in(copy.in), out(copy.out), copy(copy.path), lead(lead), quotes(copy.in, lead) {}
+    PageState(const CopyToRewrite& copy, const LeadBytes& lead) : in(copy.in), out(copy.out), lead(lead) {}
     ByteReader& in;         // the copy
     ByteWriter& out;        // the page
-    const char* copy;       // the copy's path, read again where a construct never closes
     const LeadBytes& lead;  // of the page's encoding
-    QuoteEnds quotes;       // where the copy's quoted values close
-    MessagePacer* pacer = nullptr;  // the top level's
     bool oursSeen = false;  // a preload block or a marker-word applet was dropped
     bool changed = false;   // something was dropped
 };
@@ -60,20 +58,25 @@ void TakeIfNext(ByteReader& in, int c) {
     if (in.Peek() == c) in.Advance();
 }
 
-// Reads the copy again from byte `start` on; false when it cannot. A failed read is
-// no end: it stays failed, so that the page is put back.
+// Goes back in the copy to byte `start`, a bookmark; false when it cannot. A failed
+// read is no end: it stays failed, so that the page is put back.
 bool ReadAgainFrom(PageState& page, std::int64_t start) {
-    ByteReader& in = page.in;
-    if (in.Failed() || in.Open(page.copy) != 0) return false;
-    while (in.Position() < start && in.Peek() != -1) in.Advance();
-    return true;
+    if (page.in.Failed()) return false;
+    page.in.Rewind(start);
+    return !page.in.Failed();
 }
 
 // A block or element that never closes is not dropped: the page is copied
 // unchanged from its "<" (at byte `start` of the copy) to its end, read again.
+void CopyRest(PageState& page) {
+    while (page.in.AheadSize() > 0) {
+        page.out.PutBytes(page.in.Ahead(), page.in.AheadSize());
+        page.in.Skip(page.in.AheadSize());
+    }
+}
+
 void CopyRestFrom(PageState& page, std::int64_t start) {
-    if (!ReadAgainFrom(page, start)) return;
-    while (page.in.Peek() != -1) page.out.Put(page.in.Advance());
+    if (ReadAgainFrom(page, start)) CopyRest(page);
 }
 
 // Drops bytes up to the first of the stop bytes outside a double-byte pair.
@@ -111,14 +114,6 @@ void DropPreloadBlock(std::int64_t start, const CommentOpening& opening, PageSta
     TakeBackSeparator(page.out);
 }
 
-// After "<" (at byte `start` of the copy) with "!" peeked.
-void CommentConstruct(std::int64_t start, PageState& page) {
-    CommentOpening opening;
-    if (!CopyUnlessComment(page.in, page.out, &opening)) return;
-    if (opening.IsMarker()) return DropPreloadBlock(start, opening, page);
-    CopyCommentFrom(page.in, page.lead, opening, page.out);
-}
-
 // Inside raw text, after "<" (at byte `start` of the copy) with "!" peeked: no
 // comment opens there, but a preload block still goes.
 void MarkerInRawText(std::int64_t start, PageState& page) {
@@ -129,9 +124,10 @@ void MarkerInRawText(std::int64_t start, PageState& page) {
     DropPreloadBlock(start, CommentOpening{' ', kMarkerStart[0], kMarkerStart[1], kMarkerStart[2]}, page);
 }
 
-// After "<" with "a" peeked: drops <APPLET CODE="Tov...">...</APPLET> and one line break.
-// At the top level, a name that is no applet's is copied whole.
-void AppletConstruct(std::int64_t start, PageState& page, bool inRawText) {
+// After "<" with "a" peeked: drops <APPLET CODE="Tov...">...</APPLET> and one line
+// break; true when it took what follows. Any other tag is written back inside raw
+// text, and left unread at the top level, where it is a tag as any other.
+bool AppletConstruct(std::int64_t start, PageState& page, bool inRawText) {
     Taken taken(page.in);
     taken.Add('<');
     taken.Add(page.in.Advance());
@@ -144,20 +140,26 @@ void AppletConstruct(std::int64_t start, PageState& page, bool inRawText) {
         TakeLetter(taken, kMarkerStart[0]) && TakeLetter(taken, kMarkerStart[1] - 32) &&
         TakeLetter(taken, kMarkerStart[2] - 32);
     if (!opening) {
+        if (!inRawText) {
+            page.in.Rewind(start + 1);
+            return false;
+        }
         taken.PutBack(page.out);
-        // "<APPLET" and the blank: the name went whole.
-        if (!inRawText && taken.count < 8) TakeRestOfTagName(page.in, taken.bytes[1], page.out);
-        return;
+        return true;
     }
     MarkedWindow<9> window(page.lead);
     while (!window.EndsWith("</APPLET>")) {
         const int c = page.in.Advance();
-        if (c == -1) return CopyRestFrom(page, start);
+        if (c == -1) {
+            CopyRestFrom(page, start);
+            return true;
+        }
         window.Push(c);
     }
     TakeIfNext(page.in, '\r');
     TakeIfNext(page.in, '\n');
     page.oursSeen = page.changed = true;
+    return true;
 }
 
 void PutWindow(ByteWriter& out, const OnloadName& onload) {
@@ -236,7 +238,7 @@ void DropAttributeRest(OwnValue value, PageState& page) {
 // false is returned. Inside a quoted value an onload is the value's text, and stays:
 // but the add tool's own attribute, at the tag's end, which stands there when the
 // tag held a quote that closed nowhere before the add tool wrote its own quotes.
-bool RemoveOnloadIfOurs(const OnloadName& onload, TagEnd& tag, PageState& page, bool inRawText) {
+bool RemoveOnloadIfOurs(const OnloadName& onload, BodyTagEnd& tag, PageState& page, bool inRawText) {
     const bool inQuotedValue = tag.InQuotedValue();
     Taken taken(page.in);
     const OwnValue value = TakeOwnValue(taken);
@@ -247,12 +249,12 @@ bool RemoveOnloadIfOurs(const OnloadName& onload, TagEnd& tag, PageState& page, 
         taken.PutBack(page.out);
         // No quote comes among them after an opening one: the tag's end reads them
         // now as it would have then.
-        for (int i = 0; i < taken.count; ++i) tag.Take(static_cast<unsigned char>(taken.bytes[i]), page.in);
+        for (int i = 0; i < taken.count; ++i) tag.Take(static_cast<unsigned char>(taken.bytes[i]));
         return false;
     }
     if (!value.ours) DropAttributeRest(value, page);
     page.changed = true;
-    TakeUntilTagEnd(page.in, inRawText ? TagEnd::InRawText(page.lead) : TagEnd(page.quotes, page.lead), page.out);
+    TakeUntilTagEnd(page.in, inRawText ? BodyTagEnd::InRawText(page.lead) : BodyTagEnd(page.lead), page.out);
     if (page.in.Peek() == '<') return true;  // ended inside raw text before it
     page.in.Advance();
     page.out.Put('>');
@@ -261,21 +263,17 @@ bool RemoveOnloadIfOurs(const OnloadName& onload, TagEnd& tag, PageState& page, 
 
 // After "<" with "b" peeked: the tag comes out without its first onload attribute
 // that is ours. A name inside a quoted value is the value's text, no attribute. At
-// the top level, a name that is no body tag's is copied whole, and a body tag that
-// holds a quote that never closes ends only with the page: it is copied with the
-// rest of the page.
+// the top level, where the tag's name is a body tag's, a body tag that holds a quote
+// that never closes ends only with the page: it is copied with the rest of the page.
 void BodyConstruct(PageState& page, bool inRawText) {
     ByteReader& in = page.in;
     page.out.Put('<');
-    if (!TakeBodyName(in, page.out)) {
-        if (!inRawText) TakeRestOfTagName(in, 'b', page.out);
-        return;
-    }
-    if (!inRawText && page.quotes.RunsToPageEnd(in)) return TakeRestOfPage(in, *page.pacer, page.out);
+    if (!TakeBodyName(in, page.out)) return;
+    if (!inRawText && TagRunsToPageEnd(in, page.lead)) return CopyRest(page);
     // The window delays the output by seven characters. A byte is marked only when
     // the byte before it leads a pair, so a pair's second byte never hides a name.
     OnloadName onload(page.lead);
-    TagEnd tag = inRawText ? TagEnd::InRawText(page.lead) : TagEnd(page.quotes, page.lead);
+    BodyTagEnd tag = inRawText ? BodyTagEnd::InRawText(page.lead) : BodyTagEnd(page.lead);
     for (;;) {
         if (onload.HoldsAfterBlank()) {
             if (RemoveOnloadIfOurs(onload, tag, page, inRawText)) return;
@@ -288,52 +286,102 @@ void BodyConstruct(PageState& page, bool inRawText) {
             return PutWindow(page.out, onload);
         }
         in.Advance();
-        tag.Take(c, in);
+        tag.Take(c);
         onload.PushPaired(c);
     }
-}
-
-// After "<" (at byte `start` of the copy) with ch peeked: the applet and body
-// constructs; false for any other ch.
-bool AppletOrBodyAt(int ch, std::int64_t start, PageState& page, bool inRawText) {
-    if (ch >= 0 && IsLetter(ch, 'A'))
-        AppletConstruct(start, page, inRawText);
-    else if (ch >= 0 && IsLetter(ch, 'B'))
-        BodyConstruct(page, inRawText);
-    else
-        return false;
-    return true;
 }
 
 // Inside raw text, after "<" with ch peeked: our blocks and applets go wherever they
 // stand, and an onload whose value is the add tool's.
 bool OursInRawText(int ch, PageState& page) {
     const std::int64_t start = page.in.Position() - 1;  // where the "<" stood
-    if (ch != '!') return AppletOrBodyAt(ch, start, page, true);
-    MarkerInRawText(start, page);
+    if (ch == '!') {
+        MarkerInRawText(start, page);
+        return true;
+    }
+    if (ch >= 0 && IsLetter(ch, 'A')) return AppletConstruct(start, page, true);
+    if (ch < 0 || !IsLetter(ch, 'B')) return false;
+    BodyConstruct(page, true);
     return true;
 }
+
+// The removal as a consumer of the page's tokens: the page copied without what is ours.
+class Removal : public TokenConsumer {
+public:
+    explicit Removal(PageState& page) : page_(page) {}
+    void Text(const unsigned char* bytes, int n) { page_.out.PutBytes(bytes, n); }
+    void Comment(CommentToken& comment) {
+        if (!comment.IsMarker()) return;
+        comment.Took();
+        DropPreloadBlock(comment.Start(), comment.Opening(), page_);
+    }
+    void Tag(StartTag& tag) {
+        if (tag.Name() == TagName::Applet && AppletConstruct(tag.Start(), page_, false)) {
+            tag.Took();
+        } else if (tag.Name() == TagName::Body) {
+            BodyConstruct(page_, false);
+            tag.Took();
+        }
+    }
+    bool InRawText(int ch) { return OursInRawText(ch, page_); }
+
+private:
+    PageState& page_;
+};
 
 // Copies the page without what is ours; true when something was dropped.
 bool RemoveFromPage(const CopyToRewrite& copy) {
     const LeadBytes lead = LeadBytesOf(copy.encoding);
     PageState page(copy, lead);
     MessagePacer pacer(copy.in);
-    page.pacer = &pacer;
-    ScanTopLevel(copy.in, lead, pacer, copy.out, [&](int ch) {
-        const std::int64_t start = copy.in.Position() - 1;  // where the "<" stood
-        if (ch == '!') {
-            CommentConstruct(start, page);
-        } else if (!AppletOrBodyAt(ch, start, page, false)) {
-            copy.out.Put('<');
-            const RawTextName name = TakeRawTextElement(copy.in, lead, page.quotes, pacer, copy.out,
-                                                        [&page](int inner) { return OursInRawText(inner, page); });
-            if (name.element < 0) TakeRestOfTagName(copy.in, ch, copy.out);
-        }
-        return false;
-    });
+    Removal removal(page);
+    Tokenize(copy.in, lead, pacer, removal);
     return page.changed;
 }
+
+// The remove tool's probe as a consumer: the first body tag holding onload, and
+// whether a marker comment came before it. Our blocks and body tags are looked for
+// inside raw text as well, where older conversions put them.
+class InstalledProbe : public TokenConsumer {
+public:
+    InstalledProbe(ByteReader& in, const LeadBytes& lead) : in_(in), lead_(lead) {}
+    void Comment(CommentToken& comment) { markerSeen_ = markerSeen_ || comment.IsMarker(); }
+    void Tag(StartTag& tag) {
+        if (tag.Name() == TagName::Body) found_ = BodyTagHoldsOnload(tag);
+    }
+    bool InRawText(int ch) {
+        if (ch == '!') {
+            markerSeen_ = TakeMarkerOpening(in_, Drop) || markerSeen_;
+        } else if (ch >= 0 && IsLetter(ch, 'B')) {
+            found_ = BodyInRawTextHoldsOnload();
+        } else {
+            return false;
+        }
+        return true;
+    }
+    bool Done() const { return found_; }
+    PreloadProbe Finding() const {
+        if (!found_) return PreloadProbe::None;
+        return markerSeen_ ? PreloadProbe::OnloadAfterMarker : PreloadProbe::Onload;
+    }
+
+private:
+    // A body tag inside raw text, where the browser reads none: up to its first ">"
+    // or before its first "<", quotes or not.
+    bool BodyInRawTextHoldsOnload() {
+        if (!TakeBodyName(in_, Drop)) return false;
+        OnloadName onload(lead_);
+        bool found = false;
+        TakeUntilTagEnd(in_, BodyTagEnd::InRawText(lead_), [&](const unsigned char* byte, int) {
+            onload.Push(*byte);
+            found = found || onload.Holds();
+        });
+        return found;
+    }
+    ByteReader& in_;
+    const LeadBytes& lead_;
+    bool markerSeen_ = false, found_ = false;
+};
 
 }  // namespace
 
@@ -344,19 +392,14 @@ PreloadProbe ProbeInstalledPreload(ByteReader& in, const char* path, PageEncodin
         case PageOpen::Unreadable: return PreloadProbe::Unreadable;
     }
     const LeadBytes lead = LeadBytesOf(*encoding);
-    QuoteEnds quotes(in, lead);
     MessagePacer pacer(in);
-    const ProbeFinding found = FindBodyOnload(in, lead, quotes, pacer, true);
+    InstalledProbe probe(in, lead);
+    Tokenize(in, lead, pacer, probe);
     const bool readWhole = !in.Failed();
     in.Close();
     // What a page not read to its end holds past the failure is not known.
     if (!readWhole) return PreloadProbe::NotReadWhole;
-    switch (found) {
-        case ProbeFinding::NoBodyOnload: return PreloadProbe::None;
-        case ProbeFinding::BodyOnload: return PreloadProbe::Onload;
-        case ProbeFinding::BodyOnloadAfterMarker: return PreloadProbe::OnloadAfterMarker;
-    }
-    return PreloadProbe::None;
+    return probe.Finding();
 }
 
 RemoveResult RemovePreload(RunStreams& streams, TempNames& names, const char* page) {

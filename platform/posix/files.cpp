@@ -144,6 +144,13 @@ BOOL WriteFile(HANDLE file, const void* bytes, DWORD size, DWORD* written, LPVOI
     return n >= 0 ? TRUE : FALSE;
 }
 
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER to, LARGE_INTEGER* at, DWORD) {
+    const off_t where = lseek(Descriptor(file), static_cast<off_t>(to.QuadPart), SEEK_SET);
+    if (where < 0) return FALSE;
+    if (at != nullptr) at->QuadPart = where;
+    return TRUE;
+}
+
 BOOL FlushFileBuffers(HANDLE file) { return fsync(Descriptor(file)) == 0 ? TRUE : FALSE; }
 
 BOOL CloseHandle(HANDLE object) { return close(Descriptor(object)) == 0 ? TRUE : FALSE; }

@@ -62,11 +62,12 @@ cat >"$work/site/urls/sub/p2.html" <<EOF_PAGE
 EOF_PAGE
 
 # The tag series (tests/fixtures/tags): t1.html ... each linking to n.html. The first
-# ones hold no body tag that the browser reads; the last three (the controls) do.
+# seven hold no body tag that the browser reads; the last six (the controls) do, three
+# of them after a "<body" or ">" in another tag's quoted value.
 cp -r "$top/tests/fixtures/tags" "$work/site/tags"
-tag_controls=3
+tag_controls=6
 tag_files=()
-for i in $(seq 10); do tag_files+=("tags/t$i.html"); done
+for i in $(seq 13); do tag_files+=("tags/t$i.html"); done
 
 cd "$work/site"
 export TOVARINE_UI=tty LANG=C.UTF-8 LC_ALL=
@@ -170,11 +171,18 @@ for i in 1 2 3 4 5 6 7; do
   requested "/gallery/photos/photo0$((i + 1)).gif"
 done
 
-# The tag series: no script error, no script in a title; the controls preload.
+# The tag series: no script error, no script in a title or in any attribute but the
+# body's onload; the controls preload, and the image with "<body>" in its alt keeps its
+# source.
 for page in "${tag_files[@]}"; do
   browse "$page"
   titles=$(tr '\r\n' '  ' <"$work/dom.out" | grep -o '<title.*</title>')
   if grep -qE 'preloadNext|Tovarine' <<<"$titles"; then fail "$page: its title shows our script: $titles"; fi
+  attributes=$(grep -oE '[A-Za-z-]+="[^"]*(preloadNext|Tovarine)[^"]*"' "$work/dom.out" | grep -vx 'onload="preloadNext()"')
+  [[ -z $attributes ]] || fail "$page: our script stands in an attribute: $attributes"
+  if [[ $page == tags/t11.html ]]; then
+    grep -q 'src="img/t.gif"' "$work/dom.out" || fail "$page: the image lost its source"
+  fi
 done
 requested /tags/img/t.gif
 

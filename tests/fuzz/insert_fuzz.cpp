@@ -1,7 +1,8 @@
-// The add tool's rewrite against a simple model of what it must write: every byte of
-// the page copied, the block in front of each body tag outside comments, raw text and
-// other tags' names, and the attribute before the ">" that ends the tag; nothing after
-// a tag whose quoted value never closes. Then the remove tool's rewrite must give every
+// The add tool's rewrite against a simple model of what it must write, reading every
+// tag as a browser reads it: every byte of the page copied, the block in front of each
+// body tag outside comments, raw text and other tags (their names and quoted values),
+// and the attribute before the ">" that ends the tag; nothing after a tag whose quoted
+// value never closes. Then the remove tool's rewrite must give every
 // qualifying page back, and leave a page with an onload of its own as it is.
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "collect.h"
 #include "encoding.h"
 #include "fuzz_support.h"
+#include "gives_page_back.h"
 #include "insert.h"
 #include "removal.h"
 #include "streams.h"
@@ -167,10 +169,14 @@ Expected Model(const std::string& page, const std::string& before, int declarati
             const std::size_t end = RawTextEnd(page, i + 1, name);
             out.append(page, i, end - i);
             i = end;
-        } else {
-            const std::size_t end = TagNameEnd(page, i);
+        } else if (const std::size_t nameEnd = TagNameEnd(page, i); nameEnd > i + 1) {
+            // Any other start or end tag: its name, then its rest through its ">" under
+            // the quote rule, or to the end of the page.
+            const std::size_t end = std::min(TagEnd(page, nameEnd) + 1, page.size());
             out.append(page, i, end - i);
             i = end;
+        } else {
+            out += page[i++];
         }
     }
     out.erase(0, before.size());
@@ -187,26 +193,6 @@ bool Qualifies(const std::string& page, const char* path) {
            Lower(page).find("<applet code=") == std::string::npos &&
            Lower(page).find("preloadnext()") == std::string::npos &&
            ProbeBodyOnload(Streams().rdFile, path, &encoding) == OnloadProbe::None;
-}
-
-// `back` is `page` but for a "\r\n" in front of a body tag where the separator was
-// written and the remove tool cannot tell it from the page's own (the bytes given back
-// before it end in "\r\n", or are fewer than two), and a ">" closing a page that
-// ended inside a body tag.
-bool GivesPageBack(const std::string& page, const std::string& back) {
-    std::size_t i = 0, j = 0;
-    for (;;) {
-        if (j < back.size() && back.compare(j, 2, "\r\n") == 0 && BodyAt(back, j + 2) &&
-            (j < 2 || back.compare(j - 2, 2, "\r\n") == 0) &&
-            (i >= page.size() || page.compare(i, 2, "\r\n") != 0 || !BodyAt(page, i + 2))) {
-            j += 2;
-        } else if (i < page.size() && j < back.size() && page[i] == back[j]) {
-            ++i, ++j;
-        } else {
-            break;
-        }
-    }
-    return i == page.size() && (j == back.size() || back.substr(j) == ">");
 }
 
 }  // namespace

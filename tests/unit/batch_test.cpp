@@ -14,6 +14,7 @@
 #include "posix.h"
 #include "removal.h"
 #include "scripted_ui.h"
+#include "tag_pages.h"
 #include "test_system.h"
 
 // Both tools' profiles have a header of the same name.
@@ -85,19 +86,10 @@ TEST_F(BatchTest, PagesLeftAsTheyWereAreNoConversion) {
 // in either code page.
 TEST_F(BatchTest, NoBodyTagInATagNameOrAfterAQuoteThatNeverCloses) {
     const std::string link = "<a href=\"next.html\">n</a>";
-    const std::string pages[] = {
-        "<title<body>",
-        "<script<body>",
-        "<noscript<body>",
-        "<TITLE<body class=a>",
-        "<script =\"></script><body>",
-        "<body title=\"x></body><body>",
-        "<SCRIPT src=\"a>b\xB5><!--</Script ><body>",
-    };
     const std::string control = link + "<title>t</title><body>";
     for (const int codePage : {0, 932}) {
         if (!UseAnsiCodePage(codePage)) continue;
-        for (const std::string& page : pages) {
+        for (const std::string& page : PagesWithoutBodyTag()) {
             SetUp();
             Run(kAddTool, link + page, control);
             EXPECT_NE(ui->log.find("  page.html -> next.html (1 img)  (no convert)\r\n"
@@ -105,6 +97,27 @@ TEST_F(BatchTest, NoBodyTagInATagNameOrAfterAQuoteThatNeverCloses) {
                       std::string::npos)
                 << codePage << " " << page << "\n" << ui->log;
             EXPECT_EQ(ReadFile(dir / "page.html"), link + page) << codePage << " " << page;
+        }
+    }
+    UseAnsiCodePage(0);
+}
+
+// A link whose title holds ">" is read whole, as a browser reads it: the page has its
+// next page, in either code page ("\x8e\x9f\x82\xd6" is a title in Shift_JIS).
+TEST_F(BatchTest, ALinkWithAQuotedGreaterThanIsRead) {
+    const std::string pages[] = {
+        "<a title=\"next >\" href=\"next.html\">n</a><body>",
+        "<a title=\"\x8e\x9f\x82\xd6 >\" href=\"next.html\">n</a><body>",
+    };
+    for (const int codePage : {0, 932}) {
+        if (!UseAnsiCodePage(codePage)) continue;
+        for (const std::string& page : pages) {
+            SetUp();
+            Run(kAddTool, page, page);
+            EXPECT_NE(ui->log.find("  page.html -> next.html (1 img)  : OK.\r\n"
+                                   "  other.html -> next.html (1 img)  : OK.\r\n"),
+                      std::string::npos)
+                << codePage << " " << page << "\n" << ui->log;
         }
     }
     UseAnsiCodePage(0);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "body_tag.h"
 #include "collect.h"
 #include "files.h"
-#include "scan.h"
 #include "streams.h"
 #include "test_system.h"
 
@@ -245,8 +245,7 @@ TEST_F(CollectTest, CopyToTheTagEndKeepsPairsWhole) {
         ASSERT_EQ(in.Open(path.c_str()), 0);
         ASSERT_EQ(out.Open((dir / "out").c_str()), 0);
         const LeadBytes lead = SystemLeadBytes();
-        QuoteEnds quotes(in, lead);
-        TakeUntilTagEnd(in, lead, quotes, out);
+        TakeUntilTagEnd(in, BodyTagEnd(lead), out);
         const int next = in.Peek();
         out.Close();
         in.Close();
@@ -406,9 +405,8 @@ TEST_F(CollectTest, OnloadProbeWithDoubleBytes) {
 }
 
 // The add tool's probe reads the links on its own pass: it answers as the probe alone,
-// and the links it tells are those the collector reads; where the two read a tag
-// apart (a "<" in a body tag's quoted value, or in a link tag) it tells none, and the
-// conversion collects them.
+// and the links it tells are those the collector reads. A quoted value of any tag is
+// text, as a browser reads it: a "<" inside it opens no tag and no comment.
 TEST_F(CollectTest, TheProbeReadsTheLinksOnItsPass) {
     struct Case {
         std::string page;
@@ -418,13 +416,16 @@ TEST_F(CollectTest, TheProbeReadsTheLinksOnItsPass) {
         {"<a href=p2.html> <body bgcolor=white>", 0, {"p2.html"}},
         {"<body onload=x><a href=p2.html>", 123, {"p2.html"}},
         {"<!-- <a href=x> --> <script><a href=y></script> <a href=z >", 0, {"z"}},
-        {"<body title=\"<a href=x.html>\"><a href=y.html>", 0, {"x.html", "y.html"}},
-        {"<body title='<!--'> <a href=p2.html> --> <a href=p3.html>", 0, {"p3.html"}},
-        {"<body title='a>b' <a href=p2.html>", 0, {"p2.html"}},
-        {"<a href=\"<body onload=x>\" > <body>", 123, {"<body onload=x>"}},
-        {"<a title=\"<!--\" href=p2.html> <body onload=x> --> <a href=p3.html>", 0, {"p2.html", "p3.html"}},
-        {"<a href=x <body onload=y>", 123, {"x"}},
-        {"<a href='<script>' > <body onload=x> </script>", 0, {"<script>"}},
+        {"<body title=\"<a href=x.html>\"><a href=y.html>", 0, {"y.html"}},
+        {"<body title='<!--'> <a href=p2.html> --> <a href=p3.html>", 0, {"p2.html", "p3.html"}},
+        {"<body title='a>b' <a href=p2.html>", 0, {}},  // one body tag
+        {"<a href=\"<body onload=x>\" > <body>", 0, {"<body onload=x>"}},
+        {"<a title=\"<!--\" href=p2.html> <body onload=x> --> <a href=p3.html>", 123, {"p2.html", "p3.html"}},
+        {"<a href=x <body onload=y>", 0, {"x"}},  // one link tag
+        {"<a href='<script>' > <body onload=x> </script>", 123, {"<script>"}},
+        {"<a title=\"next >\" href=\"p2.html\">", 0, {"p2.html"}},
+        {"<p title=\"use <body onload=init()> to start\"><body>", 0, {}},
+        {"<a href=p2.html title=\"never closed> <body onload=x>", 0, {}},
     };
     for (const Case& c : cases) {
         const std::string page = Page(c.page);

@@ -17,6 +17,7 @@
 #include "next_page.h"
 #include "scripted_ui.h"
 #include "fault_plan.h"
+#include "tag_pages.h"
 #include "test_system.h"
 
 namespace {
@@ -202,36 +203,24 @@ TEST_F(ConvertTest, BodyTagEndsOutsideQuotedValues) {
 }
 
 // A tag's name runs to a blank, "/" or ">", so a "<" inside it opens nothing; a
-// quoted value that never closes runs to the end of the page, so nothing after its
-// tag counts. Pages whose only body tag stands so are no conversion and stay as they
+// quoted value of any tag is text, and one that never closes runs to the end of the
+// page, so nothing after its tag counts. Pages whose only body tag stands so are no conversion and stay as they
 // were, in either code page; the controls beside them convert as ever.
 TEST_F(ConvertTest, TagNamesAndQuotesThatNeverClose) {
     const std::string link = "<a href=\"n.html\">";
     struct Case {
         std::string page;
         std::string bodyTag;  // the tag that takes the block, "" for none
-    } cases[] = {
-        {"<title<body>", ""},
-        {"<script<body>", ""},
-        {"<noscript<body>", ""},
-        {"<TITLE<body class=a>", ""},
-        {"<p<body>", ""},
-        {"</p<body>", ""},
-        {"<bo<body>", ""},
-        {"<script =\"></script><body>", ""},
-        {"<body title=\"x></body><body>", ""},
-        {"<SCRIPT src=\"a>b\xB5><!--</Script ><body>", ""},
-        {"<script></script x='><body>", ""},
-        {"<title>t</title><body>", "<body>"},
-        {"<script src=\"a.js\"></script><body>", "<body>"},
-        {"<body title=\"a>b\">", "<body title=\"a>b\">"},
-        {"<title\t/><body>", ""},  // the title's text runs on
     };
+    std::vector<Case> cases = {{"<title\t/><body>", ""}};  // the title's text runs on
+    for (const std::string& page : PagesWithoutBodyTag()) cases.push_back({page, ""});
+    for (const std::string& page : PagesWithBodyTag()) cases.push_back({page, LastBodyTag(page)});
     WriteFile(dir / "n.html", "<img src=\"a.gif\">");
     for (const int codePage : {0, 932}) {
         if (!UseAnsiCodePage(codePage)) continue;
         for (const Case& c : cases) {
-            const std::string text = link + c.page;
+            // The page's only link: its own, or the one put in front.
+            const std::string text = (c.page.find("<a ") == std::string::npos ? link : "") + c.page;
             WriteFile(dir / "page.html", text);
             PageEncoding encoding;
             EXPECT_EQ(ProbeBodyOnload(streams->rdFile, (dir / "page.html").c_str(), &encoding), OnloadProbe::None)

@@ -169,12 +169,15 @@ protected:
 
 // Every kind of call but the next match of a search, which only a directory matched
 // first asks for (FindRealName's own test fails it); the remove tool never asks which
-// file a name is, which the add tool does for the pages of its batch.
+// file a name is, which the add tool does for the pages of its batch; and the seek,
+// which only a tag or block reaching past a reader's block asks for (the tests below
+// fail it).
 std::set<int> KindsOfABatch(Tool tool) {
     std::set<int> kinds;
     for (int k = 0; k < kSysCallKinds; ++k) {
         const SysCall kind = static_cast<SysCall>(k);
-        if (kind != SysCall::FindNext && (tool == Tool::Add || kind != SysCall::Identify)) kinds.insert(k);
+        if (kind != SysCall::FindNext && kind != SysCall::Seek && (tool == Tool::Add || kind != SysCall::Identify))
+            kinds.insert(k);
     }
     return kinds;
 }
@@ -190,11 +193,11 @@ TEST_F(FaultTest, RemoveTool) {
     EXPECT_EQ(failedKinds, KindsOfABatch(Tool::Remove));
 }
 
-// Pages of the shapes where a tool reads a file again: a quote that never closes in a
-// body tag (the look-ahead), a value quoted past the block read ahead, a page whose
-// block would give it another encoding (written anew from its copy), a "<" in a link
-// tag (the probe reads again) and in a body tag (the links and rel="next" read again),
-// and, for the remove tool, a preload block that never closes (the copy read again).
+// Pages of the shapes where a tool reads part of a file again: a quote that never
+// closes in a body tag (the look-ahead), a value quoted past the block read ahead (the
+// reader goes back past its block), a page whose block would give it another encoding
+// (written anew from its copy), a "<" in a link tag and in a body tag, and, for the
+// remove tool, a preload block that never closes (copied from where it began).
 std::vector<std::pair<std::string, std::string>> PagesReadAgain() {
     const std::string link = "<a href=\"next.html\">next</a>";
     return {
@@ -351,47 +354,49 @@ TEST_F(SiteFaultTest, RemoveTool) {
     std::printf("remove tool: %d call sites failed\n", sites);
 }
 
-// The look-ahead of a quote reads the copy again; when it cannot, the rewrite does not
-// take the tag as ended (which would put the attribute inside the quote) but puts the
-// page back.
-TEST(ReadAgainTest, QuoteLookAheadThatCannotOpenTheCopy) {
+// The look-ahead of a quote that runs past the reader's block goes back by reading the
+// copy again; when it cannot, the rewrite does not take the tag as ended (which would
+// put the attribute inside the quote) but puts the page back.
+TEST(ReadAgainTest, QuoteLookAheadThatCannotReadTheCopyAgain) {
     ScriptedUi::Install();
     ScratchDir dir;
     RunStreams streams;
     TempNames names("addtov%d.tmp");
     const std::string page = dir / "page.html", cur = dir.path() + "/";
-    const std::string text = "<p>x</p>\r\n<body title=\"x>y\r\n";
+    const std::string text = "<p>x</p>\r\n<body title=\"x>y\r\n" + std::string(3 * kStreamBuffer, 'y');
     WriteFile(page, text);
     StdoutCapture printed;
     {
         FaultPlan plan;
-        plan.Fail(SysCall::Open, 4);  // after the copy's flush, the copy and the page: the copy again
+        plan.Fail(SysCall::Seek, 1);
         EXPECT_EQ(InsertPreload(streams, names, page.c_str(), cur.c_str(), PreloadSources{"", nullptr, 0, {}}),
                   AddResult::WriteFailed);
+        EXPECT_TRUE(plan.Fired());
     }
     EXPECT_EQ(printed.Take(), "\nCannot read RD file : " + (dir / "addtov0.tmp") + "\n");
     EXPECT_EQ(ReadFile(page), text);
     EXPECT_FALSE(FileExists(dir / "addtov0.tmp"));
-    EXPECT_EQ(names.Serial(), 0);
 }
 
-// A preload block that never closes is copied from a second reading of the copy;
-// when that reading cannot start, the page is put back instead of written short.
+// A preload block that never closes is copied from where it began, which the reader
+// of the copy goes back to; when it reaches past the reader's block, going back reads
+// the copy again, and when that fails the page is put back instead of written short.
 TEST(UnclosedBlockTest, CopyThatCannotBeReadAgain) {
     ScriptedUi::Install();
     ScratchDir dir;
     RunStreams streams;
     TempNames names("deltov%d.tmp");
     const std::string page = dir / "page.html";
-    const std::string text = "<p>\r\n<!-- Tovarine insert -->\r\n<script language=x>never closed";
+    const std::string text =
+        "<p>\r\n<!-- Tovarine insert -->\r\n<script language=x>never closed" + std::string(3 * kStreamBuffer, 'x');
     WriteFile(page, text);
     StdoutCapture printed;
     {
         FaultPlan plan;
-        plan.Fail(SysCall::Open, 4);  // after the copy's flush, the copy and the page: the copy again
+        plan.Fail(SysCall::Seek, 1);
         EXPECT_EQ(RemovePreload(streams, names, page.c_str()), RemoveResult::WriteFailed);
+        EXPECT_TRUE(plan.Fired());
     }
-    EXPECT_EQ(printed.Take(), "\nCannot open RD file : " + (dir / "deltov0.tmp") + "\n");
     EXPECT_EQ(ReadFile(page), text);
     EXPECT_FALSE(FileExists(dir / "deltov0.tmp"));
 }

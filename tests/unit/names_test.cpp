@@ -234,6 +234,8 @@ std::set<SysCall> CallsThatWorked(const ScratchDir& dir) {
         char bytes[8];
         DWORD got = 0;
         note(SysCall::Read, Sys().read(in, bytes, sizeof bytes, &got) && std::string(bytes, got) == "abc");
+        note(SysCall::Seek, Sys().seek(in, 1) && Sys().read(in, bytes, sizeof bytes, &got) &&
+                                std::string(bytes, got) == "bc");
         note(SysCall::Lock, Sys().lock(in) == LockResult::Taken);
         note(SysCall::Unlock, Sys().unlock(in));
         FileIdentity identity{}, again{};

@@ -171,9 +171,8 @@ TEST_F(NextPageTest, RelNextBeyondTheLinkLimits) {
 }
 
 // The rel="next" that the probe's pass reads is the one FindRelNext reads alone: over
-// the pages above, which the pass reads whole, and over pages it cannot read as
-// FindRelNext does (a "<" in a body tag or in a tag that it reads, more rel="next"
-// tags than it keeps), where it reads them again.
+// the pages above, which the pass reads whole, and over pages with more rel="next"
+// tags than it keeps, where it reads them again.
 TEST_F(NextPageTest, TheProbesPassFindsTheRelNextThatFindRelNextFinds) {
     struct Case {
         RelNextPage page;
@@ -183,18 +182,24 @@ TEST_F(NextPageTest, TheProbesPassFindsTheRelNextThatFindRelNextFinds) {
     for (const RelNextPage& c : RelNextPages()) cases.push_back({c, true});
     std::string nothing;
     for (int i = 0; i < 9; ++i) nothing += "<link rel=next href=p9.html>";
-    const std::pair<std::string, std::string> apart[] = {
-        {"", "<body title=\"<link rel=next href=p2.html>\">"},
-        {"<body title=\"<x>\"><link rel=next href=p2.html>", ""},
-        {"<link title=\"<!--\" rel=next href=a.html> --> <link rel=next href=p2.html>", ""},
-        {"<link title=\"<!--\" rel=next href=p9.html> --> <link rel=next href=p2.html>", ""},
-        {"<a title='<b' rel=next href=p9.html> <a rel=next href=p2.html>", ""},
-        {nothing + "<link rel=next href=p2.html>", ""},
-        {nothing, ""},
-        {nothing + "<link rel=prev href=a.html>", ""},
-        {"<body title=\"<x>\"><link rel=prev href=a.html>", ""},
+    // A "<" in a quoted value opens nothing, for the pass as for FindRelNext: it reads
+    // them whole; more rel="next" tags than it keeps are read again.
+    const struct {
+        std::string head, body;
+        bool complete;
+    } more[] = {
+        {"", "<body title=\"<link rel=next href=p2.html>\">", true},
+        {"<body title=\"<x>\"><link rel=next href=p2.html>", "", true},
+        {"<link title=\"<!--\" rel=next href=a.html> --> <link rel=next href=p2.html>", "", true},
+        {"<link title=\"<!--\" rel=next href=p9.html> --> <link rel=next href=p2.html>", "", true},
+        {"<a title='<b' rel=next href=p9.html> <a rel=next href=p2.html>", "", true},
+        {"<a title=\"next >\" rel=next href=p2.html>", "", true},
+        {"<body title=\"<x>\"><link rel=prev href=a.html>", "", true},
+        {nothing + "<link rel=next href=p2.html>", "", false},
+        {nothing, "", false},
+        {nothing + "<link rel=prev href=a.html>", "", false},
     };
-    for (const auto& [head, body] : apart) cases.push_back({{head, body + kTwoLinks, false, "", 0}, false});
+    for (const auto& [head, body, complete] : more) cases.push_back({{head, body + kTwoLinks, false, "", 0}, complete});
     // What names the previous page is read along as well.
     for (const char* head : {"<link rel=prev href=a.html>", "<a rel=previous href=a.html>", "<link rel=prev>"})
         cases.push_back({{head, kTwoLinks, false, "", 0}, true});

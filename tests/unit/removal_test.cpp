@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "files.h"
 #include "removal.h"
 #include "scripted_ui.h"
 #include "fault_plan.h"
+#include "tag_pages.h"
 #include "test_system.h"
 
 namespace {
@@ -237,30 +239,26 @@ TEST_F(RemovalTest, BodyTagEndsOutsideQuotedValues) {
     for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
 }
 
-// A "<" inside a tag's name opens nothing, and a quoted value that never closes runs
-// to the end of the page: there is no body tag there, so an onload of ours there
+// A "<" inside a tag's name opens nothing, a quoted value of any tag is text, and one
+// that never closes runs to the end of the page: there is no body tag there, so an onload of ours there
 // stays and the page is no conversion, in either code page. The controls, as the add
 // tool wrote them, come back.
 TEST_F(RemovalTest, TagNamesAndQuotesThatNeverClose) {
     const std::string ours = " onload=preloadNext()>";
-    const std::string noBodyTag[] = {
-        "<title<body" + ours,
-        "<script<body" + ours,
-        "<noscript<body" + ours,
-        "<TITLE<body class=a" + ours,
-        "</p<body" + ours,
-        "<script =\"></script><body" + ours,
-        "<body title=\"x></body><body" + ours,
-        "<SCRIPT src=\"a>b\xB5><!--</Script ><body" + ours,
-        "<script></script x='><body" + ours,
+    // The tag pages, with our onload in the body tag that a browser does not read.
+    std::vector<std::string> noBodyTag = {
+        "<p title=\"use <body" + ours + " to start\">",  // the author's title
+        "<img alt=\"see <body" + ours + " here\" src=\"x.gif\">",
     };
+    for (const std::string& page : PagesWithoutBodyTag()) noBodyTag.push_back(page.substr(0, page.size() - 1) + ours);
     struct Control {
         std::string before, tag;  // the page as it was: before + tag + ">"
-    } controls[] = {
-        {"<title>t</title>", "<body"},
-        {"<script src=\"a.js\"></script>", "<body"},
-        {"", "<body title=\"a>b\""},
     };
+    std::vector<Control> controls;
+    for (const std::string& page : PagesWithBodyTag()) {
+        const std::string tag = LastBodyTag(page);
+        controls.push_back({page.substr(0, page.size() - tag.size()), tag.substr(0, tag.size() - 1)});
+    }
     for (const int codePage : {0, 932}) {
         if (!UseAnsiCodePage(codePage)) continue;
         for (const std::string& page : noBodyTag) {

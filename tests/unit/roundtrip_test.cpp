@@ -7,14 +7,17 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "collect.h"
 #include "fault_plan.h"
 #include "files.h"
 #include "fixtures.h"
+#include "gives_page_back.h"
 #include "insert.h"
 #include "removal.h"
 #include "scripted_ui.h"
+#include "tag_pages.h"
 #include "test_system.h"
 
 namespace {
@@ -32,35 +35,11 @@ bool HoldsOurs(const std::string& text) {
            Lower(text).find("preloadnext()") != std::string::npos;
 }
 
-bool StartsBodyTag(const std::string& s, std::size_t at) {
-    return Lower(s.substr(at, 5)) == "<body";
-}
-
-// The add tool's "\r\n" in front of a body tag may stay where the bytes given back
-// before it (the first j of back) end in "\r\n", or are fewer than two.
-bool SeparatorMayStay(const std::string& back, std::size_t j) {
-    return back.compare(j, 2, "\r\n") == 0 && StartsBodyTag(back, j + 2) &&
-           (j < 2 || back.compare(j - 2, 2, "\r\n") == 0);
-}
-
-// `back` must equal `page` but for a "\r\n" left in front of a body tag where the
-// add tool wrote its separator and it may stay, and a ">" closing a page that ended
-// inside a tag.
+// The page-back rule of the insert fuzz target, as a test's assertion.
 ::testing::AssertionResult GivesPageBack(const std::string& page, const std::string& back) {
-    std::size_t i = 0, j = 0;
-    while (i < page.size() && j < back.size()) {
-        if (page[i] == back[j]) {
-            ++i, ++j;
-        } else if (SeparatorMayStay(back, j)) {
-            j += 2;
-        } else {
-            return ::testing::AssertionFailure() << "differs at byte " << i << " of the page";
-        }
-    }
-    while (j < back.size() && SeparatorMayStay(back, j)) j += 2;
-    const std::string rest = back.substr(j);
-    if (i == page.size() && (rest.empty() || rest == ">")) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "ends differently at byte " << i;
+    std::size_t at = 0;
+    if (::GivesPageBack(page, back, &at)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "differs at byte " << at << " of the page";
 }
 
 class RoundTrip : public ::testing::Test {
@@ -158,20 +137,14 @@ TEST_F(RoundTrip, PagesReadAsTheBrowserReadsThem) {
         "<script>w('<body onload=\"init()\">')</script><body>",
         "<title><body></title><noscript><img src=x></noscript><body bgcolor=white>",
         "<script><!--</script><body>-->",
-        // A "<" in a tag's name, and a quoted value that never closes: no body tag.
-        "<title<body>",
-        "<script<body>",
-        "<noscript<body>",
-        "<TITLE<body class=a>",
-        "<script =\"></script><body>",
-        "<body title=\"x></body><body>",
-        "<SCRIPT src=\"a>b\xB5><!--</Script ><body>",
-        "<title>t</title><body>",
-        "<script src=\"a.js\"></script><body>",
     };
+    std::vector<std::string> all(std::begin(pages), std::end(pages));
+    // A "<" in a tag's name, and quoted values: the tag pages, with body tags or none.
+    all.insert(all.end(), PagesWithoutBodyTag().begin(), PagesWithoutBodyTag().end());
+    all.insert(all.end(), PagesWithBodyTag().begin(), PagesWithBodyTag().end());
     for (const int codePage : {0, 932}) {
         if (!UseAnsiCodePage(codePage)) continue;
-        for (const std::string& page : pages) EXPECT_TRUE(Check(page, page)) << codePage << " " << page;
+        for (const std::string& page : all) EXPECT_TRUE(Check(page, page)) << codePage << " " << page;
     }
     UseAnsiCodePage(0);
     Check("<body title=\"a>b\">", "title");

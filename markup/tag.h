@@ -1,0 +1,293 @@
+// One start or end tag as a browser reads it: its name, read once and sorted into the
+// kinds the tools look for, and its end under the quote rule.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "ascii.h"
+#include "codepage.h"
+#include "letters.h"
+#include "raw_text.h"
+#include "streams.h"
+
+// The kinds of start tag that some scanner of the tools reads.
+enum class TagName {
+    Body,     // a name that begins with BODY: "<bodyonload=x>" is a body tag too
+    RawText,  // one of the raw-text elements' names, whole
+    A,
+    Area,
+    Link,
+    Img,      // a name that begins with IMG, as the image collector has always read it:
+              // "<imgsrc=a.gif>" too
+    Applet,
+    Meta,
+    Other,
+};
+
+// What a tag's name is, and how many of its bytes the name takes: all of them up to a
+// blank, "/" or ">", but for Body its four letters, the rest of the tag's bytes coming
+// after them, as every scanner of both tools has read a body tag.
+struct TagNameRead {
+    TagName name = TagName::Other;
+    int element = -1;  // for RawText: the element, as kRawTextElements lists it
+    int length = 0;
+};
+
+// Sorts a name given by its first bytes (at most kHeld of them, as they are) and its
+// whole length.
+class NameSorter {
+public:
+    static constexpr int kHeld = 10;  // one past the longest name sorted ("PLAINTEXT")
+    static TagNameRead Sort(const unsigned char* held, int length) {
+        // Most names are read against the one or two names of their initial.
+        switch (held[0] | 0x20) {
+            case 'a':
+                if (length == 1) return {TagName::A, -1, 1};
+                if (Is(held, length, "AREA")) return {TagName::Area, -1, 4};
+                if (Is(held, length, "APPLET")) return {TagName::Applet, -1, 6};
+                return {TagName::Other, -1, length};
+            case 'b':
+                if (length >= 4 && Begins(held, length, "BODY")) return {TagName::Body, -1, 4};
+                return {TagName::Other, -1, length};
+            case 'i':
+                if (length >= 3 && Begins(held, length, "IMG")) return {TagName::Img, -1, length};
+                break;
+            case 'l':
+                if (Is(held, length, "LINK")) return {TagName::Link, -1, 4};
+                return {TagName::Other, -1, length};
+            case 'm':
+                if (Is(held, length, "META")) return {TagName::Meta, -1, 4};
+                return {TagName::Other, -1, length};
+            default: break;
+        }
+        if (length < kHeld)
+            for (unsigned left = RawTextNamesBeginningWith(held[0]); left != 0; left &= left - 1) {
+                const int e = std::countr_zero(left);
+                if (Is(held, length, kRawTextElements[e])) return {TagName::RawText, e, length};
+            }
+        return {TagName::Other, -1, length};
+    }
+
+private:
+    static bool Begins(const unsigned char* held, int n, const char* upper) {
+        for (int k = 0; upper[k] != 0; ++k)
+            if (k >= n || !IsLetter(held[k], upper[k])) return false;
+        return true;
+    }
+    template <std::size_t Size>
+    static bool Is(const unsigned char* held, int length, const char (&upper)[Size]) {
+        return static_cast<int>(Size) - 1 == length && Begins(held, length, upper);
+    }
+    static bool Is(const unsigned char* held, int length, const char* upper) {
+        return static_cast<int>(std::strlen(upper)) == length && Begins(held, length, upper);
+    }
+};
+
+// The bytes that end a tag's name: a blank, "/" or ">"; a "<" inside it is one of its
+// bytes.
+constexpr auto kNameEnds = [] {
+    std::array<bool, 256> ends{};
+    for (const unsigned char c : {' ', '\t', '\n', '\f', '\r', '/', '>'}) ends[c] = true;
+    return ends;
+}();
+
+inline bool EndsTagName(int c) { return c >= 0 && kNameEnds[c]; }
+
+// An ASCII letter: what a tag's name begins with.
+inline bool BeginsTagName(int c) { return IsAsciiLetter(c); }
+
+// After "<" or "</" with a letter peeked: the name, the reader left where it stood.
+// Most names end within the block read ahead; a longer one is read on and the reader
+// put back at its bookmark.
+inline TagNameRead ReadTagName(ByteReader& in) {
+    const unsigned char* bytes = in.Ahead();
+    const int n = in.AheadSize();
+    int k = 1;
+    while (k < n && !kNameEnds[bytes[k]]) ++k;
+    if (k < n) return NameSorter::Sort(bytes, k);
+    unsigned char held[NameSorter::kHeld];
+    const std::int64_t mark = in.Position();
+    int length = 0;
+    for (int c = in.Peek(); c != -1 && !EndsTagName(c); c = in.Peek()) {
+        if (length < NameSorter::kHeld) held[length] = static_cast<unsigned char>(c);
+        ++length;
+        in.Advance();
+    }
+    in.Rewind(mark);
+    return NameSorter::Sort(held, length);
+}
+
+// Copies the next n bytes (fewer at the end of the page) into bytes and answers how
+// many; the reader stays where it stood.
+inline int PeekBytes(ByteReader& in, unsigned char* bytes, int n) {
+    if (in.AheadSize() >= n) {
+        std::memcpy(bytes, in.Ahead(), static_cast<std::size_t>(n));
+        return n;
+    }
+    const std::int64_t mark = in.Position();
+    int got = 0;
+    while (got < n && in.Peek() != -1) bytes[got++] = static_cast<unsigned char>(in.Advance());
+    if (got > 0) in.Rewind(mark);
+    return got;
+}
+
+// After "<" or "</" with a letter peeked: takes the name; keep gets its bytes.
+template <class Keep>
+void TakeTagName(ByteReader& in, Keep&& keep) {
+    while (in.AheadSize() > 0) {
+        const unsigned char* bytes = in.Ahead();
+        const int n = in.AheadSize();
+        int k = 0;
+        while (k < n && !kNameEnds[bytes[k]]) ++k;
+        if (k > 0) {
+            keep(bytes, k);
+            in.Skip(k);
+        }
+        if (k < n) return;
+    }
+}
+
+// Follows a tag after its name to the ">" that ends it: the first ">" outside quoted
+// values and double-byte pairs. A value is quoted when it begins with a quote after
+// "=" (blanks allowed around "="), and runs through its closing quote, ">" and "<"
+// inside it being text; a quote that never closes runs to the end of the page, and
+// the tag with it.
+class QuoteRule {
+public:
+    explicit QuoteRule(const LeadBytes& lead) : pairs_(lead) {}
+    explicit QuoteRule(const LeadBytes&&) = delete;
+    // True when the byte c, about to be taken, ends the tag.
+    bool EndsAt(int c) const { return c == '>' && quote_ == 0 && !pairs_.Pending(); }
+    // True while the bytes taken stand inside a quoted value.
+    bool InQuotedValue() const { return quote_ != 0; }
+    // Call with each byte of the tag as it is taken.
+    void Take(int c) {
+        const bool second = pairs_.IsSecond(c);
+        if (quote_ != 0) {
+            if (!second && c == quote_) quote_ = 0;
+        } else if (second) {
+            afterEquals_ = false;
+        } else if (c == '=') {
+            afterEquals_ = true;
+        } else if (!IsTagBlank(c)) {
+            if (afterEquals_ && (c == '"' || c == '\'')) quote_ = c;
+            afterEquals_ = false;
+        }
+    }
+    // How many of the n bytes belong to the tag before its ">": n when none ends it.
+    int Follow(const unsigned char* bytes, int n) {
+        if (pairs_.Any()) return FollowPairs(bytes, n);
+        // No pairs: only ">", "=", the quotes and the byte after "=" matter.
+        for (int k = 0; k < n;) {
+            if (quote_ != 0) {
+                while (k < n && bytes[k] != quote_) ++k;
+                if (k == n) return n;
+                ++k;
+                quote_ = 0;
+            } else if (afterEquals_) {
+                const int c = bytes[k];
+                if (c == '>') return k;
+                ++k;
+                if (c == '"' || c == '\'') quote_ = c;
+                afterEquals_ = c == '=' || IsTagBlank(c);
+            } else {
+                while (k < n && !kPlainStops[bytes[k]]) ++k;
+                if (k == n) return n;
+                if (bytes[k] == '>') return k;
+                afterEquals_ = true;  // "="
+                ++k;
+            }
+        }
+        return n;
+    }
+
+private:
+    static constexpr auto kPlainStops = [] {
+        std::array<bool, 256> stops{};
+        stops['>'] = stops['='] = true;
+        return stops;
+    }();
+    int FollowPairs(const unsigned char* bytes, int n) {
+        for (int k = 0; k < n; ++k) {
+            if (EndsAt(bytes[k])) return k;
+            Take(bytes[k]);
+        }
+        return n;
+    }
+    PairToggle pairs_;
+    int quote_ = 0;             // the quote of the value being taken
+    bool afterEquals_ = false;  // "=" came, and blanks at most since
+};
+
+// The rest of a tag after its name as a reader of its own: Peek shows -1 at the ">"
+// that ends the tag (which stays unread) and at the end of the page.
+class TagBytes {
+public:
+    TagBytes(ByteReader& in, const LeadBytes& lead) : in_(in), lead_(lead), rule_(lead) {}
+    TagBytes(ByteReader&, const LeadBytes&&) = delete;
+    int Peek() const {
+        const int c = in_.Peek();
+        return rule_.EndsAt(c) ? -1 : c;
+    }
+    int Advance() {
+        const int c = Peek();
+        if (c != -1) {
+            in_.Advance();
+            rule_.Take(c);
+        }
+        return c;
+    }
+    // The tag has no end but the page's: a quoted value of it never closed.
+    bool RanToPageEnd() const { return in_.Peek() == -1 && rule_.InQuotedValue(); }
+    bool InQuotedValue() const { return rule_.InQuotedValue(); }
+    const LeadBytes& Lead() const { return lead_; }
+    ByteReader& Page() { return in_; }
+
+private:
+    ByteReader& in_;
+    const LeadBytes& lead_;
+    QuoteRule rule_;
+};
+
+// Takes the rest of a tag after its name through its ">", or to the end of the page;
+// keep gets every byte, a run at a time. True when the ">" came.
+template <class Keep>
+bool TakeTagRest(ByteReader& in, const LeadBytes& lead, Keep&& keep) {
+    QuoteRule rule(lead);
+    while (in.AheadSize() > 0) {
+        const int n = in.AheadSize();
+        const int k = rule.Follow(in.Ahead(), n);
+        if (k > 0) {
+            keep(in.Ahead(), k);
+            in.Skip(k);
+        }
+        if (k < n) {
+            keep(in.Ahead(), 1);
+            in.Skip(1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// With the rest of a tag after its name ahead: true when a quoted value of it never
+// closes, so that the tag ends only with the page. The reader reads on as far as the
+// tag goes and comes back to where it stood.
+inline bool TagRunsToPageEnd(ByteReader& in, const LeadBytes& lead) {
+    const std::int64_t mark = in.Position();
+    QuoteRule rule(lead);
+    bool ended = false;
+    while (!ended && in.AheadSize() > 0) {
+        const int n = in.AheadSize();
+        const int k = rule.Follow(in.Ahead(), n);
+        ended = k < n;
+        if (!ended) in.Skip(n);
+    }
+    const bool runs = !ended && rule.InQuotedValue() && !in.Failed();
+    if (in.Position() != mark) in.Rewind(mark);
+    return runs;
+}

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codepage.h"
+#include "files.h"
+#include "streams.h"
+#include "tag.h"
+#include "tokenizer.h"
+
+namespace {
+
+const char* const kNames[] = {"body", "raw", "a", "area", "link", "img", "applet", "meta", "other"};
+
+// The tokens of a page as one string: text as it is; a comment as {!--} or {!-- marker}
+// before its bytes; a start tag as {kind|its bytes}, " endless" after the kind when it
+// runs to the end of the page; a raw-text start tag as {name} before its bytes, and
+// each "<" inside raw text that ends nothing as {in raw} before it.
+class Recorder : public TokenConsumer {
+public:
+    void Text(const unsigned char* bytes, int n) { tokens.append(reinterpret_cast<const char*>(bytes), n); }
+    void Comment(CommentToken& comment) { tokens += comment.IsMarker() ? "{!-- marker}" : "{!--}"; }
+    void Tag(StartTag& tag) {
+        if (tag.Name() == TagName::RawText) {
+            std::string name = kRawTextElements[tag.Element()];
+            for (char& c : name) c = static_cast<char>(c | 0x20);
+            tokens += "{" + name + "}";
+            return;
+        }
+        std::string bytes = "<";
+        auto keep = [&](const unsigned char* b, int n) { bytes.append(reinterpret_cast<const char*>(b), n); };
+        tag.TakeName(keep);
+        const bool endless = tag.RunsToPageEnd();
+        TakeTagRest(tag.In(), tag.Lead(), keep);
+        tokens += std::string("{") + kNames[static_cast<int>(tag.Name())] + (endless ? " endless|" : "|") + bytes + "}";
+        tag.Took();
+    }
+    bool InRawText(int) {
+        tokens += "{in raw}";
+        return false;
+    }
+    std::string tokens;
+};
+
+LeadBytes ShiftJis() { return LeadBytes{}.Add(0x81, 0x9F).Add(0xE0, 0xFC); }
+
+std::string Tokens(const std::string& page, const LeadBytes& lead) {
+    ScratchDir dir;
+    WriteFile(dir / "page.html", page);
+    ByteReader in;
+    EXPECT_EQ(in.Open((dir / "page.html").c_str()), 0);
+    Recorder recorder;
+    auto step = [] { return std::int64_t{1} << 40; };
+    Tokenize(in, lead, step, recorder);
+    return recorder.tokens;
+}
+
+// Every tag as a browser reads it, in a single-byte page and in Shift_JIS, where a
+// byte from 0x81 to 0x9F or 0xE0 to 0xFC leads a pair and the byte after it is no
+// quote, no "<" and no ">".
+TEST(MarkupTest, TokensOfTagShapes) {
+    struct Case {
+        std::string page, tokens;
+        std::string sjis = "";  // the tokens in Shift_JIS, when they differ
+    } cases[] = {
+        {"a<b>c", "a{other|<b>}c"},
+        {"<img alt=\"see <body> here\" src=\"x.gif\"><body>", "{img|<img alt=\"see <body> here\" src=\"x.gif\">}{body|<body>}"},
+        {"<p title=\"use <body onload=init()> to start\"><body>",
+         "{other|<p title=\"use <body onload=init()> to start\">}{body|<body>}"},
+        {"<a title=\"next >\" href=\"p2.html\">x</a>", "{a|<a title=\"next >\" href=\"p2.html\">}x</a>"},
+        {"<a title = 'a>b' href=x>", "{a|<a title = 'a>b' href=x>}"},
+        {"<AREA href=\"<x>\"><Link rel=next><META charset=x><APPLET code=x>",
+         "{area|<AREA href=\"<x>\">}{link|<Link rel=next>}{meta|<META charset=x>}{applet|<APPLET code=x>}"},
+        {"<imgsrc=a.gif><abbr title=x><links>", "{img|<imgsrc=a.gif>}{other|<abbr title=x>}{other|<links>}"},
+        {"<bodyonload=x><BODY title=\"a>b\">", "{body|<bodyonload=x>}{body|<BODY title=\"a>b\">}"},
+        // A "<" inside a name is one of its bytes.
+        {"<title<body>x", "{other|<title<body>}x"},
+        {"<a<body href=x>", "{other|<a<body href=x>}"},
+        // A quote that never closes runs to the end of the page, and the tag with it.
+        {"<p title=\"never closed><body>", "{other endless|<p title=\"never closed><body>}"},
+        {"<body title='x><body>", "{body endless|<body title='x><body>}"},
+        {"<script =\"></script><body>", "{script}<script =\"></script><body>"},
+        {"<p title=x\"y><body>", "{other|<p title=x\"y>}{body|<body>}"},  // no value begins with that quote
+        {"<p a=b", "{other|<p a=b}"},                                     // the page ends, no quote open
+        {"<p class=><body>", "{other|<p class=>}{body|<body>}"},           // an empty value, then the end
+        {"<p class= \n>\"<body>", "{other|<p class= \n>}\"{body|<body>}"},
+        // End tags: their quoted values are text too.
+        {"</p title=\"<body>\"><body>", "</p title=\"<body>\">{body|<body>}"},
+        {"</ p><body>", "</ p>{body|<body>}"},
+        // Raw text: nothing inside is a tag or comment, up to the element's own end tag.
+        {"<script>a<b>\"</script ><body>", "{script}<script>a{in raw}<b>\"</script >{body|<body>}"},
+        {"<script title='>'>x</script><body>", "{script}<script title='>'>x</script>{body|<body>}"},
+        {"<textarea><!-- </textarea> --><body>", "{textarea}<textarea>{in raw}<!-- </textarea> -->{body|<body>}"},
+        {"<style></styles></style><body>", "{style}<style>{in raw}</styles></style>{body|<body>}"},
+        {"<xmp></xmp title=\"</xmp>\"><body>", "{xmp}<xmp></xmp title=\"</xmp>\">{body|<body>}"},
+        {"<plaintext></plaintext><body>", "{plaintext}<plaintext>{in raw}</plaintext>{in raw}<body>"},
+        {"<noscript><body></NOSCRIPT\n><body>", "{noscript}<noscript>{in raw}<body></NOSCRIPT\n>{body|<body>}"},
+        {"<iframe>never ends<body>", "{iframe}<iframe>never ends{in raw}<body>"},
+        // Comments.
+        {"<!-- <body> -->x<body>", "{!--}<!-- <body> -->x{body|<body>}"},
+        {"<!-- Tovarine insert -->", "{!-- marker}<!-- Tovarine insert -->"},
+        {"<!- <body>", "<!- {body|<body>}"},
+        {"<!--never closed <body>", "{!--}<!--never closed <body>"},
+        {"<<a href=x>", "<{a|<a href=x>}"},
+        // Double-byte pairs around each.
+        {"\x83<body>", "\x83{body|<body>}", "\x83<body>"},
+        {"<p title=\"\x83\"><body>\"", "{other|<p title=\"\x83\">}{body|<body>}\"", "{other|<p title=\"\x83\"><body>\"}"},
+        {"<body title=\x83>x>", "{body|<body title=\x83>}x>", "{body|<body title=\x83>x>}"},
+        {"<body title=\"\x83\">", "{body|<body title=\"\x83\">}", "{body endless|<body title=\"\x83\">}"},
+        {"<!-- \x81--><body> --><body>", "{!--}<!-- \x81-->{body|<body>} -->{body|<body>}",
+         "{!--}<!-- \x81--><body> -->{body|<body>}"},
+        {"<script>\x81</script><body></script><body>", "{script}<script>\x81</script>{body|<body>}</script>{body|<body>}",
+         "{script}<script>\x81</script>{in raw}<body></script>{body|<body>}"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Tokens(c.page, LeadBytes{}), c.tokens) << c.page;
+        EXPECT_EQ(Tokens(c.page, ShiftJis()), c.sjis.empty() ? c.tokens : c.sjis) << "Shift_JIS: " << c.page;
+    }
+}
+
+// A tag longer than the reader's block is read whole all the same, and a reader goes
+// back to a bookmark before its block by reading its file again.
+TEST(MarkupTest, TagsAcrossBlocks) {
+    const std::string value(3 * kStreamBuffer, 'v');
+    EXPECT_EQ(Tokens("<p title=\"" + value + "\"><body>", LeadBytes{}),
+              "{other|<p title=\"" + value + "\">}{body|<body>}");
+    EXPECT_EQ(Tokens("<p title=\"" + value + "><body>", LeadBytes{}),
+              "{other endless|<p title=\"" + value + "><body>}");
+    const std::string text(kStreamBuffer - 3, 't');
+    EXPECT_EQ(Tokens(text + "<script>x</script><body>", LeadBytes{}), text + "{script}<script>x</script>{body|<body>}");
+}
+
+}  // namespace
