@@ -9,6 +9,7 @@
 #include "console.h"
 #include "encoding.h"
 #include "rewrite.h"
+#include "comment_copy.h"
 #include "comments.h"
 #include "tag.h"
 #include "tokenizer.h"
@@ -165,7 +166,8 @@ class BlockWriter : public TokenConsumer {
 public:
     BlockWriter(const CopyToRewrite& copy, const Block& block, const PreloadSources& sources)
         : copy_(copy), block_(block), sources_(sources) {}
-    void Text(const unsigned char* bytes, int n) { copy_.out.PutBytes(bytes, n); }
+    void Text(const unsigned char* bytes, int n) { copy_.out.PutFromReader(bytes, n); }
+    void Comment(CommentToken& comment) { CopyComment(comment, copy_.out); }
     void Tag(StartTag& tag) {
         if (tag.Name() != TagName::Body || tag.Start() < copy_.encoding.declarationEnd) return;
         static const unsigned char kLessThan = '<';
@@ -203,7 +205,10 @@ bool RewritePage(const CopyToRewrite& copy, const PreloadSources& sources) {
     const Block block{copy.out, {copy.encoding, pageLead}, {sourcesReadIn, sourcesLead}};
     MessagePacer pacer(copy.in);
     BlockWriter writer(copy, block, sources);
-    Tokenize(copy.in, pageLead, pacer, writer);
+    {
+        const BlockCopy spans(copy.in, copy.out);
+        Tokenize(copy.in, pageLead, pacer, writer);
+    }
     return writer.Changed();
 }
 

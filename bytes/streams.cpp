@@ -33,6 +33,7 @@ int ByteReader::Refill() {
     DWORD got = 0;
     if (file_ == INVALID_HANDLE_VALUE) return -1;
     if (failed_) return -1;
+    if (copying_ != nullptr) copying_->PutHeld();
     // The last bytes of the block stay in front of the next one, for a Rewind to them.
     const int kept = std::min(end_, kRewindBytes);
     std::memmove(block_, block_ + end_ - kept, static_cast<std::size_t>(kept));
@@ -97,6 +98,14 @@ void ByteWriter::PutBytesAcrossBlocks(const unsigned char* bytes, int n) {
     }
 }
 
+void ByteWriter::HoldOrPut(const unsigned char* bytes, int n) {
+    PutHeld();
+    if (source_ == nullptr || !source_->Holds(bytes, n)) return PutBytes(bytes, n);
+    held_ = bytes;
+    heldEnd_ = bytes + n;
+    heldLimit_ = source_->BlockEnd();
+}
+
 void ByteWriter::PutString(const char* s) {
     for (; *s != 0; ++s) Put(static_cast<unsigned char>(*s));
 }
@@ -136,6 +145,7 @@ void ByteWriter::Fail() {
 }
 
 int ByteWriter::Close() {
+    PutHeld();
     if (latched_) return failed_ ? -1 : 0;
     if (!Drain(0)) return -1;
     if (!Sys().flush(file_)) {

@@ -21,6 +21,8 @@ constexpr int kRewindBytes = 4096;
 // many as browsers read for a page's encoding declaration.
 constexpr int kHeadBytes = 1024;
 
+class ByteWriter;
+
 // A reader with one byte of lookahead: Peek shows the next byte (0..255, or -1 at
 // the end), Advance takes it.
 class ByteReader {
@@ -83,8 +85,16 @@ public:
     // file is not read to its end here either. The failure is reported as a failed
     // read, and the reader ends.
     void FailReading();
+    // True when the n bytes from `bytes` lie in the block.
+    bool Holds(const unsigned char* bytes, int n) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(bytes), first = reinterpret_cast<std::uintptr_t>(block_);
+        return at >= first && at + static_cast<std::uintptr_t>(n) <= first + static_cast<std::uintptr_t>(end_);
+    }
+    // The end of the bytes the block holds.
+    const unsigned char* BlockEnd() const { return block_ + end_; }
 
 private:
+    friend class BlockCopy;
     int Refill();
     void RewindPastBlock(std::int64_t position);
 
@@ -98,6 +108,7 @@ private:
     bool failed_ = false;
     int at_ = 0, end_ = 0;
     std::int64_t blockStart_ = 0;  // the file's byte that block_[0] holds
+    ByteWriter* copying_ = nullptr;  // a writer that may hold bytes of the block (BlockCopy)
     unsigned char block_[kRewindBytes + kStreamBuffer];
 };
 
@@ -117,6 +128,7 @@ public:
     // 0, or -1 when the latch is set or the write failed (the message reported once,
     // and the file closed).
     int Put(int c) {
+        if (held_ != heldEnd_) PutHeld();
         if (latched_) return -1;
         if (used_ == kStreamBuffer && !Drain(kTakeBackBytes)) return -1;
         block_[used_++] = static_cast<unsigned char>(c);
@@ -124,6 +136,7 @@ public:
     }
     // Put for each of n bytes.
     void PutBytes(const unsigned char* bytes, int n) {
+        if (held_ != heldEnd_) PutHeld();
         if (!latched_ && n <= kStreamBuffer - used_) {
             std::memcpy(block_ + used_, bytes, static_cast<std::size_t>(n));
             used_ += n;
@@ -132,16 +145,40 @@ public:
         }
     }
     void PutString(const char* s);
+    // PutBytes for bytes of the block of the reader copied from (BlockCopy): a run
+    // that follows the runs held is held with them, and they are put at once, as one
+    // span, when other bytes are put or the reader moves its block. Bytes from
+    // elsewhere are put as PutBytes puts them.
+    void PutFromReader(const unsigned char* bytes, int n) {
+        if (bytes == heldEnd_ && n <= heldLimit_ - heldEnd_)
+            heldEnd_ += n;
+        else
+            HoldOrPut(bytes, n);
+    }
+    // Puts the runs held, if any.
+    void PutHeld() {
+        if (held_ == heldEnd_) return;
+        const unsigned char* bytes = held_;
+        const int n = HeldSize();
+        held_ = heldEnd_ = nullptr;
+        PutBytes(bytes, n);
+    }
     // The writer as the sink of a scan: the bytes it keeps are written.
     void operator()(const unsigned char* bytes, int n) { PutBytes(bytes, n); }
     // The nth most recent value written (n = 1 to 4), -1 where fewer were written.
-    int Last(int n) const { return n <= used_ ? block_[used_ - n] : before_[n - used_ - 1]; }
+    int Last(int n) const {
+        const int held = HeldSize();
+        if (n <= held) return heldEnd_[-n];
+        n -= held;
+        return n <= used_ ? block_[used_ - n] : before_[n - used_ - 1];
+    }
     // How many bytes were put to the file opened last, less those taken back.
-    std::int64_t Count() const { return drained_ + used_; }
+    std::int64_t Count() const { return drained_ + used_ + HeldSize(); }
     // Takes back the last n bytes put (n at most kTakeBackBytes): they are not
     // written. A full block goes to the file without its last bytes, so that they can
     // be. False when fewer are held (fewer were put, or some were taken back already).
     bool TakeBack(int n) {
+        if (held_ != heldEnd_) PutHeld();
         if (latched_ || n > used_ || n > kTakeBackBytes) return false;
         used_ -= n;
         return true;
@@ -153,14 +190,18 @@ public:
     int Close();
     // True when a write to the file opened last has failed.
     bool Failed() const { return failed_; }
-    // The first bytes written to the file opened last, at most kHeadBytes of them.
+    // The first bytes written to the file opened last, at most kHeadBytes of them (a
+    // copy from a reader's block ended, see BlockCopy).
     int Head(const unsigned char** bytes) const {
         *bytes = headTaken_ ? head_ : block_;
         return headTaken_ ? headSize_ : std::min(used_, kHeadBytes);
     }
 
 private:
+    friend class BlockCopy;
     void PutBytesAcrossBlocks(const unsigned char* bytes, int n);
+    void HoldOrPut(const unsigned char* bytes, int n);
+    int HeldSize() const { return static_cast<int>(heldEnd_ - held_); }
     void StartNewBlock(int keep);
     bool Drain(int keep);
     void Fail();
@@ -174,8 +215,34 @@ private:
     int before_[4] = {-1, -1, -1, -1};     // the last four put before them, latest first
     bool headTaken_ = false;               // the first block has gone to the file, its head
     int headSize_ = 0;                     // kept in head_
+    const ByteReader* source_ = nullptr;   // the reader copied from (BlockCopy)
+    // The runs of its block put and not yet copied, and the end of the bytes its block
+    // held when the first of them was put.
+    const unsigned char *held_ = nullptr, *heldEnd_ = nullptr, *heldLimit_ = nullptr;
     unsigned char head_[kHeadBytes];
     unsigned char block_[kStreamBuffer];
+};
+
+// While it lives, the writer copies from the reader's block a span at a time
+// (PutFromReader): the reader has it put what it holds before the block changes, and
+// what is held at the end is put as the copy ends.
+class BlockCopy {
+public:
+    BlockCopy(ByteReader& in, ByteWriter& out) : in_(in), out_(out) {
+        in_.copying_ = &out_;
+        out_.source_ = &in_;
+    }
+    BlockCopy(const BlockCopy&) = delete;
+    BlockCopy& operator=(const BlockCopy&) = delete;
+    ~BlockCopy() {
+        out_.PutHeld();
+        in_.copying_ = nullptr;
+        out_.source_ = nullptr;
+    }
+
+private:
+    ByteReader& in_;
+    ByteWriter& out_;
 };
 
 // The streams of one run of a tool, made once by the driver and handed to every call

@@ -8,6 +8,7 @@
 #include "paths.h"
 #include "rewrite.h"
 #include "body_tag.h"
+#include "comment_copy.h"
 #include "tag.h"
 #include "tokenizer.h"
 #include "streams.h"
@@ -309,9 +310,9 @@ bool OursInRawText(int ch, PageState& page) {
 class Removal : public TokenConsumer {
 public:
     explicit Removal(PageState& page) : page_(page) {}
-    void Text(const unsigned char* bytes, int n) { page_.out.PutBytes(bytes, n); }
+    void Text(const unsigned char* bytes, int n) { page_.out.PutFromReader(bytes, n); }
     void Comment(CommentToken& comment) {
-        if (!comment.IsMarker()) return;
+        if (!comment.IsMarker()) return CopyComment(comment, page_.out);
         comment.Took();
         DropPreloadBlock(comment.Start(), comment.Opening(), page_);
     }
@@ -335,6 +336,7 @@ bool RemoveFromPage(const CopyToRewrite& copy) {
     PageState page(copy, lead);
     MessagePacer pacer(copy.in);
     Removal removal(page);
+    const BlockCopy spans(copy.in, copy.out);
     Tokenize(copy.in, lead, pacer, removal);
     return page.changed;
 }
