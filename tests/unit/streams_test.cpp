@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -45,6 +46,41 @@ TEST_F(StreamsTest, EveryByteValuePassesUnchanged) {
         EXPECT_FALSE(in.Failed());
         EXPECT_EQ(ReadFile(dir / "out"), page) << size;
     }
+}
+
+// Runs copied from the reader's block are held and put as one span: across refills,
+// between bytes of the writer's own, under Last, Count and TakeBack, the file gets
+// every byte in the order put.
+TEST_F(StreamsTest, RunsCopiedFromTheBlockKeepTheirOrder) {
+    std::string page;
+    for (std::size_t k = 0; page.size() < 3 * kStreamBuffer + 7; ++k) page += static_cast<char>('a' + k % 26);
+    WriteFile(dir / "in", page);
+    ByteReader in;
+    FailureLines failures;
+    ByteWriter out(failures);
+    ASSERT_EQ(in.Open((dir / "in").c_str()), 0);
+    ASSERT_EQ(out.Open((dir / "out").c_str()), 0);
+    std::string expected;
+    {
+        const BlockCopy copy(in, out);
+        for (int step = 0; in.AheadSize() > 0; ++step) {
+            const int run = std::min(in.AheadSize(), 1 + step % 300);
+            out.PutFromReader(in.Ahead(), run);
+            expected.append(reinterpret_cast<const char*>(in.Ahead()), static_cast<std::size_t>(run));
+            in.Skip(run);
+            ASSERT_EQ(out.Last(1), static_cast<unsigned char>(expected.back()));
+            ASSERT_EQ(out.Count(), static_cast<std::int64_t>(expected.size()));
+            if (step % 7 == 0) {
+                out.Put('#');
+                expected += '#';
+            } else if (step % 11 == 0 && run >= 2) {
+                ASSERT_TRUE(out.TakeBack(2));
+                expected.resize(expected.size() - 2);
+            }
+        }
+    }
+    EXPECT_EQ(out.Close(), 0);
+    EXPECT_EQ(ReadFile(dir / "out"), expected);
 }
 
 TEST_F(StreamsTest, ReadersAtTheEnd) {
