@@ -14,8 +14,8 @@ void ReportWriteError(FailureLines& failures) { failures.Report("File writing er
 
 int ByteReader::Open(const char* path) {
     Close();
-    taken_ = 0;
-    at_ = end_ = 0;
+    at_ = 1;
+    end_ = 0;
     blockStart_ = 0;
     next_ = -1;
     path_ = path;
@@ -31,8 +31,7 @@ int ByteReader::Open(const char* path) {
 
 int ByteReader::Refill() {
     DWORD got = 0;
-    if (file_ == INVALID_HANDLE_VALUE) return -1;
-    if (failed_) return -1;
+    if (file_ == INVALID_HANDLE_VALUE || failed_) return AtEnd();
     if (copying_ != nullptr) copying_->PutHeld();
     // The last bytes of the block stay in front of the next one, for a Rewind to them.
     const int kept = std::min(end_, kRewindBytes);
@@ -40,10 +39,11 @@ int ByteReader::Refill() {
     blockStart_ += end_ - kept;
     at_ = end_ = kept;
     if (!Sys().read(file_, block_ + kept, kStreamBuffer, &got)) {
+        AtEnd();
         FailReading();
         return -1;
     }
-    if (got == 0) return -1;
+    if (got == 0) return AtEnd();
     end_ = kept + static_cast<int>(got);
     at_ = kept + 1;
     return block_[kept];
@@ -55,7 +55,6 @@ void ByteReader::RewindPastBlock(std::int64_t position) {
     // The block is read anew from there: it begins at `position`.
     blockStart_ = position;
     at_ = end_ = 0;
-    taken_ = position;
     next_ = Refill();
 }
 
@@ -63,7 +62,10 @@ void ByteReader::FailReading() {
     if (!failed_ && failures_ != nullptr) failures_->Report(readFailure_, Shown(path_).text);
     failed_ = true;
     next_ = -1;
-    at_ = end_ = 0;
+    // Nothing is held any more; the position stays where the reading ended.
+    blockStart_ = Position();
+    at_ = 1;
+    end_ = 0;
 }
 
 void ByteReader::Close() {

@@ -44,26 +44,24 @@ public:
     int Advance() {
         const int c = next_;
         if (c != -1) {
-            ++taken_;
             next_ = at_ < end_ ? block_[at_++] : Refill();
         }
         return c;
     }
     // The bytes already read ahead, Peek's byte first; none at the end of the file.
     const unsigned char* Ahead() const { return block_ + at_ - 1; }
-    int AheadSize() const { return next_ == -1 ? 0 : end_ - at_ + 1; }
+    int AheadSize() const { return end_ - at_ + 1; }
     // How many of the bytes taken last the block still holds, just before Ahead().
     int HeldBehind() const { return next_ == -1 ? 0 : at_ - 1; }
     // Takes n bytes at once, 1 <= n <= AheadSize().
     void Skip(int n) {
-        taken_ += n;
         at_ += n - 1;
         next_ = at_ < end_ ? block_[at_++] : Refill();
     }
     // Closes the file if one is open; may be called any number of times.
     void Close();
     // How many bytes Advance and Skip have taken since Open.
-    std::int64_t Position() const { return taken_; }
+    std::int64_t Position() const { return blockStart_ + at_ - 1; }
     // Back to byte `position` (at most Position()), a bookmark taken before: from the
     // block read ahead when it still holds that byte, else by reading the same file
     // again from there. A failed read fails the reader, which then stands at its end.
@@ -71,7 +69,6 @@ public:
         if (position >= blockStart_ && position < blockStart_ + end_) {
             at_ = static_cast<int>(position - blockStart_) + 1;
             next_ = block_[at_ - 1];
-            taken_ = position;
         } else {
             RewindPastBlock(position);
         }
@@ -96,6 +93,11 @@ public:
 private:
     friend class BlockCopy;
     int Refill();
+    // The end of the file, or of what can be read of it: nothing ahead.
+    int AtEnd() {
+        at_ = end_ + 1;
+        return -1;
+    }
     void RewindPastBlock(std::int64_t position);
 
     FailureLines* failures_ = nullptr;
@@ -104,9 +106,10 @@ private:
     const char* path_ = "";
     HANDLE file_ = INVALID_HANDLE_VALUE;
     int next_ = -1;
-    std::int64_t taken_ = 0;
     bool failed_ = false;
-    int at_ = 0, end_ = 0;
+    // block_[at_ - 1] is Peek's byte; at the end at_ is end_ + 1, so that nothing is
+    // ahead and the position stays blockStart_ + at_ - 1 all the same.
+    int at_ = 1, end_ = 0;
     std::int64_t blockStart_ = 0;  // the file's byte that block_[0] holds
     ByteWriter* copying_ = nullptr;  // a writer that may hold bytes of the block (BlockCopy)
     unsigned char block_[kRewindBytes + kStreamBuffer];
