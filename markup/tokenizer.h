@@ -25,6 +25,33 @@
 #include "tag.h"
 
 // The top level: the runs of bytes that open nothing, and each "<".
+namespace tokenizer_detail {
+
+// With no pair pending at `from`: true when the byte at `at` is the second byte of a
+// pair. A byte of no lead-byte value leaves no pair pending, whether it stands alone
+// or ends a pair, so only the lead-byte values right before `at` tell: an odd count of
+// them ends in a lead byte.
+inline bool SecondByteAt(const LeadBytes& lead, const unsigned char* bytes, int from, int at) {
+    int k = at;
+    while (k > from && lead.Leads(bytes[k - 1])) --k;
+    return (at - k) % 2 == 1;
+}
+
+// PlainRun under lead bytes: each "<" that memchr finds is a second byte or the end.
+inline int PlainRunInPairs(const LeadBytes& lead, const unsigned char* bytes, int n) {
+    int from = 0;
+    for (;;) {
+        const void* lt = std::memchr(bytes + from, '<', static_cast<std::size_t>(n - from));
+        const int at = lt == nullptr ? n : static_cast<int>(static_cast<const unsigned char*>(lt) - bytes);
+        const bool second = SecondByteAt(lead, bytes, from, at);
+        if (at == n) return second ? n - 1 : n;  // a lead byte last waits for its pair
+        if (!second) return at;
+        from = at + 1;
+    }
+}
+
+}  // namespace tokenizer_detail
+
 // How many of the first n bytes open nothing: they run up to the first "<", or to a
 // lead byte whose second byte is not among them. Pairs are taken whole.
 inline int PlainRun(const LeadBytes& lead, const unsigned char* bytes, int n) {
@@ -32,6 +59,7 @@ inline int PlainRun(const LeadBytes& lead, const unsigned char* bytes, int n) {
         const void* lt = std::memchr(bytes, '<', static_cast<std::size_t>(n));
         return lt == nullptr ? n : static_cast<int>(static_cast<const unsigned char*>(lt) - bytes);
     }
+    if (!lead.Leads('<')) return tokenizer_detail::PlainRunInPairs(lead, bytes, n);
     int k = 0;
     while (k < n && bytes[k] != '<') {
         if (!lead.Leads(bytes[k]))
