@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -64,11 +63,11 @@ public:
                 return {TagName::Other, -1, length};
             default: break;
         }
-        if (length < kHeld)
-            for (unsigned left = RawTextNamesBeginningWith(held[0]); left != 0; left &= left - 1) {
-                const int e = std::countr_zero(left);
-                if (Is(held, length, kRawTextElements[e])) return {TagName::RawText, e, length};
-            }
+        const RawTextCandidates raw = RawTextNamesOf(held[0], length);
+        if (raw.first != -1 && Begins(held, length, kRawTextElements[raw.first]))
+            return {TagName::RawText, raw.first, length};
+        if (raw.second != -1 && Begins(held, length, kRawTextElements[raw.second]))
+            return {TagName::RawText, raw.second, length};
         return {TagName::Other, -1, length};
     }
 
@@ -81,9 +80,6 @@ private:
     template <std::size_t Size>
     static bool Is(const unsigned char* held, int length, const char (&upper)[Size]) {
         return static_cast<int>(Size) - 1 == length && Begins(held, length, upper);
-    }
-    static bool Is(const unsigned char* held, int length, const char* upper) {
-        return static_cast<int>(std::strlen(upper)) == length && Begins(held, length, upper);
     }
 };
 
@@ -158,7 +154,7 @@ void TakeTagName(ByteReader& in, Keep&& keep) {
 // the tag with it.
 class QuoteRule {
 public:
-    explicit QuoteRule(const LeadBytes& lead) : pairs_(lead) {}
+    explicit QuoteRule(const LeadBytes& lead) : lead_(&lead), pairs_(lead) {}
     explicit QuoteRule(const LeadBytes&&) = delete;
     // True when the byte c, about to be taken, ends the tag.
     bool EndsAt(int c) const { return c == '>' && quote_ == 0 && !pairs_.Pending(); }
@@ -211,13 +207,24 @@ private:
         stops['>'] = stops['='] = true;
         return stops;
     }();
+    // Outside a pair, a run of bytes of no lead-byte value that leave the state as it
+    // is goes at once: outside quotes all but ">" and "=" (after no "="), inside them
+    // all but the closing quote. Every other byte is taken by the rule itself.
     int FollowPairs(const unsigned char* bytes, int n) {
         for (int k = 0; k < n; ++k) {
+            if (!pairs_.Pending() && !afterEquals_) {
+                if (quote_ == 0)
+                    while (k < n && !kPlainStops[bytes[k]] && !lead_->Leads(bytes[k])) ++k;
+                else
+                    while (k < n && bytes[k] != quote_ && !lead_->Leads(bytes[k])) ++k;
+                if (k == n) return n;
+            }
             if (EndsAt(bytes[k])) return k;
             Take(bytes[k]);
         }
         return n;
     }
+    const LeadBytes* lead_;
     PairToggle pairs_;
     int quote_ = 0;             // the quote of the value being taken
     bool afterEquals_ = false;  // "=" came, and blanks at most since

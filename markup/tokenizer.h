@@ -207,9 +207,12 @@ template <class Consumer>
 bool TakeTagInBlock(ByteReader& in, const LeadBytes& lead, int rest, Consumer& consumer) {
     const int n = in.AheadSize();
     if (rest <= 0 || rest >= n) return false;
-    QuoteRule rule(lead);
-    const int end = rest + rule.Follow(in.Ahead() + rest, n - rest);
-    if (end >= n) return false;
+    int end = rest;  // most tags end right after their name
+    if (in.Ahead()[rest] != '>') {
+        QuoteRule rule(lead);
+        end += rule.Follow(in.Ahead() + rest, n - rest);
+        if (end >= n) return false;
+    }
     if (in.HeldBehind() > 0) {
         consumer.Text(in.Ahead() - 1, end + 2);  // the "<" is the byte before
     } else {
