@@ -203,16 +203,22 @@ inline int NameLengthInBlock(const ByteReader& in, int from) {
 // (its name) already read there: the tag from its "<" through its ">" goes to the
 // consumer at once, and true is answered. False, with nothing taken, when the tag
 // reaches past the block.
-template <class Consumer>
-bool TakeTagInBlock(ByteReader& in, const LeadBytes& lead, int rest, Consumer& consumer) {
+// Where that tag's ">" stands in the block, or -1.
+inline int TagEndInBlock(const ByteReader& in, const LeadBytes& lead, int rest) {
     const int n = in.AheadSize();
-    if (rest <= 0 || rest >= n) return false;
-    int end = rest;  // most tags end right after their name
-    if (in.Ahead()[rest] != '>') {
-        QuoteRule rule(lead);
-        end += rule.Follow(in.Ahead() + rest, n - rest);
-        if (end >= n) return false;
-    }
+    if (rest <= 0 || rest >= n) return -1;
+    if (in.Ahead()[rest] == '>') return rest;  // most tags end right after their name
+    QuoteRule rule(lead);
+    const int end = rest + rule.Follow(in.Ahead() + rest, n - rest);
+    return end < n ? end : -1;
+}
+
+// Inlined into each of its few callers: most tags are short, and a call of its own
+// costs them more than the tag.
+template <class Consumer>
+[[gnu::always_inline]] inline bool TakeTagInBlock(ByteReader& in, const LeadBytes& lead, int rest, Consumer& consumer) {
+    const int end = TagEndInBlock(in, lead, rest);
+    if (end < 0) return false;
     if (in.HeldBehind() > 0) {
         consumer.Text(in.Ahead() - 1, end + 2);  // the "<" is the byte before
     } else {
