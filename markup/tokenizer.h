@@ -246,11 +246,9 @@ void Comment(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
     TakeCommentRest(in, lead, comment.Opening(), [&](const unsigned char* bytes, int n) { consumer.Text(bytes, n); });
 }
 
-// An end tag, after "<" with "/" and a letter ahead: its name and the rest under the
-// quote rule.
+// An end tag that reaches past the block read ahead, read on a run at a time.
 template <class Consumer>
-void EndTag(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
-    if (TakeTagInBlock(in, lead, 1 + NameLengthInBlock(in, 1), consumer)) return;
+[[gnu::noinline]] void EndTagAcrossBlocks(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
     auto text = [&](const unsigned char* bytes, int n) { consumer.Text(bytes, n); };
     consumer.Text(&kLessThan, 1);
     text(in.Ahead(), 1);
@@ -259,8 +257,16 @@ void EndTag(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
     TakeTagRest(in, lead, text);
 }
 
+// An end tag, after "<" with "/" and a letter ahead: its name and the rest under the
+// quote rule. Inlined as TakeTagInBlock is: most end tags lie whole in the block.
+template <class Consumer>
+[[gnu::always_inline]] inline void EndTag(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
+    if (!TakeTagInBlock(in, lead, 1 + NameLengthInBlock(in, 1), consumer)) EndTagAcrossBlocks(in, lead, consumer);
+}
+
 // After "<" with "/" peeked: true when a letter follows it.
 inline bool BeginsEndTag(ByteReader& in) {
+    if (in.AheadSize() >= 2) return BeginsTagName(in.Ahead()[1]);
     unsigned char two[2];
     return PeekBytes(in, two, 2) == 2 && BeginsTagName(two[1]);
 }
