@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "ascii.h"
 #include "codepage.h"
@@ -36,50 +37,69 @@ struct TagNameRead {
     int length = 0;
 };
 
+// The names sorted whole, with their kinds.
+struct SortedName {
+    const char* upper;
+    TagName name;
+    int element;  // for RawText
+};
+
+constexpr auto kSortedNames = [] {
+    std::array<SortedName, 5 + kRawTextCount> names{{{"A", TagName::A, -1},
+                                                     {"AREA", TagName::Area, -1},
+                                                     {"APPLET", TagName::Applet, -1},
+                                                     {"LINK", TagName::Link, -1},
+                                                     {"META", TagName::Meta, -1}}};
+    for (int e = 0; e < kRawTextCount; ++e) names[5 + e] = {kRawTextElements[e], TagName::RawText, e};
+    return names;
+}();
+
+// The sorted names of one initial and one length: two at most ("TEXTAREA" and
+// "TEMPLATE", "NOFRAMES" and "NOSCRIPT"), each an index into kSortedNames, -1 for none.
+struct SortedNameCandidates {
+    signed char first = -1, second = -1;
+};
+
+constexpr auto kSortedByInitialAndLength = [] {
+    std::array<std::array<SortedNameCandidates, kRawTextLongest + 1>, 26> table;
+    for (auto& initial : table) initial.fill(SortedNameCandidates{});  // under table{} alone GCC 12 left them 0
+    for (int i = 0; i < static_cast<int>(kSortedNames.size()); ++i) {
+        const char* upper = kSortedNames[i].upper;
+        SortedNameCandidates& slot = table[upper[0] - 'A'][std::char_traits<char>::length(upper)];
+        if (slot.second != -1) throw "three sorted names of one initial and length";
+        (slot.first == -1 ? slot.first : slot.second) = static_cast<signed char>(i);
+    }
+    return table;
+}();
+
 // Sorts a name given by its first bytes (at most kHeld of them, as they are) and its
-// whole length.
+// whole length. The name's first byte is a letter.
 class NameSorter {
 public:
     static constexpr int kHeld = 10;  // one past the longest name sorted ("PLAINTEXT")
+    static_assert(kHeld > kRawTextLongest);
     static TagNameRead Sort(const unsigned char* held, int length) {
-        // Most names are read against the one or two names of their initial.
-        switch (held[0] | 0x20) {
-            case 'a':
-                if (length == 1) return {TagName::A, -1, 1};
-                if (Is(held, length, "AREA")) return {TagName::Area, -1, 4};
-                if (Is(held, length, "APPLET")) return {TagName::Applet, -1, 6};
-                return {TagName::Other, -1, length};
-            case 'b':
-                if (length >= 4 && Begins(held, length, "BODY")) return {TagName::Body, -1, 4};
-                return {TagName::Other, -1, length};
-            case 'i':
-                if (length >= 3 && Begins(held, length, "IMG")) return {TagName::Img, -1, length};
-                break;
-            case 'l':
-                if (Is(held, length, "LINK")) return {TagName::Link, -1, 4};
-                return {TagName::Other, -1, length};
-            case 'm':
-                if (Is(held, length, "META")) return {TagName::Meta, -1, 4};
-                return {TagName::Other, -1, length};
-            default: break;
-        }
-        const RawTextCandidates raw = RawTextNamesOf(held[0], length);
-        if (raw.first != -1 && Begins(held, length, kRawTextElements[raw.first]))
-            return {TagName::RawText, raw.first, length};
-        if (raw.second != -1 && Begins(held, length, kRawTextElements[raw.second]))
-            return {TagName::RawText, raw.second, length};
+        // BODY and IMG are read as the beginnings of names; the others whole, against
+        // the one or two of their initial and length.
+        const int initial = held[0] & 0xDF;
+        if (initial == 'B' && length >= 4 && Begins(held, "BODY")) return {TagName::Body, -1, 4};
+        if (initial == 'I' && length >= 3 && Begins(held, "IMG")) return {TagName::Img, -1, length};
+        if (initial < 'A' || initial > 'Z' || length > kRawTextLongest) return {TagName::Other, -1, length};
+        const SortedNameCandidates& candidates = kSortedByInitialAndLength[initial - 'A'][length];
+        if (candidates.first == -1) return {TagName::Other, -1, length};  // most names
+        if (Begins(held, kSortedNames[candidates.first].upper)) return Sorted(candidates.first, length);
+        if (candidates.second != -1 && Begins(held, kSortedNames[candidates.second].upper))
+            return Sorted(candidates.second, length);
         return {TagName::Other, -1, length};
     }
 
 private:
-    static bool Begins(const unsigned char* held, int n, const char* upper) {
+    static TagNameRead Sorted(int i, int length) { return {kSortedNames[i].name, kSortedNames[i].element, length}; }
+    // The held bytes begin with the letters, in any case (there are as many held).
+    static bool Begins(const unsigned char* held, const char* upper) {
         for (int k = 0; upper[k] != 0; ++k)
-            if (k >= n || !IsLetter(held[k], upper[k])) return false;
+            if (!IsLetter(held[k], upper[k])) return false;
         return true;
-    }
-    template <std::size_t Size>
-    static bool Is(const unsigned char* held, int length, const char (&upper)[Size]) {
-        return static_cast<int>(Size) - 1 == length && Begins(held, length, upper);
     }
 };
 
