@@ -2,6 +2,7 @@
 // kinds the tools look for, and its end under the quote rule.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -78,7 +79,27 @@ class NameSorter {
 public:
     static constexpr int kHeld = 10;  // one past the longest name sorted ("PLAINTEXT")
     static_assert(kHeld > kRawTextLongest);
+    // Most names have an initial and a length that no sorted name has: those are told
+    // here, where the name is read, and only the others are read against names.
     static TagNameRead Sort(const unsigned char* held, int length) {
+        const int initial = held[0] & 0xDF;
+        if (initial < 'A' || initial > 'Z' || (kLengthsByInitial[initial - 'A'] >> std::min(length, 31) & 1) == 0)
+            return {TagName::Other, -1, length};
+        return SortFurther(held, length);
+    }
+
+private:
+    // For each initial, a bit for each length of a sorted name (31 for 31 and longer):
+    // all lengths from their letters' count on for BODY and IMG, read as beginnings.
+    static constexpr auto kLengthsByInitial = [] {
+        std::array<std::uint32_t, 26> lengths{};
+        for (const SortedName& name : kSortedNames)
+            lengths[name.upper[0] - 'A'] |= std::uint32_t{1} << std::char_traits<char>::length(name.upper);
+        lengths['B' - 'A'] |= ~std::uint32_t{0} << 4;
+        lengths['I' - 'A'] |= ~std::uint32_t{0} << 3;
+        return lengths;
+    }();
+    [[gnu::noinline]] static TagNameRead SortFurther(const unsigned char* held, int length) {
         // BODY and IMG are read as the beginnings of names; the others whole, against
         // the one or two of their initial and length.
         const int initial = held[0] & 0xDF;
@@ -92,8 +113,6 @@ public:
             return Sorted(candidates.second, length);
         return {TagName::Other, -1, length};
     }
-
-private:
     static TagNameRead Sorted(int i, int length) { return {kSortedNames[i].name, kSortedNames[i].element, length}; }
     // The held bytes begin with the letters, in any case (there are as many held).
     static bool Begins(const unsigned char* held, const char* upper) {
@@ -116,15 +135,9 @@ inline bool EndsTagName(int c) { return c >= 0 && kNameEnds[c]; }
 // An ASCII letter: what a tag's name begins with.
 inline bool BeginsTagName(int c) { return IsAsciiLetter(c); }
 
-// After "<" or "</" with a letter peeked: the name, the reader left where it stood.
-// Most names end within the block read ahead; a longer one is read on and the reader
-// put back at its bookmark.
-inline TagNameRead ReadTagName(ByteReader& in) {
-    const unsigned char* bytes = in.Ahead();
-    const int n = in.AheadSize();
-    int k = 1;
-    while (k < n && !kNameEnds[bytes[k]]) ++k;
-    if (k < n) return NameSorter::Sort(bytes, k);
+// A name that reaches past the block read ahead: read on, the reader put back at its
+// bookmark.
+[[gnu::noinline]] inline TagNameRead ReadLongTagName(ByteReader& in) {
     unsigned char held[NameSorter::kHeld];
     const std::int64_t mark = in.Position();
     int length = 0;
@@ -135,6 +148,16 @@ inline TagNameRead ReadTagName(ByteReader& in) {
     }
     in.Rewind(mark);
     return NameSorter::Sort(held, length);
+}
+
+// After "<" or "</" with a letter peeked: the name, the reader left where it stood.
+// Most names end within the block read ahead.
+inline TagNameRead ReadTagName(ByteReader& in) {
+    const unsigned char* bytes = in.Ahead();
+    const int n = in.AheadSize();
+    int k = 1;
+    while (k < n && !kNameEnds[bytes[k]]) ++k;
+    return k < n ? NameSorter::Sort(bytes, k) : ReadLongTagName(in);
 }
 
 // Copies the next n bytes (fewer at the end of the page) into bytes and answers how

@@ -264,11 +264,16 @@ template <class Consumer>
     if (!TakeTagInBlock(in, lead, 1 + NameLengthInBlock(in, 1), consumer)) EndTagAcrossBlocks(in, lead, consumer);
 }
 
-// After "<" with "/" peeked: true when a letter follows it.
-inline bool BeginsEndTag(ByteReader& in) {
-    if (in.AheadSize() >= 2) return BeginsTagName(in.Ahead()[1]);
+// After "<" with "/" peeked, where the block read ahead ends before the byte after
+// it: true when a letter follows.
+[[gnu::noinline]] inline bool BeginsEndTagPastBlock(ByteReader& in) {
     unsigned char two[2];
     return PeekBytes(in, two, 2) == 2 && BeginsTagName(two[1]);
+}
+
+// After "<" with "/" peeked: true when a letter follows it.
+inline bool BeginsEndTag(ByteReader& in) {
+    return in.AheadSize() >= 2 ? BeginsTagName(in.Ahead()[1]) : BeginsEndTagPastBlock(in);
 }
 
 // Inside raw text, after "<" with "/" peeked: true when the element's end tag comes,

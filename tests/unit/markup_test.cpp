@@ -171,6 +171,13 @@ TEST(MarkupTest, TagsAcrossBlocks) {
         EXPECT_EQ(Tokens(std::string(kStreamBuffer - before, 't') + "\x83<body><body>", ShiftJis()),
                   std::string(kStreamBuffer - before, 't') + "\x83<body>{body|<body>}")
             << before;
+    // Start and end tags whose names or ends lie past the block's end, wherever it falls.
+    for (int before = 1; before <= 8; ++before) {
+        const std::string filler(kStreamBuffer - before, 't');
+        EXPECT_EQ(Tokens(filler + "</p title=\">\"><imgsrc=x><body>", LeadBytes{}),
+                  filler + "</p title=\">\">{img|<imgsrc=x>}{body|<body>}")
+            << before;
+    }
     const std::string text(kStreamBuffer - 3, 't');
     EXPECT_EQ(Tokens(text + "<script>x</script><body>", LeadBytes{}), text + "{script}<script>x</script>{body|<body>}");
 }
