@@ -1,8 +1,10 @@
 // The elements whose text a browser reads as text, never as tags.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <iterator>
+#include <string>
 
 // Elements whose text a browser reads as text, never as tags, up to the element's
 // own end tag. PLAINTEXT has none: its text runs to the end of the page.
@@ -12,16 +14,9 @@ constexpr const char* kRawTextElements[] = {"SCRIPT",  "STYLE",   "TITLE",    "T
 constexpr int kRawTextCount = static_cast<int>(std::size(kRawTextElements));
 constexpr int kPlaintext = kRawTextCount - 1;
 
-// For each letter from "A" to "Z", the names that begin with it, one bit each.
-constexpr auto kRawTextByInitial = [] {
-    std::array<unsigned, 26> byInitial{};
-    for (int e = 0; e < kRawTextCount; ++e) byInitial[kRawTextElements[e][0] - 'A'] |= 1u << e;
-    return byInitial;
+// The longest name's length.
+constexpr int kRawTextLongest = [] {
+    int longest = 0;
+    for (const char* name : kRawTextElements) longest = std::max<int>(longest, std::char_traits<char>::length(name));
+    return longest;
 }();
-
-// The names that begin with c, in any case; none for most bytes.
-inline unsigned RawTextNamesBeginningWith(int c) {
-    const int upper = c & 0xDF;
-    return c >= 0 && upper >= 'A' && upper <= 'Z' ? kRawTextByInitial[upper - 'A'] : 0;
-}
-

@@ -2,11 +2,12 @@
 // kinds the tools look for, and its end under the quote rule.
 #pragma once
 
+#include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "ascii.h"
 #include "codepage.h"
@@ -37,53 +38,87 @@ struct TagNameRead {
     int length = 0;
 };
 
+// The names sorted whole, with their kinds.
+struct SortedName {
+    const char* upper;
+    TagName name;
+    int element;  // for RawText
+};
+
+constexpr auto kSortedNames = [] {
+    std::array<SortedName, 5 + kRawTextCount> names{{{"A", TagName::A, -1},
+                                                     {"AREA", TagName::Area, -1},
+                                                     {"APPLET", TagName::Applet, -1},
+                                                     {"LINK", TagName::Link, -1},
+                                                     {"META", TagName::Meta, -1}}};
+    for (int e = 0; e < kRawTextCount; ++e) names[5 + e] = {kRawTextElements[e], TagName::RawText, e};
+    return names;
+}();
+
+// The sorted names of one initial and one length: two at most ("TEXTAREA" and
+// "TEMPLATE", "NOFRAMES" and "NOSCRIPT"), each an index into kSortedNames, -1 for none.
+struct SortedNameCandidates {
+    signed char first = -1, second = -1;
+};
+
+constexpr auto kSortedByInitialAndLength = [] {
+    std::array<std::array<SortedNameCandidates, kRawTextLongest + 1>, 26> table;
+    for (auto& initial : table) initial.fill(SortedNameCandidates{});  // under table{} alone GCC 12 left them 0
+    for (int i = 0; i < static_cast<int>(kSortedNames.size()); ++i) {
+        const char* upper = kSortedNames[i].upper;
+        SortedNameCandidates& slot = table[upper[0] - 'A'][std::char_traits<char>::length(upper)];
+        if (slot.second != -1) throw "three sorted names of one initial and length";
+        (slot.first == -1 ? slot.first : slot.second) = static_cast<signed char>(i);
+    }
+    return table;
+}();
+
 // Sorts a name given by its first bytes (at most kHeld of them, as they are) and its
-// whole length.
+// whole length. The name's first byte is a letter.
 class NameSorter {
 public:
     static constexpr int kHeld = 10;  // one past the longest name sorted ("PLAINTEXT")
+    static_assert(kHeld > kRawTextLongest);
+    // Most names have an initial and a length that no sorted name has: those are told
+    // here, where the name is read, and only the others are read against names.
     static TagNameRead Sort(const unsigned char* held, int length) {
-        // Most names are read against the one or two names of their initial.
-        switch (held[0] | 0x20) {
-            case 'a':
-                if (length == 1) return {TagName::A, -1, 1};
-                if (Is(held, length, "AREA")) return {TagName::Area, -1, 4};
-                if (Is(held, length, "APPLET")) return {TagName::Applet, -1, 6};
-                return {TagName::Other, -1, length};
-            case 'b':
-                if (length >= 4 && Begins(held, length, "BODY")) return {TagName::Body, -1, 4};
-                return {TagName::Other, -1, length};
-            case 'i':
-                if (length >= 3 && Begins(held, length, "IMG")) return {TagName::Img, -1, length};
-                break;
-            case 'l':
-                if (Is(held, length, "LINK")) return {TagName::Link, -1, 4};
-                return {TagName::Other, -1, length};
-            case 'm':
-                if (Is(held, length, "META")) return {TagName::Meta, -1, 4};
-                return {TagName::Other, -1, length};
-            default: break;
-        }
-        if (length < kHeld)
-            for (unsigned left = RawTextNamesBeginningWith(held[0]); left != 0; left &= left - 1) {
-                const int e = std::countr_zero(left);
-                if (Is(held, length, kRawTextElements[e])) return {TagName::RawText, e, length};
-            }
-        return {TagName::Other, -1, length};
+        const int initial = held[0] & 0xDF;
+        if (initial < 'A' || initial > 'Z' || (kLengthsByInitial[initial - 'A'] >> std::min(length, 31) & 1) == 0)
+            return {TagName::Other, -1, length};
+        return SortFurther(held, length);
     }
 
 private:
-    static bool Begins(const unsigned char* held, int n, const char* upper) {
+    // For each initial, a bit for each length of a sorted name (31 for 31 and longer):
+    // all lengths from their letters' count on for BODY and IMG, read as beginnings.
+    static constexpr auto kLengthsByInitial = [] {
+        std::array<std::uint32_t, 26> lengths{};
+        for (const SortedName& name : kSortedNames)
+            lengths[name.upper[0] - 'A'] |= std::uint32_t{1} << std::char_traits<char>::length(name.upper);
+        lengths['B' - 'A'] |= ~std::uint32_t{0} << 4;
+        lengths['I' - 'A'] |= ~std::uint32_t{0} << 3;
+        return lengths;
+    }();
+    [[gnu::noinline]] static TagNameRead SortFurther(const unsigned char* held, int length) {
+        // BODY and IMG are read as the beginnings of names; the others whole, against
+        // the one or two of their initial and length.
+        const int initial = held[0] & 0xDF;
+        if (initial == 'B' && length >= 4 && Begins(held, "BODY")) return {TagName::Body, -1, 4};
+        if (initial == 'I' && length >= 3 && Begins(held, "IMG")) return {TagName::Img, -1, length};
+        if (initial < 'A' || initial > 'Z' || length > kRawTextLongest) return {TagName::Other, -1, length};
+        const SortedNameCandidates& candidates = kSortedByInitialAndLength[initial - 'A'][length];
+        if (candidates.first == -1) return {TagName::Other, -1, length};  // most names
+        if (Begins(held, kSortedNames[candidates.first].upper)) return Sorted(candidates.first, length);
+        if (candidates.second != -1 && Begins(held, kSortedNames[candidates.second].upper))
+            return Sorted(candidates.second, length);
+        return {TagName::Other, -1, length};
+    }
+    static TagNameRead Sorted(int i, int length) { return {kSortedNames[i].name, kSortedNames[i].element, length}; }
+    // The held bytes begin with the letters, in any case (there are as many held).
+    static bool Begins(const unsigned char* held, const char* upper) {
         for (int k = 0; upper[k] != 0; ++k)
-            if (k >= n || !IsLetter(held[k], upper[k])) return false;
+            if (!IsLetter(held[k], upper[k])) return false;
         return true;
-    }
-    template <std::size_t Size>
-    static bool Is(const unsigned char* held, int length, const char (&upper)[Size]) {
-        return static_cast<int>(Size) - 1 == length && Begins(held, length, upper);
-    }
-    static bool Is(const unsigned char* held, int length, const char* upper) {
-        return static_cast<int>(std::strlen(upper)) == length && Begins(held, length, upper);
     }
 };
 
@@ -100,15 +135,9 @@ inline bool EndsTagName(int c) { return c >= 0 && kNameEnds[c]; }
 // An ASCII letter: what a tag's name begins with.
 inline bool BeginsTagName(int c) { return IsAsciiLetter(c); }
 
-// After "<" or "</" with a letter peeked: the name, the reader left where it stood.
-// Most names end within the block read ahead; a longer one is read on and the reader
-// put back at its bookmark.
-inline TagNameRead ReadTagName(ByteReader& in) {
-    const unsigned char* bytes = in.Ahead();
-    const int n = in.AheadSize();
-    int k = 1;
-    while (k < n && !kNameEnds[bytes[k]]) ++k;
-    if (k < n) return NameSorter::Sort(bytes, k);
+// A name that reaches past the block read ahead: read on, the reader put back at its
+// bookmark.
+[[gnu::noinline]] inline TagNameRead ReadLongTagName(ByteReader& in) {
     unsigned char held[NameSorter::kHeld];
     const std::int64_t mark = in.Position();
     int length = 0;
@@ -119,6 +148,16 @@ inline TagNameRead ReadTagName(ByteReader& in) {
     }
     in.Rewind(mark);
     return NameSorter::Sort(held, length);
+}
+
+// After "<" or "</" with a letter peeked: the name, the reader left where it stood.
+// Most names end within the block read ahead.
+inline TagNameRead ReadTagName(ByteReader& in) {
+    const unsigned char* bytes = in.Ahead();
+    const int n = in.AheadSize();
+    int k = 1;
+    while (k < n && !kNameEnds[bytes[k]]) ++k;
+    return k < n ? NameSorter::Sort(bytes, k) : ReadLongTagName(in);
 }
 
 // Copies the next n bytes (fewer at the end of the page) into bytes and answers how
@@ -158,7 +197,7 @@ void TakeTagName(ByteReader& in, Keep&& keep) {
 // the tag with it.
 class QuoteRule {
 public:
-    explicit QuoteRule(const LeadBytes& lead) : pairs_(lead) {}
+    explicit QuoteRule(const LeadBytes& lead) : lead_(&lead), pairs_(lead) {}
     explicit QuoteRule(const LeadBytes&&) = delete;
     // True when the byte c, about to be taken, ends the tag.
     bool EndsAt(int c) const { return c == '>' && quote_ == 0 && !pairs_.Pending(); }
@@ -211,13 +250,24 @@ private:
         stops['>'] = stops['='] = true;
         return stops;
     }();
+    // Outside a pair, a run of bytes of no lead-byte value that leave the state as it
+    // is goes at once: outside quotes all but ">" and "=" (after no "="), inside them
+    // all but the closing quote. Every other byte is taken by the rule itself.
     int FollowPairs(const unsigned char* bytes, int n) {
         for (int k = 0; k < n; ++k) {
+            if (!pairs_.Pending() && !afterEquals_) {
+                if (quote_ == 0)
+                    while (k < n && !kPlainStops[bytes[k]] && !lead_->Leads(bytes[k])) ++k;
+                else
+                    while (k < n && bytes[k] != quote_ && !lead_->Leads(bytes[k])) ++k;
+                if (k == n) return n;
+            }
             if (EndsAt(bytes[k])) return k;
             Take(bytes[k]);
         }
         return n;
     }
+    const LeadBytes* lead_;
     PairToggle pairs_;
     int quote_ = 0;             // the quote of the value being taken
     bool afterEquals_ = false;  // "=" came, and blanks at most since

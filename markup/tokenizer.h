@@ -25,6 +25,33 @@
 #include "tag.h"
 
 // The top level: the runs of bytes that open nothing, and each "<".
+namespace tokenizer_detail {
+
+// With no pair pending at `from`: true when the byte at `at` is the second byte of a
+// pair. A byte of no lead-byte value leaves no pair pending, whether it stands alone
+// or ends a pair, so only the lead-byte values right before `at` tell: an odd count of
+// them ends in a lead byte.
+inline bool SecondByteAt(const LeadBytes& lead, const unsigned char* bytes, int from, int at) {
+    int k = at;
+    while (k > from && lead.Leads(bytes[k - 1])) --k;
+    return (at - k) % 2 == 1;
+}
+
+// PlainRun under lead bytes: each "<" that memchr finds is a second byte or the end.
+inline int PlainRunInPairs(const LeadBytes& lead, const unsigned char* bytes, int n) {
+    int from = 0;
+    for (;;) {
+        const void* lt = std::memchr(bytes + from, '<', static_cast<std::size_t>(n - from));
+        const int at = lt == nullptr ? n : static_cast<int>(static_cast<const unsigned char*>(lt) - bytes);
+        const bool second = SecondByteAt(lead, bytes, from, at);
+        if (at == n) return second ? n - 1 : n;  // a lead byte last waits for its pair
+        if (!second) return at;
+        from = at + 1;
+    }
+}
+
+}  // namespace tokenizer_detail
+
 // How many of the first n bytes open nothing: they run up to the first "<", or to a
 // lead byte whose second byte is not among them. Pairs are taken whole.
 inline int PlainRun(const LeadBytes& lead, const unsigned char* bytes, int n) {
@@ -32,6 +59,7 @@ inline int PlainRun(const LeadBytes& lead, const unsigned char* bytes, int n) {
         const void* lt = std::memchr(bytes, '<', static_cast<std::size_t>(n));
         return lt == nullptr ? n : static_cast<int>(static_cast<const unsigned char*>(lt) - bytes);
     }
+    if (!lead.Leads('<')) return tokenizer_detail::PlainRunInPairs(lead, bytes, n);
     int k = 0;
     while (k < n && bytes[k] != '<') {
         if (!lead.Leads(bytes[k]))
@@ -175,13 +203,22 @@ inline int NameLengthInBlock(const ByteReader& in, int from) {
 // (its name) already read there: the tag from its "<" through its ">" goes to the
 // consumer at once, and true is answered. False, with nothing taken, when the tag
 // reaches past the block.
-template <class Consumer>
-bool TakeTagInBlock(ByteReader& in, const LeadBytes& lead, int rest, Consumer& consumer) {
+// Where that tag's ">" stands in the block, or -1.
+inline int TagEndInBlock(const ByteReader& in, const LeadBytes& lead, int rest) {
     const int n = in.AheadSize();
-    if (rest <= 0 || rest >= n) return false;
+    if (rest <= 0 || rest >= n) return -1;
+    if (in.Ahead()[rest] == '>') return rest;  // most tags end right after their name
     QuoteRule rule(lead);
     const int end = rest + rule.Follow(in.Ahead() + rest, n - rest);
-    if (end >= n) return false;
+    return end < n ? end : -1;
+}
+
+// Inlined into each of its few callers: most tags are short, and a call of its own
+// costs them more than the tag.
+template <class Consumer>
+[[gnu::always_inline]] inline bool TakeTagInBlock(ByteReader& in, const LeadBytes& lead, int rest, Consumer& consumer) {
+    const int end = TagEndInBlock(in, lead, rest);
+    if (end < 0) return false;
     if (in.HeldBehind() > 0) {
         consumer.Text(in.Ahead() - 1, end + 2);  // the "<" is the byte before
     } else {
@@ -209,11 +246,9 @@ void Comment(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
     TakeCommentRest(in, lead, comment.Opening(), [&](const unsigned char* bytes, int n) { consumer.Text(bytes, n); });
 }
 
-// An end tag, after "<" with "/" and a letter ahead: its name and the rest under the
-// quote rule.
+// An end tag that reaches past the block read ahead, read on a run at a time.
 template <class Consumer>
-void EndTag(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
-    if (TakeTagInBlock(in, lead, 1 + NameLengthInBlock(in, 1), consumer)) return;
+[[gnu::noinline]] void EndTagAcrossBlocks(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
     auto text = [&](const unsigned char* bytes, int n) { consumer.Text(bytes, n); };
     consumer.Text(&kLessThan, 1);
     text(in.Ahead(), 1);
@@ -222,10 +257,23 @@ void EndTag(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
     TakeTagRest(in, lead, text);
 }
 
-// After "<" with "/" peeked: true when a letter follows it.
-inline bool BeginsEndTag(ByteReader& in) {
+// An end tag, after "<" with "/" and a letter ahead: its name and the rest under the
+// quote rule. Inlined as TakeTagInBlock is: most end tags lie whole in the block.
+template <class Consumer>
+[[gnu::always_inline]] inline void EndTag(ByteReader& in, const LeadBytes& lead, Consumer& consumer) {
+    if (!TakeTagInBlock(in, lead, 1 + NameLengthInBlock(in, 1), consumer)) EndTagAcrossBlocks(in, lead, consumer);
+}
+
+// After "<" with "/" peeked, where the block read ahead ends before the byte after
+// it: true when a letter follows.
+[[gnu::noinline]] inline bool BeginsEndTagPastBlock(ByteReader& in) {
     unsigned char two[2];
     return PeekBytes(in, two, 2) == 2 && BeginsTagName(two[1]);
+}
+
+// After "<" with "/" peeked: true when a letter follows it.
+inline bool BeginsEndTag(ByteReader& in) {
+    return in.AheadSize() >= 2 ? BeginsTagName(in.Ahead()[1]) : BeginsEndTagPastBlock(in);
 }
 
 // Inside raw text, after "<" with "/" peeked: true when the element's end tag comes,

@@ -104,6 +104,12 @@ TEST(MarkupTest, TokensOfTagShapes) {
         {"<<a href=x>", "<{a|<a href=x>}"},
         // Double-byte pairs around each.
         {"\x83<body>", "\x83{body|<body>}", "\x83<body>"},
+        // Lead-byte values in a row pair up from the first: an even count leaves the "<" its own.
+        {"\x83\x83<body>", "\x83\x83{body|<body>}"},
+        {"\x83\x83\x83<body>", "\x83\x83\x83{body|<body>}", "\x83\x83\x83<body>"},
+        {"x\x83<\x83<body>", "x\x83<\x83{body|<body>}", "x\x83<\x83<body>"},
+        {"\x83<\x83\x83<body>", "\x83<\x83\x83{body|<body>}"},
+        {"\x83" "a\x83<body>\x83", "\x83" "a\x83{body|<body>}\x83", "\x83" "a\x83<body>\x83"},
         {"<p title=\"\x83\"><body>\"", "{other|<p title=\"\x83\">}{body|<body>}\"", "{other|<p title=\"\x83\"><body>\"}"},
         {"<body title=\x83>x>", "{body|<body title=\x83>}x>", "{body|<body title=\x83>x>}"},
         {"<body title=\"\x83\">", "{body|<body title=\"\x83\">}", "{body endless|<body title=\"\x83\">}"},
@@ -118,6 +124,40 @@ TEST(MarkupTest, TokensOfTagShapes) {
     }
 }
 
+// Every sorted name in either case, and names one letter off or one longer or shorter.
+TEST(MarkupTest, NamesSorted) {
+    struct Case {
+        std::string name;
+        TagName kind;
+        int element = -1;
+        int length = static_cast<int>(name.size());
+    } cases[] = {
+        {"a", TagName::A},        {"AREA", TagName::Area},  {"applet", TagName::Applet}, {"Link", TagName::Link},
+        {"meta", TagName::Meta},  {"b", TagName::Other},    {"bod", TagName::Other},     {"bodyx", TagName::Body, -1, 4},
+        {"im", TagName::Other},   {"imgx", TagName::Img},   {"ab", TagName::Other},      {"areas", TagName::Other},
+        {"lin", TagName::Other},  {"metas", TagName::Other}, {"TEMPLATX", TagName::Other}, {"noscripS", TagName::Other},
+        {"scrip", TagName::Other}, {"scripts", TagName::Other}, {"plaintexts", TagName::Other},
+        {"p", TagName::Other},    {"Div", TagName::Other},
+    };
+    for (const Case& c : cases) {
+        const TagNameRead read = NameSorter::Sort(reinterpret_cast<const unsigned char*>(c.name.data()),
+                                                  static_cast<int>(c.name.size()));
+        EXPECT_EQ(read.name, c.kind) << c.name;
+        EXPECT_EQ(read.element, c.element) << c.name;
+        EXPECT_EQ(read.length, c.length) << c.name;
+    }
+    for (int e = 0; e < kRawTextCount; ++e)
+        for (const bool lower : {false, true}) {
+            std::string name = kRawTextElements[e];
+            if (lower)
+                for (char& c : name) c = static_cast<char>(c | 0x20);
+            const TagNameRead read =
+                NameSorter::Sort(reinterpret_cast<const unsigned char*>(name.data()), static_cast<int>(name.size()));
+            EXPECT_EQ(read.name, TagName::RawText) << name;
+            EXPECT_EQ(read.element, e) << name;
+        }
+}
+
 // A tag longer than the reader's block is read whole all the same, and a reader goes
 // back to a bookmark before its block by reading its file again.
 TEST(MarkupTest, TagsAcrossBlocks) {
@@ -126,6 +166,18 @@ TEST(MarkupTest, TagsAcrossBlocks) {
               "{other|<p title=\"" + value + "\">}{body|<body>}");
     EXPECT_EQ(Tokens("<p title=\"" + value + "><body>", LeadBytes{}),
               "{other endless|<p title=\"" + value + "><body>}");
+    // A lead byte last in the block pairs with the first byte of the next.
+    for (const int before : {1, 2})
+        EXPECT_EQ(Tokens(std::string(kStreamBuffer - before, 't') + "\x83<body><body>", ShiftJis()),
+                  std::string(kStreamBuffer - before, 't') + "\x83<body>{body|<body>}")
+            << before;
+    // Start and end tags whose names or ends lie past the block's end, wherever it falls.
+    for (int before = 1; before <= 8; ++before) {
+        const std::string filler(kStreamBuffer - before, 't');
+        EXPECT_EQ(Tokens(filler + "</p title=\">\"><imgsrc=x><body>", LeadBytes{}),
+                  filler + "</p title=\">\">{img|<imgsrc=x>}{body|<body>}")
+            << before;
+    }
     const std::string text(kStreamBuffer - 3, 't');
     EXPECT_EQ(Tokens(text + "<script>x</script><body>", LeadBytes{}), text + "{script}<script>x</script>{body|<body>}");
 }
