@@ -115,42 +115,49 @@ template <class Step, class Keep>
     }
 }
 
-// A comment after its "<!--": the three bytes after it are taken already.
-class CommentToken {
+// What every token holds: the reader it stands in, where its "<" stood, and whether
+// the consumer took it whole.
+class Token {
 public:
-    CommentToken(ByteReader& in, const LeadBytes& lead, std::int64_t start, const CommentOpening& opening)
-        : in_(in), lead_(lead), start_(start), opening_(opening) {}
-    const CommentOpening& Opening() const { return opening_; }
-    bool IsMarker() const { return opening_.IsMarker(); }
     // Where its "<" stood.
     std::int64_t Start() const { return start_; }
     ByteReader& In() { return in_; }
     const LeadBytes& Lead() const { return lead_; }
-    // The consumer has taken the comment, or what it made of it.
+    // The consumer has taken the token whole, its bytes written as it meant.
     void Took() { taken_ = true; }
     bool Taken() const { return taken_; }
 
-private:
+protected:
+    Token(ByteReader& in, const LeadBytes& lead, std::int64_t start) : in_(in), lead_(lead), start_(start) {}
     ByteReader& in_;
     const LeadBytes& lead_;
+
+private:
     std::int64_t start_;
-    CommentOpening opening_;
     bool taken_ = false;
 };
 
+// A comment after its "<!--": the three bytes after it are taken already.
+class CommentToken : public Token {
+public:
+    CommentToken(ByteReader& in, const LeadBytes& lead, std::int64_t start, const CommentOpening& opening)
+        : Token(in, lead, start), opening_(opening) {}
+    const CommentOpening& Opening() const { return opening_; }
+    bool IsMarker() const { return opening_.IsMarker(); }
+
+private:
+    CommentOpening opening_;
+};
+
 // A start tag with its "<" taken and its name ahead, sorted.
-class StartTag {
+class StartTag : public Token {
 public:
     StartTag(ByteReader& in, const LeadBytes& lead, std::int64_t start, const TagNameRead& name)
-        : in_(in), lead_(lead), start_(start), name_(name) {}
+        : Token(in, lead, start), name_(name) {}
     TagName Name() const { return name_.name; }
     int Element() const { return name_.element; }
     // How many bytes the name takes (see TagNameRead).
     int NameLength() const { return name_.length; }
-    // Where its "<" stood.
-    std::int64_t Start() const { return start_; }
-    ByteReader& In() { return in_; }
-    const LeadBytes& Lead() const { return lead_; }
     // Takes the name; keep gets its bytes. A reader that failed has none left.
     template <class Keep>
     void TakeName(Keep&& keep) {
@@ -164,16 +171,9 @@ public:
     // After the name: the tag reads to the end of the page (a quoted value of it
     // never closes). The reader looks ahead and comes back.
     bool RunsToPageEnd() { return TagRunsToPageEnd(in_, lead_); }
-    // The consumer has taken the whole tag itself, its bytes written as it meant.
-    void Took() { taken_ = true; }
-    bool Taken() const { return taken_; }
 
 private:
-    ByteReader& in_;
-    const LeadBytes& lead_;
-    std::int64_t start_;
     TagNameRead name_;
-    bool taken_ = false;
 };
 
 // The members of a consumer that reads nothing of that kind.
