@@ -23,6 +23,12 @@ constexpr int kEscape = 27;
 // What the per-file step produced.
 enum class Outcome { Done, Stop, Cancelled };
 
+// Where a page stands in the batch: its place and how many pages there are.
+struct Place {
+    int at;
+    int of;
+};
+
 // What the driver keeps over one run: the command line, the window, the tool's state,
 // the streams and the folder of the page before.
 struct BatchRun {
@@ -66,7 +72,15 @@ void WriteUnreadable(HWND window, const PageEncoding& encoding) {
     ConsoleWrite(window, " page");
 }
 
-Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, const char* batchNext,
+// "[583/2000] ": where a page of a long run is, said only when there is more than one.
+void WritePlace(HWND window, Place place) {
+    if (place.of < 2) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "[%d/%d] ", place.at, place.of);
+    ConsoleWrite(window, text);
+}
+
+Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, const char* batchNext, Place place,
                     BatchCounts& counts) {
     const std::string prefix = DirPrefix(arg, tool.separators);
     if (prefix != run.previousDir) {
@@ -80,6 +94,7 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, con
     // A page that is not there keeps the name it was given, so the log says which.
     const char* shownName = !storedName.empty() ? storedName.c_str() : arg + prefix.size();
     ConsoleWrite(run.window, "  ");
+    WritePlace(run.window, place);
     ConsoleWrite(run.window, Shown(shownName).text);
 
     PageLock lock;  // from the probe to the end of the rewrite
@@ -121,7 +136,7 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, con
 void WriteCounts(const ToolProfile& tool, HWND window, const BatchCounts& counts) {
     char line[256];
     counts.Line(line, sizeof line, tool.alreadyDoneCounted);
-    std::printf("%s\n", line);
+    if (!StandardOutputShowsLog()) std::printf("%s\n", line);
     ConsoleWrite(window, line);
     ConsoleWrite(window, "\r\n");
 }
@@ -178,7 +193,8 @@ int RunBatch(const ToolProfile& tool, LogConsole& console, HINSTANCE instance, H
     BatchCounts counts;
     int i = 1;
     for (; i < args.count && !stopped; ++i) {
-        Outcome outcome = ProcessFile(tool, *run, args.arg[i], i + 1 < args.count ? args.arg[i + 1] : nullptr, counts);
+        const char* batchNext = i + 1 < args.count ? args.arg[i + 1] : nullptr;
+        Outcome outcome = ProcessFile(tool, *run, args.arg[i], batchNext, Place{i, args.count - 1}, counts);
         if (outcome == Outcome::Cancelled) return 1;
         stopped = outcome == Outcome::Stop;
     }

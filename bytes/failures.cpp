@@ -26,7 +26,7 @@ void FailureLines::Report(const char* format, ...) {
     va_start(args, format);
     va_copy(measure, args);
     va_copy(again, args);
-    std::vprintf(format, args);
+    if (!StandardOutputShowsLog()) std::vprintf(format, args);
     // The line holds whole paths, however long the system lets them be.
     const int length = std::vsnprintf(nullptr, 0, format, measure);
     std::string text(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
@@ -40,6 +40,6 @@ void FailureLines::Report(const char* format, ...) {
 void FailureLines::ReportLine(const char* line) {
     char printed[kBytes];
     std::snprintf(printed, sizeof printed, "    %s\n", line);
-    PrintText(printed);
+    if (!StandardOutputShowsLog()) PrintText(printed);
     Keep(line);
 }

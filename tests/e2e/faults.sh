@@ -32,12 +32,13 @@ fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
 begin() { case_name=$1; echo "-- $1"; dir="$root/$2"; mkdir -p "$dir"; }
 
 # run TOOL ANSWERS ARG... : runs in $dir; the log (standard error) goes to $dir.log,
-# standard output to $dir.out, the exit code to $rc.
+# without the pages' places ("[2/9] "), standard output to $dir.out, the exit code to $rc.
 run() {
   local tool=$1 answers=$2
   shift 2
   (cd "$dir" && printf '%b' "$answers" | "${as_user[@]}" "$tool" "$@" 2>"$dir.log" >"$dir.out")
   rc=$?
+  sed -E -i 's/^  \[[0-9]+\/[0-9]+\] /  /' "$dir.log"
 }
 sees() { grep -qF -- "$1" "$dir.log" || fail "the log lacks «$1»"; }
 printed() { grep -qF -- "$1" "$dir.out" || fail "standard output lacks «$1»"; }

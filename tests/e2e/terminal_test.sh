@@ -84,7 +84,7 @@ done
 printf '<img src="a.gif">' >"$work/names/next.html"
 (cd "$work/names" && "$add" 'a"b.html' 'c d.html' 2>"$work/log" >/dev/null </dev/null) || fail "add on quoted names exit code $?"
 for name in 'a"b.html' 'c d.html'; do
-  grep -qF "  $name -> next.html (1 img)  : OK." "$work/log" || fail "no line for «$name»: $(cat "$work/log")"
+  grep -qF "] $name -> next.html (1 img)  : OK." "$work/log" || fail "no line for «$name»: $(cat "$work/log")"
   grep -q preloadNext "$work/names/$name" || fail "«$name» was not converted"
 done
 for name in 'ab.html c' d.html; do

@@ -458,7 +458,7 @@ TEST_F(NextPageTest, AGeneratedManualWithoutAnAnswer) {
     ScratchDir byItself, byHand;
     const std::string log = convert(byItself, false);
     const std::string askedLog = convert(byHand, true);
-    EXPECT_NE(log.find("  manual.html -> node1.html (rel=next) "), std::string::npos) << log;
+    EXPECT_NE(log.find("  [1/7] manual.html -> node1.html (rel=next) "), std::string::npos) << log;
     EXPECT_EQ(log.find("Is the next"), std::string::npos);
     for (const std::string& page : order) {
         const std::string text = ReadFile(byItself / page);
