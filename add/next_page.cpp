@@ -33,6 +33,11 @@ constexpr const char kChoiceCaptionEn[] = "AddTovarine : next page select ";
 constexpr const char kChoiceTextEn[] = "Now setting: %s \r\nIs the next: %s ?";
 constexpr const char kNotFoundCaptionEn[] = "AddTovarine : next page referring error ";
 constexpr const char kNotFoundTextEn[] = "Not found: %s file.";
+// How the log says the next page was chosen without a question, or that there is none.
+constexpr const char kInBatchJa[] = "(\216w\222\350\217\207) ";  // (指定順)
+constexpr const char kInBatchEn[] = "(in batch) ";
+constexpr const char kLastPageJa[] = " (\215\305\214\343\202\314\203y\201[\203W)";  // (最後のページ)
+constexpr const char kLastPageEn[] = " (last page)";
 
 // Room in a box's caption and text for a stored name as shown, a link and the words.
 constexpr int kBoxTextSize = 1024;
@@ -192,7 +197,7 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const 
     if (search == RelNextSearch::Unread) return AddResult::CannotRead;
     const bool named = search == RelNextSearch::Named;
     if (!ask && !names.next && names.previous) {
-        ConsoleWrite(window, " (last page)");
+        ConsoleWrite(window, Japanese() ? kLastPageJa : kLastPageEn);
         return AddResult::NoNextPage;
     }
     if (!named && n == 0) return AddResult::NoLinks;
@@ -208,7 +213,7 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const 
         if (n > 1 && !ask) p = InBatchLink(run, streams, page, offers, batchNext);
         if (p >= 0) {
             MovePositionToFront(run.linkOrder, p);
-            WriteChosen(window, links[p], "(in batch) ");
+            WriteChosen(window, links[p], Japanese() ? kInBatchJa : kInBatchEn);
         } else {
             p = ChooseLink(run, offers, window, curName.c_str(), &lastOffered);
         }

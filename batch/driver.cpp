@@ -135,8 +135,8 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, con
 // The batch's counts, in the log and on standard output.
 void WriteCounts(const ToolProfile& tool, HWND window, const BatchCounts& counts) {
     char line[256];
-    counts.Line(line, sizeof line, tool.alreadyDoneCounted);
-    if (!StandardOutputShowsLog()) std::printf("%s\n", line);
+    counts.Line(line, sizeof line, Japanese() ? tool.alreadyDoneCountedJa : tool.alreadyDoneCounted);
+    if (!StandardOutputShowsLog()) PrintText((std::string(line) + "\n").c_str());
     ConsoleWrite(window, line);
     ConsoleWrite(window, "\r\n");
 }

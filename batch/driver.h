@@ -63,6 +63,7 @@ struct ToolProfile {
     const char* alreadyDoneJa;  // "%s ..." when the probe skips the page
     const char* alreadyDoneEn;
     const char* alreadyDoneCounted;  // the pages the probe turned away, in the count line
+    const char* alreadyDoneCountedJa;
     const char* separators;     // directory separators of the file arguments
     const LogoBitmap* logo;
 };

@@ -141,6 +141,17 @@ in_japanese() {
   same ja/terminal.stderr "the terminal under $locale"
   "$del" --help >"$work/raw" 2>&1 || fail "$locale: --help exit code $?"
   help=$(iconv -f "$encoding" -t UTF-8 <"$work/raw") || fail "$locale: --help is not $encoding"
+  # The log's words for a next page by the batch's order and for the last page, and the
+  # count line, in the log and on standard output alike.
+  cp -r "$top/tests/fixtures/gallery" "$top/tests/fixtures/manual" .
+  (cd gallery && "$add" index.html slide01.html 2>"$work/raw" >"$work/out" </dev/null) || fail "$locale: gallery"
+  iconv -f "$encoding" -t UTF-8 <"$work/raw" | grep -qF "  [1/2] index.html -> slide01.html (指定順) (1 img)  : OK." ||
+    fail "$locale: the log of a page in the batch's order: $(iconv -f "$encoding" -t UTF-8 <"$work/raw")"
+  [[ $(iconv -f "$encoding" -t UTF-8 <"$work/out") == "変換 1 件、未変換 1 件 (次ページなし 1)。" ]] ||
+    fail "$locale: the count line on standard output: $(cat "$work/out")"
+  (cd manual && "$add" usage.html changes.html 2>"$work/raw" >/dev/null </dev/null) || fail "$locale: manual"
+  iconv -f "$encoding" -t UTF-8 <"$work/raw" | grep -qF "  [2/2] changes.html (最後のページ) (no convert)" ||
+    fail "$locale: the log of the last page: $(iconv -f "$encoding" -t UTF-8 <"$work/raw")"
   [[ $help == "使い方: delTovarineLite ページ..."$'\n'"各 HTML ページから Tovarine のプリロードスクリプトを取り除きます。"* &&
      $help == *"--version  バージョンを表示して終了" ]] || fail "$locale: --help printed: $help"
   cd "$work" && unset LOCPATH && export LANG=C.UTF-8

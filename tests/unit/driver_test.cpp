@@ -46,6 +46,7 @@ ToolProfile TestTool() {
         .alreadyDoneJa = "%s JA",
         .alreadyDoneEn = "%s : already.",
         .alreadyDoneCounted = "already",
+        .alreadyDoneCountedJa = "already JA",
         .separators = "\\/",
         .logo = nullptr,
     };
