@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets of the sanitizer build side by side, each for SECONDS with
-# FUZZ_JOBS jobs of its own (libFuzzer's -jobs and -workers: each job a process that shares
-# the target's corpus folder and restarts after a crash, until the time is up).
+# FUZZ_JOBS processes of its own (libFuzzer's -jobs and -workers), which share the
+# target's corpus folder.
 # Usage: fuzz.sh BUILD_DIR SECONDS [TARGET...]   (default: every target the build lists)
 # FUZZ_JOBS defaults to the cores shared out among the targets, at least 1 each.
 # New inputs go to BUILD_DIR/fuzz-work/<target>; the saved corpus in tests/fuzz/corpus
