@@ -5,6 +5,7 @@
 # make demo   set up, build the two programs, run them on a copy of examples/
 # make fuzz   run the fuzz targets of the sanitizer build side by side for FUZZ_SECONDS (FUZZ_JOBS each)
 # make windows  cross-build addTovarineLite.exe and delTovarineLite.exe into build-windows/
+# make pictures  make README's pictures anew from the built programs (docs/pictures/)
 # make bench  time the tools on generated pages against their yardsticks (not a test)
 # make dist   the packages for users in dist/: the zip for Windows and the Debian package
 BUILD ?= build
@@ -13,7 +14,7 @@ FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 WINBUILD ?= build-windows
 
-.PHONY: all configure build test check unit demo install setup sanitize-build test-sanitized fuzz windows bench dist
+.PHONY: all configure build test check unit pictures demo install setup sanitize-build test-sanitized fuzz windows bench dist
 
 # The builds' own make runs (CMake's) inherit this: no "Entering directory" lines.
 MAKEFLAGS += --no-print-directory
@@ -43,6 +44,9 @@ check: build
 # The unit tests (GoogleTest) alone, without the runs of the built programs.
 unit: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^unit$$'
+
+pictures: build
+	@scripts/pictures.sh $(BUILD) docs/pictures
 
 # The same suite again under the address and undefined-behaviour sanitizers (clang);
 # the first report ends the program and fails its test.

@@ -6,7 +6,7 @@ set -euo pipefail
 
 declare -A groups=(
   [build]="cmake make g++ dpkg-dev libgtest-dev locales zlib1g-dev"
-  [window]="libfltk1.3-dev libx11-dev fonts-ipafont-gothic libbenchmark-dev xvfb xdotool imagemagick"
+  [window]="libfltk1.3-dev libx11-dev fonts-ipafont-gothic fonts-dejavu-core libbenchmark-dev xvfb xdotool imagemagick"
   [fuzz]="clang libclang-rt-14-dev"
   [browser]="chromium python3 nodejs node-parse5 locales"
   [bench]="libbenchmark-dev xvfb eatmydata"

@@ -36,7 +36,7 @@ def run_at_terminal(args, cwd, stdout_pipe=False):
     env = dict(os.environ, TOVARINE_UI="tty", LANG="C.UTF-8", LC_ALL="")
     proc = subprocess.Popen(args, cwd=cwd, stdin=slave, stdout=out, stderr=slave, env=env)
     os.close(slave)
-    shown = b""
+    shown, asked = b"", 0  # asked: where the screen stood at the last answer
     while True:
         ready, _, _ = select.select([master], [], [], 20)
         if not ready:
@@ -49,9 +49,9 @@ def run_at_terminal(args, cwd, stdout_pipe=False):
         if not chunk:
             break
         shown += chunk
-        if PROMPT.search(shown):
+        if PROMPT.search(shown[asked:]):
             os.write(master, b"\n")
-            shown += b"\n"  # marks the answer so the same prompt is not answered twice
+            asked = len(shown)
     piped = proc.stdout.read().decode() if stdout_pipe else ""
     proc.wait()
     os.close(master)
