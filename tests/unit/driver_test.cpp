@@ -35,10 +35,11 @@ public:
     }
 };
 
-std::unique_ptr<ToolRun> StartTableTool() { return std::make_unique<TableTool>(); }
+std::unique_ptr<ToolRun> StartTableTool(const RunOptions&) { return std::make_unique<TableTool>(); }
 
 ToolProfile TestTool() {
     return ToolProfile{
+        .program = "testTool",
         .title = "testTool V1",
         .bannerWords = "TestTool V1",
         .startRun = StartTableTool,
@@ -46,6 +47,7 @@ ToolProfile TestTool() {
         .alreadyDoneJa = "%s JA",
         .alreadyDoneEn = "%s : already.",
         .alreadyDoneCounted = "already",
+        .folderSkipsNeverDone = false,
         .separators = "\\/",
         .logo = nullptr,
     };
