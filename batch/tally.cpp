@@ -1,6 +1,7 @@
 #include "tally.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "language.h"
 
@@ -16,13 +17,14 @@ struct CountWords {
 
 constexpr CountWords kEnglish{
     "%d converted, %d not converted",
-    {nullptr, "no next page", "not found", "in use", "refused encoding", "unchanged", "failed", "not reached"},
+    {nullptr, "never converted", "no next page", "not found", "in use", "refused encoding", "unchanged", "failed",
+     "not reached"},
     ", ",
     "."};
 // "変換 4 件、未変換 2 件 (設置済み 1、次ページなし 1)。"
 constexpr CountWords kJapanese{
     "\225\317\212\267 %d \214\217\201A\226\242\225\317\212\267 %d \214\217",
-    {nullptr, "\216\237\203y\201[\203W\202\310\202\265", "\214\251\202\302\202\251\202\347\202\310\202\242",
+    {nullptr, "\226\242\220\335\222u", "\216\237\203y\201[\203W\202\310\202\265", "\214\251\202\302\202\251\202\347\202\310\202\242",
      "\216g\227p\222\206", "\223\307\202\337\202\310\202\242\225\266\216\232\203R\201[\203h",
      "\225\317\215X\202\310\202\265", "\216\270\224s", "\226\242\217\210\227\235"},
     "\201A",
@@ -45,4 +47,11 @@ void BatchCounts::Line(char* out, int size, const char* alreadyDone) const {
         open = words.between;
     }
     if (n > 0 && n < size) std::snprintf(out + n, size - n, "%s%s", notConverted > 0 ? ")" : "", words.end);
+}
+
+bool BatchCounts::AnyFailed() const {
+    using Why = enum NotConverted;
+    for (Why why : {Why::NotFound, Why::InUse, Why::Encoding, Why::Failed, Why::NotReached})
+        if (notConverted_[static_cast<int>(why)] > 0) return true;
+    return false;
 }

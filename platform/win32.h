@@ -19,6 +19,10 @@ inline char** GetArgumentVector(int*) { return nullptr; }
 inline void PrintText(const char* text) { std::fputs(text, stdout); }
 // A Windows program's log is its window alone (see below).
 inline bool StandardOutputShowsLog() { return false; }
+// A program of the desktop has no standard error: a usage error is a box.
+inline void ShowUsageText(const char* text, const char* caption) {
+    MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONWARNING | MB_TOPMOST);
+}
 
 #else
 
@@ -157,6 +161,7 @@ struct BY_HANDLE_FILE_INFORMATION {
 #define OPEN_EXISTING 3
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 #define INVALID_HANDLE_VALUE ((HANDLE)(std::intptr_t)-1)
 #define LOCKFILE_FAIL_IMMEDIATELY 0x00000001u
@@ -260,6 +265,9 @@ void PrintText(const char* text);
 // count lines printed there for scripts would then be read twice, once inside a page's
 // line, and the log's own copy under that line is the one shown.
 bool StandardOutputShowsLog();
+// Prints a usage error (held as PrintText's texts are) on standard error; the caption
+// is for the box a desktop shows instead.
+void ShowUsageText(const char* text, const char* caption);
 // Where the system hands a program its arguments one by one, each as it was given:
 // their count and the list, ended by a null. Null where only the command line exists.
 char** GetArgumentVector(int* count);
