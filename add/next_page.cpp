@@ -43,22 +43,25 @@ constexpr const char kLastPageEn[] = " (last page)";
 // Room in a box's caption and text for a stored name as shown, a link and the words.
 constexpr int kBoxTextSize = 1024;
 
-void WriteOffer(HWND window, const char* link) {
+// A link is shown in the system's code page, converted from its page's encoding.
+void WriteOffer(HWND window, const char* link, const PageEncoding& encoding) {
     ConsoleWrite(window, " -> ");
-    ConsoleWrite(window, link);
+    ConsoleWrite(window, ShownPageText(link, encoding).text);
     ConsoleWrite(window, " ");
 }
 
 // Box texts are formatted into their buffers and cut there when too long. A dry run
 // shows no box: its log says the question would be asked, which no one answers.
-bool AcceptsLink(const AddRun& run, HWND window, const char* curName, const char* link) {
+bool AcceptsLink(const AddRun& run, HWND window, const char* curName, const char* link,
+                 const PageEncoding& encoding) {
     if (run.dryRun) {
         ConsoleWrite(window, Japanese() ? kWouldAskJa : "(would ask) ");
         return false;
     }
     char caption[kBoxTextSize], text[kBoxTextSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kChoiceCaptionJa : kChoiceCaptionEn);
-    std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, Shown(curName).text, link);
+    std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, Shown(curName).text,
+                  ShownPageText(link, encoding).text);
     return MessageBoxA(window, text, caption, MB_YESNO | MB_ICONINFORMATION | MB_TOPMOST) == IDYES;
 }
 
@@ -87,7 +90,7 @@ bool LinkedFile(const char* link, const char* dir, const PageEncoding& encoding,
 // position that names its file, and only when it names one.
 struct PageLinks {
     PageLinks(const char (*links)[kValueSize], int n, const char* dir, const PageEncoding& encoding)
-        : links(links), n(n) {
+        : links(links), n(n), encoding(encoding) {
         for (int p = 0; p < n; ++p) {
             offered[p] = LinkedFile(links[p], dir, encoding, &files[p]);
             for (int q = 0; q < p && offered[p]; ++q) offered[p] = !(offered[q] && files[q] == files[p]);
@@ -101,6 +104,7 @@ struct PageLinks {
     }
     const char (*links)[kValueSize];
     int n;
+    PageEncoding encoding;  // the page's, which its links are read in
     bool offered[kLinkRows];
     FileIdentity files[kLinkRows];
 };
@@ -110,15 +114,15 @@ struct PageLinks {
 // file once: accepting any other could only end in the not-found box, or ask again.
 int ChooseLink(AddRun& run, const PageLinks& page, HWND window, const char* curName, int* lastOffered) {
     if (page.n == 1) {
-        WriteOffer(window, page.links[0]);
+        WriteOffer(window, page.links[0], page.encoding);
         return 0;
     }
     for (int i = 0; i < kOrderSize; ++i) {
         const int p = run.linkOrder[i];
         if (p >= page.n || !page.offered[p]) continue;
-        WriteOffer(window, page.links[p]);
+        WriteOffer(window, page.links[p], page.encoding);
         *lastOffered = p;
-        if (AcceptsLink(run, window, curName, page.links[p])) {
+        if (AcceptsLink(run, window, curName, page.links[p], page.encoding)) {
             MoveToFront(run.linkOrder, i);
             return p;
         }
@@ -148,19 +152,20 @@ int InBatchLink(AddRun& run, RunStreams& streams, const char* page, const PageLi
 }
 
 // A dry run shows no box and goes on, as OK does.
-AddResult NotFound(const AddRun& run, HWND window, const char* link) {
+AddResult NotFound(const AddRun& run, HWND window, const char* link, const PageEncoding& encoding) {
     if (run.dryRun) return AddResult::NoNextPage;
     char caption[kBoxTextSize], text[kBoxTextSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kNotFoundCaptionJa : kNotFoundCaptionEn);
-    std::snprintf(text, sizeof text, Japanese() ? kNotFoundTextJa : kNotFoundTextEn, link);
+    std::snprintf(text, sizeof text, Japanese() ? kNotFoundTextJa : kNotFoundTextEn,
+                  ShownPageText(link, encoding).text);
     const int answer =
         MessageBoxA(window, text, caption, MB_OKCANCEL | MB_ICONWARNING | MB_TOPMOST);
     return answer == IDCANCEL ? AddResult::Cancelled : AddResult::NoNextPage;
 }
 
 // How the next page was chosen without a question: " -> p2.html (rel=next) ".
-void WriteChosen(HWND window, const char* link, const char* how) {
-    WriteOffer(window, link);
+void WriteChosen(HWND window, const char* link, const PageEncoding& encoding, const char* how) {
+    WriteOffer(window, link, encoding);
     ConsoleWrite(window, how);
 }
 
@@ -226,13 +231,13 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const 
     int lastOffered = 0;
     int p = -1;
     if (named) {
-        WriteChosen(window, relNext.href, "(rel=next) ");
+        WriteChosen(window, relNext.href, pageEncoding, "(rel=next) ");
     } else {
         const PageLinks offers(links, n, curDir.c_str(), pageEncoding);
         if (n > 1 && !ask) p = InBatchLink(run, streams, page, offers, batchNext);
         if (p >= 0) {
             MovePositionToFront(run.linkOrder, p);
-            WriteChosen(window, links[p], Japanese() ? kInBatchJa : kInBatchEn);
+            WriteChosen(window, links[p], pageEncoding, Japanese() ? kInBatchJa : kInBatchEn);
         } else {
             p = ChooseLink(run, offers, window, curName.c_str(), &lastOffered);
         }
@@ -250,16 +255,16 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const 
     } else if (p >= 0) {
         FindLinkFile(&run.nextPath, &nextName, curDir.c_str(), nextLink, pageEncoding);
     }
-    if (nextName.empty()) return NotFound(run, window, nextLink);
+    if (nextName.empty()) return NotFound(run, window, nextLink, pageEncoding);
 
     const int m = CollectImages(streams.sourceFile, run.nextPath.c_str(), run.images, &run.nextEncoding);
     // A next page that the scanners cannot read is as good as missing.
     if (m == kUnreadablePage) {
         ReportUnreadable(run.nextPath.c_str(), run.nextEncoding, "not read");
-        return NotFound(run, window, nextLink);
+        return NotFound(run, window, nextLink, pageEncoding);
     }
     // A next page that cannot be read is as good as missing (its failure is reported).
-    if (m < 0) return NotFound(run, window, nextLink);
+    if (m < 0) return NotFound(run, window, nextLink, pageEncoding);
     WriteImageCount(window, m);
     if (run.dryRun) WriteImageSources(window, run.images, m);
     ReportMissingImages(run.nextPath.c_str(), nextLink, run.images, m, run.nextEncoding, streams.failures);

@@ -41,7 +41,10 @@ for tool in add remove; do
   done
   if grep -q '^held' hold.out; then
     # Not handed the holder's input: a Wine service that the run starts would keep it open.
-    timeout 120 wine "${exe[$tool]}" page.html other.html >run.out 2>/dev/null 3>&- || fail "exit code $?"
+    # A page left to another run is one not converted for a failure: exit code 1.
+    rc=0
+    timeout 120 wine "${exe[$tool]}" page.html other.html >run.out 2>/dev/null 3>&- || rc=$?
+    [[ $rc -eq 1 ]] || fail "exit code $rc"
     # Windows ends the printed lines with CR LF.
     tr -d '\r' <run.out | grep -qxF "Page in use by another run : page.html" || fail "it did not say the page is in use: $(cat run.out)"
     cmp -s page.html "${start[$tool]}" || fail "it wrote the page that another process held"
