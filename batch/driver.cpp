@@ -66,17 +66,43 @@ void WriteUnreadable(HWND window, const PageEncoding& encoding) {
     ConsoleWrite(window, " page");
 }
 
+// What a path names when it is no file of the disk ("a folder"), or null for a file (or
+// when that cannot be told: opening it then says what is wrong).
+const char* NoFileKind(FileKind kind) {
+    switch (kind) {
+        case FileKind::File:
+        case FileKind::Unknown: return nullptr;
+        case FileKind::Folder: return "a folder";
+        case FileKind::Pipe: return "a named pipe or socket";
+        case FileKind::Device: return "a device";
+        case FileKind::Other: return "no file of the disk";
+    }
+    return nullptr;
+}
+
+// A page is a file of the disk. Anything else given as one is left before anything
+// opens it, with a line that says what it is: opening a named pipe waits for its
+// other end, and reading a device may never end.
+bool IsFileOfDisk(const char* arg, FailureLines& failures) {
+    const char* what = NoFileKind(Sys().kind(arg));
+    if (what == nullptr) return true;
+    failures.Report("Not a page, %s : %s\n", what, Shown(arg).text);
+    return false;
+}
+
 Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, const char* batchNext,
                     BatchCounts& counts) {
-    const std::string prefix = DirPrefix(arg, tool.separators);
+    const std::string prefix = FolderOf(arg, tool.separators);
     if (prefix != run.previousDir) {
         run.previousDir = prefix;
         ConsoleWrite(run.window, "\r\n");
         ConsoleWrite(run.window, Shown(prefix.c_str()).text);
         ConsoleWrite(run.window, " : \r\n");
     }
+    // The argument is that one file, never a pattern, its letters as the system
+    // compares them when it opens it.
     std::string storedName;
-    FindRealName(&storedName, arg);
+    FindNamedFile(&storedName, arg);
     // A page that is not there keeps the name it was given, so the log says which.
     const char* shownName = !storedName.empty() ? storedName.c_str() : arg + prefix.size();
     ConsoleWrite(run.window, "  ");
@@ -89,6 +115,8 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, con
     const bool systemNamesIt = SystemNamesPath(arg);
     if (!systemNamesIt) {
         run.streams.failures.Report("Path too long for the system : %s\n", Shown(arg).text);
+    } else if (!IsFileOfDisk(arg, run.streams.failures)) {
+        result.why = NotConverted::NotFound;
     } else if (!LockPageForRun(lock, arg, run.window, &lockState)) {
         // another run has the page, or it cannot be locked: left alone
         if (lockState == PageLock::InUse) result.why = NotConverted::InUse;

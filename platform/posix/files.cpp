@@ -1,72 +1,23 @@
-// File search, copy and delete with Windows meanings over POSIX.
-#include <algorithm>
+// Files opened, read, written, looked up, copied and deleted with Windows meanings
+// over POSIX.
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
-#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "posix.h"
 
 namespace {
 
-struct Search {
-    std::vector<std::string> names;
-    std::vector<bool> isDir;
-    std::size_t next = 0;
-};
-
 // A file handle is its descriptor; descriptors are never -1, the invalid handle.
 HANDLE FromDescriptor(int fd) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd)); }
 int Descriptor(HANDLE file) { return static_cast<int>(reinterpret_cast<std::intptr_t>(file)); }
 
-bool IsDirectory(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
-
-void Fill(const Search& s, WIN32_FIND_DATAA* found) {
-    const std::string& name = s.names[s.next];
-    std::memset(found, 0, sizeof *found);
-    std::strncpy(found->cFileName, name.c_str(), sizeof found->cFileName - 1);
-    found->dwFileAttributes = s.isDir[s.next] ? FILE_ATTRIBUTE_DIRECTORY : 0x80;
-}
-
-// The entries of dir whose names match `last` as Windows would match them. A name
-// that is there as given is that entry, "*" or "?" in it or not: Linux names may
-// hold them.
-void Collect(const std::string& dir, const std::string& last, Search* s) {
-    const std::string prefix = dir.empty() ? "" : dir;
-    if (access((prefix + last).c_str(), F_OK) == 0) {
-        s->names.push_back(last);  // the exact name is stored as given
-    } else {
-        DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-        if (d == nullptr) return;
-        std::vector<std::string> found;
-        while (dirent* e = readdir(d)) {
-            const bool match = HasWildcard(last)
-                                   ? fnmatch(last.c_str(), e->d_name, FNM_CASEFOLD) == 0
-                                   : strcasecmp(last.c_str(), e->d_name) == 0;
-            if (match) found.push_back(e->d_name);
-        }
-        closedir(d);
-        // "." and ".." come first, as Windows lists them; the rest by name.
-        std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
-            const bool da = a == "." || a == "..", db = b == "." || b == "..";
-            return da != db ? da : a < b;
-        });
-        s->names = found;
-    }
-    for (const std::string& name : s->names) s->isDir.push_back(IsDirectory(prefix + name));
-}
+// A search of one name holds nothing: its handle only marks it as made.
+const char kOneNameSearch = 0;
 
 enum class KernelCopy { Done, Failed, Unsupported };
 
@@ -109,21 +60,44 @@ bool CopyThroughBuffer(int in, int out) {
 
 }  // namespace
 
+// The open never waits (O_NONBLOCK: opening a named pipe would wait for the other end;
+// a file of the disk reads and writes as ever), and never empties the file. For
+// reading or writing only a file of the disk is taken, known by its handle: a folder,
+// a pipe, a device or a socket opens on Linux but is no file to read or write. Access
+// 0 opens only the name (O_PATH), which every kind of file allows.
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPVOID, DWORD disposition, DWORD, HANDLE) {
-    int flags = O_CLOEXEC | ((access & GENERIC_WRITE) != 0 ? O_WRONLY : O_RDONLY);
-    if (disposition == CREATE_ALWAYS) flags |= O_CREAT | O_TRUNC;
+    const bool nameOnly = access == 0;
+    int flags = O_CLOEXEC;
+    if (nameOnly)
+        flags |= O_PATH;
+    else
+        flags |= O_NONBLOCK | ((access & GENERIC_WRITE) != 0 ? O_WRONLY : O_RDONLY);
+    if (disposition == OPEN_ALWAYS) flags |= O_CREAT;
     int fd;
     do {
         fd = open(path, flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return INVALID_HANDLE_VALUE;
     struct stat st;
-    // A directory opens on Linux but is no file to read or write.
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (!nameOnly && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
     return FromDescriptor(fd);
+}
+
+DWORD GetFileType(HANDLE file) {
+    struct stat st;
+    if (fstat(Descriptor(file), &st) != 0) return FILE_TYPE_UNKNOWN;
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return FILE_TYPE_DISK;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FILE_TYPE_CHAR;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+    return FILE_TYPE_UNKNOWN;
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+    const off_t at = lseek(Descriptor(file), 0, SEEK_CUR);
+    return at >= 0 && ftruncate(Descriptor(file), at) == 0 ? TRUE : FALSE;
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, DWORD* got, LPVOID) {
@@ -155,34 +129,24 @@ BOOL FlushFileBuffers(HANDLE file) { return fsync(Descriptor(file)) == 0 ? TRUE 
 
 BOOL CloseHandle(HANDLE object) { return close(Descriptor(object)) == 0 ? TRUE : FALSE; }
 
-HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found) {
-    const std::string path(pattern);
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (last.empty()) return INVALID_HANDLE_VALUE;
-    Search* s = new Search;
-    Collect(dir, last, s);
-    if (s->names.empty()) {
-        delete s;
+// The one file that a name names, under that very name: ours takes no pattern and no
+// other case of its letters, since Linux names may hold "*" and "?" and tell the cases
+// apart. Every search has that one match, or none.
+HANDLE FindFirstFileA(LPCSTR name, WIN32_FIND_DATAA* found) {
+    const char* slash = std::strrchr(name, '/');
+    const char* last = slash == nullptr ? name : slash + 1;
+    struct stat st;
+    if (*last == 0 || std::strlen(last) >= sizeof found->cFileName || stat(name, &st) != 0)
         return INVALID_HANDLE_VALUE;
-    }
-    Fill(*s, found);
-    return s;
+    std::memset(found, 0, sizeof *found);
+    std::strcpy(found->cFileName, last);
+    found->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    return const_cast<char*>(&kOneNameSearch);
 }
 
-BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* found) {
-    Search* s = static_cast<Search*>(search);
-    if (s->next + 1 >= s->names.size()) return FALSE;
-    ++s->next;
-    Fill(*s, found);
-    return TRUE;
-}
+BOOL FindNextFileA(HANDLE, WIN32_FIND_DATAA*) { return FALSE; }
 
-BOOL FindClose(HANDLE search) {
-    delete static_cast<Search*>(search);
-    return TRUE;
-}
+BOOL FindClose(HANDLE) { return TRUE; }
 
 DWORD GetFileAttributesA(LPCSTR path) {
     struct stat st;
@@ -193,7 +157,7 @@ DWORD GetFileAttributesA(LPCSTR path) {
 // Copies the bytes of a regular file. The destination is never a symbolic link
 // followed: a link planted under the destination name makes the copy fail.
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
-    const int in = open(from, O_RDONLY | O_CLOEXEC);
+    const int in = open(from, O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a pipe is refused, never waited for
     if (in < 0) return FALSE;
     struct stat st;
     if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -220,6 +184,7 @@ BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
     struct stat st;
     if (fstat(Descriptor(file), &st) != 0) return FALSE;
     const std::uint64_t device = st.st_dev, inode = st.st_ino;
+    info->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
     info->dwVolumeSerialNumber = static_cast<DWORD>(device ^ (device >> 32));
     info->nFileIndexHigh = static_cast<DWORD>(inode >> 32);
     info->nFileIndexLow = static_cast<DWORD>(inode);
