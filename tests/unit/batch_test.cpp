@@ -55,24 +55,26 @@ TEST_F(BatchTest, PagesLeftAsTheyWereAreNoConversion) {
         std::string page, other;
         std::string lines;  // of page.html and other.html
         bool pageChanges;
+        std::deque<int> answers;  // a page with nothing of ours is "already removed": OK skips it
     } cases[] = {
         {&kAddTool, "<p><a href=\"next.html\">n</a></p>", linked,
          "  page.html -> next.html (1 img)  (no convert)\r\n  other.html -> next.html (1 img)  : OK.\r\n",
-         false},
+         false, {}},
         {&kAddTool, "<!-- <body> --><a href=next.html>n</a>", linked,
          "  page.html -> next.html (1 img)  (no convert)\r\n  other.html -> next.html (1 img)  : OK.\r\n",
-         false},
+         false, {}},
         {&kAddTool, linked, linked,
-         "  page.html -> next.html (1 img)  : OK.\r\n  other.html -> next.html (1 img)  : OK.\r\n", true},
+         "  page.html -> next.html (1 img)  : OK.\r\n  other.html -> next.html (1 img)  : OK.\r\n", true, {}},
         {&kRemoveTool, "<body class=\"onload\">", converted,
-         "  page.html (no convert)\r\n  other.html : OK.\r\n", false},
+         "  page.html (no convert)\r\n  other.html : OK.\r\n", false, {IDOK}},
         {&kRemoveTool, "<body onload=\"init()\">", converted,
-         "  page.html (no convert)\r\n  other.html : OK.\r\n", false},
+         "  page.html (no convert)\r\n  other.html : OK.\r\n", false, {IDOK}},
         {&kRemoveTool, "<body onLoad=\"preloadNext()\">", converted,
-         "  page.html : OK.\r\n  other.html : OK.\r\n", true},
+         "  page.html : OK.\r\n  other.html : OK.\r\n", true, {}},
     };
     for (const Case& c : cases) {
         SetUp();
+        ui->answers = c.answers;
         Run(*c.tool, c.page, c.other);
         EXPECT_NE(ui->log.find(c.lines), std::string::npos) << ui->log;
         EXPECT_TRUE(ui->log.ends_with("\r\ndone.\r\n")) << ui->log;
@@ -187,8 +189,8 @@ TEST_F(BatchTest, TheCountsAtTheEnd) {
           {"inuse.html", kBlock + "<body onLoad=\"preloadNext()\">"},
           {"utf16.html", utf16},
           {"own.html", "<body onload=\"init()\">"}},
-         {IDOK},
-         "1 converted, 5 not converted (1 already removed, 1 not found, 1 in use, 1 refused encoding, 1 unchanged).",
+         {IDOK, IDOK},
+         "1 converted, 5 not converted (2 already removed, 1 not found, 1 in use, 1 refused encoding).",
          "done."},
     };
     for (const Case& c : cases) {

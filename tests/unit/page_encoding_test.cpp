@@ -136,7 +136,7 @@ TEST_F(PageEncodingTest, EveryScannerUnderEveryCodePage) {
         {"utf8-quote.html", 0, {}, {"夏の写真あ", "b.png"}, OnloadProbe::None, PreloadProbe::None},
         {"utf8-comment.html", 0, {}, {"a.png"}, OnloadProbe::None, PreloadProbe::None},
         {"utf8-period-img.html", 0, {}, {"a.png", "b.png"}, OnloadProbe::None, PreloadProbe::None},
-        {"utf8-added.html", 0, {}, {}, OnloadProbe::Found, PreloadProbe::Onload},
+        {"utf8-added.html", 0, {}, {}, OnloadProbe::Found, PreloadProbe::OurOnload},
         {"sjis-sources.html", 932, {}, {table + "1.gif", list + table + ".gif", table + "x.gif"},
          OnloadProbe::None, PreloadProbe::None},
     };
