@@ -612,16 +612,19 @@ TEST_F(ConvertTest, EveryCopyLeftIsNamed) {
         FaultPlan::Repeat repeat;
         AddResult result;
         bool pageAsItWas;  // else as the clean run writes it
-        std::string printed;  // "" when the copy is gone
+        bool copyKept;
+        std::string printed;
     } cases[] = {
-        {SysCall::Truncate, 1, FaultPlan::Once, AddResult::WriteFailed, true,
+        {SysCall::Truncate, 1, FaultPlan::Once, AddResult::WriteFailed, true, false,
          "Cannot empty WR file : " + page + "\n"},
-        {SysCall::Truncate, 1, FaultPlan::FromThenOn, AddResult::WriteFailed, true,
+        {SysCall::Truncate, 1, FaultPlan::FromThenOn, AddResult::WriteFailed, true, true,
          "Cannot empty WR file : " + page + "\nThe whole page " + page + " is kept in : " + copy + "\n"},
-        {SysCall::Delete, 1, FaultPlan::Once, AddResult::Rewritten, false,
+        {SysCall::Delete, 1, FaultPlan::Once, AddResult::Rewritten, false, true,
          "The page " + page + " as it was is left in : " + copy + " (the page is whole: it may be deleted)\n"},
-        {SysCall::Open, 2, FaultPlan::Once, AddResult::CannotReadCopy, true, ""},
-        {SysCall::Copy, 1, FaultPlan::Once, AddResult::CannotCopy, true, ""},
+        {SysCall::Open, 2, FaultPlan::Once, AddResult::CannotReadCopy, true, false,
+         "\nCannot open RD file : " + copy + "\n"},
+        {SysCall::Copy, 1, FaultPlan::Once, AddResult::CannotCopy, true, false,
+         "Cannot copy the page to : " + copy + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(SysCallName(c.kind)) + " " + std::to_string(c.nth));
@@ -630,21 +633,22 @@ TEST_F(ConvertTest, EveryCopyLeftIsNamed) {
             ASSERT_EQ(unlink(copy.c_str()), 0);
         }
         WriteFile(page, "<body>");
-        StdoutCapture printed;
+        AddResult result;
+        std::string out;
         {
+            StdoutCapture printed;
             FaultPlan plan;
             plan.Fail(c.kind, c.nth, c.repeat);
-            EXPECT_EQ(InsertPreload(page.c_str(), cur.c_str(), "", 0), c.result);
+            result = InsertPreload(page.c_str(), cur.c_str(), "", 0);
+            out = printed.Take();
         }
-        const std::string out = printed.Take();
+        EXPECT_EQ(result, c.result);
         EXPECT_EQ(ReadFile(page) == "<body>", c.pageAsItWas) << ReadFile(page);
-        EXPECT_EQ(FileExists(copy), !c.printed.empty());
+        EXPECT_EQ(FileExists(copy), c.copyKept);
         if (FileExists(copy)) {
             EXPECT_EQ(ReadFile(copy), "<body>");
         }
-        if (c.kind != SysCall::Open && c.kind != SysCall::Copy) {
-            EXPECT_EQ(out, c.printed);
-        }
+        EXPECT_EQ(out, c.printed);
     }
 }
 
