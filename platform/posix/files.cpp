@@ -1,23 +1,67 @@
 // Files opened, read, written, looked up, copied and deleted with Windows meanings
 // over POSIX.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "posix.h"
 
 namespace {
 
+struct Search {
+    std::vector<std::string> names;
+    std::vector<DWORD> attributes;
+    std::size_t next = 0;
+};
+
 // A file handle is its descriptor; descriptors are never -1, the invalid handle.
 HANDLE FromDescriptor(int fd) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd)); }
 int Descriptor(HANDLE file) { return static_cast<int>(reinterpret_cast<std::intptr_t>(file)); }
 
-// A search of one name holds nothing: its handle only marks it as made.
-const char kOneNameSearch = 0;
+// What a search lists of an entry: a folder, followed through a symbolic link, and
+// a symbolic link as a reparse point, as Windows lists its links.
+DWORD ListedAttributes(const std::string& path) {
+    struct stat st;
+    DWORD attributes = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0x80;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    return attributes;
+}
+
+void Fill(const Search& s, WIN32_FIND_DATAA* found) {
+    const std::string& name = s.names[s.next];
+    std::memset(found, 0, sizeof *found);
+    std::strncpy(found->cFileName, name.c_str(), sizeof found->cFileName - 1);
+    found->dwFileAttributes = s.attributes[s.next];
+}
+
+// What a search of `last` in dir lists: "*" alone lists the folder's entries; any
+// other name is the one entry of that very name, or nothing. Ours reads no other
+// pattern and no other case of the letters: Linux names may hold "*" and "?", and
+// tell the cases apart.
+void Collect(const std::string& dir, const std::string& last, Search* s) {
+    if (last == "*") {
+        DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+        if (d == nullptr) return;
+        while (dirent* e = readdir(d)) s->names.push_back(e->d_name);
+        closedir(d);
+        // "." and ".." come first, as Windows lists them; the rest by name.
+        std::sort(s->names.begin(), s->names.end(), [](const std::string& a, const std::string& b) {
+            const bool da = a == "." || a == "..", db = b == "." || b == "..";
+            return da != db ? da : a < b;
+        });
+    } else if (access((dir + last).c_str(), F_OK) == 0) {
+        s->names.push_back(last);
+    }
+    for (const std::string& name : s->names) s->attributes.push_back(ListedAttributes(dir + name));
+}
 
 enum class KernelCopy { Done, Failed, Unsupported };
 
@@ -129,24 +173,34 @@ BOOL FlushFileBuffers(HANDLE file) { return fsync(Descriptor(file)) == 0 ? TRUE 
 
 BOOL CloseHandle(HANDLE object) { return close(Descriptor(object)) == 0 ? TRUE : FALSE; }
 
-// The one file that a name names, under that very name: ours takes no pattern and no
-// other case of its letters, since Linux names may hold "*" and "?" and tell the cases
-// apart. Every search has that one match, or none.
-HANDLE FindFirstFileA(LPCSTR name, WIN32_FIND_DATAA* found) {
-    const char* slash = std::strrchr(name, '/');
-    const char* last = slash == nullptr ? name : slash + 1;
-    struct stat st;
-    if (*last == 0 || std::strlen(last) >= sizeof found->cFileName || stat(name, &st) != 0)
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found) {
+    const std::string path(pattern);
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (last.empty()) return INVALID_HANDLE_VALUE;
+    Search* s = new Search;
+    Collect(dir, last, s);
+    if (s->names.empty()) {
+        delete s;
         return INVALID_HANDLE_VALUE;
-    std::memset(found, 0, sizeof *found);
-    std::strcpy(found->cFileName, last);
-    found->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
-    return const_cast<char*>(&kOneNameSearch);
+    }
+    Fill(*s, found);
+    return s;
 }
 
-BOOL FindNextFileA(HANDLE, WIN32_FIND_DATAA*) { return FALSE; }
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* found) {
+    Search* s = static_cast<Search*>(search);
+    if (s->next + 1 >= s->names.size()) return FALSE;
+    ++s->next;
+    Fill(*s, found);
+    return TRUE;
+}
 
-BOOL FindClose(HANDLE) { return TRUE; }
+BOOL FindClose(HANDLE search) {
+    delete static_cast<Search*>(search);
+    return TRUE;
+}
 
 DWORD GetFileAttributesA(LPCSTR path) {
     struct stat st;

@@ -1,7 +1,7 @@
-// The command line split and the folders: the argument table stays inside its text,
-// holds 1 to 1024 arguments back to back, every file's folder is a prefix of its path
-// that ends at its last separator whatever byte stands before it, and every link's
-// folder one that ends at its last separator outside a double-byte pair.
+// The command line split and the folders: the arguments hold no more bytes than the
+// line, at least the program's, every file's folder is a prefix of its path that ends
+// at its last separator whatever byte stands before it, and every link's folder one
+// that ends at its last separator outside a double-byte pair.
 #include <cstring>
 #include <vector>
 
@@ -37,16 +37,10 @@ void CheckLinkFolder(const char* link) {
 }
 
 void CheckArgList(const ArgList& args, const std::string& line) {
-    const char* text = args.text;
-    Require(args.count >= 1 && args.count <= kMaxArgs, "1 to 1024 arguments");
-    Require(args.arg[0] == text, "argument 0 starts the text");
-    for (int i = 0; i < args.count; ++i)
-        Require(args.arg[i + 1] == args.arg[i] + std::strlen(args.arg[i]) + 1,
-                "arguments stand back to back");
-    const std::size_t used = static_cast<std::size_t>(args.arg[args.count] - text);
-    Require(used <= std::strlen(line.c_str()) + 1 && used < sizeof args.text,
-            "the arguments hold no more bytes than the line");
-    Require(*args.arg[args.count] == 0, "the table ends with an empty string");
+    Require(!args.empty(), "argument 0 is there");
+    std::size_t bytes = 0;
+    for (const std::string& arg : args) bytes += arg.size();
+    Require(bytes <= std::strlen(line.c_str()), "the arguments hold no more bytes than the line");
 }
 
 }  // namespace
@@ -55,12 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SameOpenFiles openFiles;
     const std::string line = StartRun(data, size);
     SetCommandLine(line);
-    static ArgList args;  // as the driver's run holds it, off the stack
-    SplitCommandLine(args);
+    const ArgList args = SplitCommandLine();
     CheckArgList(args, line);
-    for (int i = 0; i < args.count; ++i) {
-        CheckFolder(args.arg[i], kPathSeparators);
-        CheckFolder(args.arg[i], kNativeSeparators);
+    for (const std::string& arg : args) {
+        CheckFolder(arg.c_str(), kPathSeparators);
+        CheckFolder(arg.c_str(), kNativeSeparators);
     }
     CheckLinkFolder(line.c_str());
     return 0;

@@ -146,7 +146,8 @@ protected:
 };
 
 // Windows' search takes patterns and any case of the letters; ours on Linux takes the
-// one file of that very name, as Linux names it (names there may hold "*" and "?").
+// one file of that very name (names there may hold "*" and "?"), and "*" alone lists
+// the folder.
 TEST_F(FindRealNameTest, StoredNamesDirectoriesAndWildcards) {
 #ifdef _WIN32
     const bool windows = true;
@@ -167,7 +168,7 @@ TEST_F(FindRealNameTest, StoredNamesDirectoriesAndWildcards) {
         {dir / "sub", -1, ""},
         {dir / "nothing.html", -1, ""},
         {dir / "nodir/x.html", -1, ""},
-        {dir / "*", windows ? -2 : -1, ""},  // "." and ".." come first
+        {dir / "*", -2, ""},  // "." and ".." come first
         {dir / "sub/*.htm", windows ? 0 : -1, windows ? "Page.HTM" : ""},
         {dir / "Ind?x.*", 0, windows ? "Index.html" : "Ind?x.*"},
         {dir.path() + "/", -1, ""},
@@ -279,9 +280,14 @@ std::set<SysCall> CallsThatWorked(const ScratchDir& dir) {
         note(SysCall::FindClose, Sys().findClose(search));
     }
 #else
-    const HANDLE search = Sys().find(copy.c_str(), &found);
-    note(SysCall::Find, search != INVALID_HANDLE_VALUE && found.name == kPhoto + ".tmp");
-    if (search != INVALID_HANDLE_VALUE) note(SysCall::FindClose, Sys().findClose(search));
+    // Ours lists a folder ("*": ".", "..", then by name), or finds one name.
+    const HANDLE search = Sys().find((dir / (kPhoto + "/*")).c_str(), &found);
+    note(SysCall::Find, search != INVALID_HANDLE_VALUE && std::string(found.name) == ".");
+    if (search != INVALID_HANDLE_VALUE) {
+        note(SysCall::FindNext, Sys().findNext(search, &found) && Sys().findNext(search, &found) &&
+                                    found.name == kPhoto + ".tmp");
+        note(SysCall::FindClose, Sys().findClose(search));
+    }
 #endif
     note(SysCall::Kind, Sys().kind(copy.c_str()) == FileKind::File &&
                             Sys().kind((dir / kPhoto).c_str()) == FileKind::Folder);
@@ -298,9 +304,6 @@ TEST(FileCalls, EveryCallOnANameOutsideTheCodePage) {
     ResetBytesAndBatch();
     std::set<SysCall> all;
     for (int k = 0; k < kSysCallKinds; ++k) all.insert(static_cast<SysCall>(k));
-#ifndef _WIN32
-    all.erase(SysCall::FindNext);  // our search of one name has no next match to find
-#endif
     {
         ScratchDir dir;
         MakeDirectory(dir / kPhoto);
