@@ -36,12 +36,12 @@ protected:
         WriteFile(dir / "next.html", "<img src=\"a.gif\">");
         WriteFile(dir / "a.gif", "GIF89a");
     }
-    // Runs the tool over page.html and then other.html.
-    void Run(const ToolProfile& tool, const std::string& page, const std::string& other) {
+    // Runs the tool over page.html and then other.html; its exit code is exitCode.
+    void Run(const ToolProfile& tool, const std::string& page, const std::string& other, int exitCode = 0) {
         WriteFile(dir / "page.html", page);
         WriteFile(dir / "other.html", other);
         SetCommandLine("tool " + (dir / "page.html") + " " + (dir / "other.html"));
-        EXPECT_EQ(RunBatch(tool, nullptr, nullptr, SW_SHOWDEFAULT), 0);
+        EXPECT_EQ(RunBatch(tool, nullptr, nullptr, SW_SHOWDEFAULT), exitCode);
     }
     ScratchDir dir;
     ScriptedUi* ui = nullptr;
@@ -146,7 +146,7 @@ TEST_F(BatchTest, APageInUseByAnotherRunIsLeftAlone) {
         PageLock otherRun;
         ASSERT_EQ(otherRun.Take((dir / "page.html").c_str()), PageLock::Held);
         StdoutCapture printed;
-        Run(*c.tool, c.page, c.page);
+        Run(*c.tool, c.page, c.page, 1);  // a page could not be written
         EXPECT_NE(ui->log.find(c.lines), std::string::npos) << ui->log;
         EXPECT_TRUE(ui->log.ends_with("\r\ndone.\r\n")) << ui->log;
         EXPECT_EQ(printed.Take(), "Page in use by another run : " + (dir / "page.html") +
@@ -205,7 +205,7 @@ TEST_F(BatchTest, TheCountsAtTheEnd) {
         ui->answers = c.answers;
         SetCommandLine(line);
         StdoutCapture printed;
-        EXPECT_EQ(RunBatch(*c.tool, nullptr, nullptr, SW_SHOWDEFAULT), 0);
+        EXPECT_EQ(RunBatch(*c.tool, nullptr, nullptr, SW_SHOWDEFAULT), 1);  // pages failed
         EXPECT_TRUE(ui->log.ends_with("\r\n\r\n" + c.line + "\r\n" + c.closing + "\r\n")) << ui->log;
         EXPECT_TRUE(printed.Take().ends_with("\n" + c.line + "\n"));
     }

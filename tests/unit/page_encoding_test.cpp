@@ -103,14 +103,14 @@ protected:
     TempNames removeNames{"deltov%d.tmp"};
     PageEncoding encoding;
 
-    // Runs the tool with exit code 0; what it printed.
-    std::string Batch(const ToolProfile& tool) {
+    // Runs the tool with exit code exitCode; what it printed.
+    std::string Batch(const ToolProfile& tool, int exitCode = 0) {
         std::string printed;
         {
             StdoutCapture capture;
-            const int exitCode = RunBatch(tool, nullptr, nullptr, SW_SHOWDEFAULT);
+            const int code = RunBatch(tool, nullptr, nullptr, SW_SHOWDEFAULT);
             printed = capture.Take();
-            EXPECT_EQ(exitCode, 0);
+            EXPECT_EQ(code, exitCode);
         }
         return printed;
     }
@@ -264,7 +264,7 @@ TEST_F(PageEncodingTest, PagesNoScannerCanRead) {
         WriteFile(dir / "next.html", "<img src=a.gif>");
         WriteFile(dir / "a.gif", "GIF89a");
         SetCommandLine("tool " + (dir / "page.html") + " " + (dir / "other.html"));
-        EXPECT_EQ(Batch(*c.tool), dir / "page.html" + " : " + c.why +
+        EXPECT_EQ(Batch(*c.tool, 1), dir / "page.html" + " : " + c.why +
                                       " page, not converted.\n1 converted, 1 not converted (1 refused encoding).\n");
         EXPECT_NE(ui->log.find("  page.html : " + c.why + " page (no convert)\r\n" + c.otherLine),
                   std::string::npos) << ui->log;
