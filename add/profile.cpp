@@ -63,6 +63,6 @@ const ToolProfile kAddTool = {
     .alreadyDoneCounted = "already set",
     .alreadyDoneCountedJa = "\220\335\222u\215\317\202\335",  // 設置済み
     .folderSkipsNeverDone = false,
-    .separators = kLinkSeparators,
+    .separators = kPathSeparators,
     .logo = &kAddLogo,
 };
