@@ -396,7 +396,8 @@ TEST_F(DriverTest, ADryRunAsksNothing) {
     alreadyDone[dir / "set.htm"] = true;
     EXPECT_EQ(Run("tool -n " + (dir / "set.htm") + " " + (dir / "page.htm")), 0);
     EXPECT_TRUE(ui->boxes.empty());
-    EXPECT_NE(ui->log.find("  set.htm (already) (no convert)\r\n  page.htm : would convert.\r\n"), std::string::npos)
+    EXPECT_NE(ui->log.find("  [1/2] set.htm (already) (no convert)\r\n  [2/2] page.htm : would convert.\r\n"),
+              std::string::npos)
         << ui->log;
     EXPECT_NE(ui->log.find("\r\nDry run (no page changed): 1 converted, 1 not converted (1 already).\r\n"),
               std::string::npos) << ui->log;

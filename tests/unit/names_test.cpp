@@ -122,7 +122,7 @@ TEST(ShownPageText, InTheSystemsCodePage) {
                                              static_cast<int>(utf8Page.size()));
     const PageEncoding sjis = DetectEncoding(reinterpret_cast<const unsigned char*>(sjisPage.data()),
                                              static_cast<int>(sjisPage.size()));
-    const std::string hangul = "í";  // 한: no Japanese or Western code page holds it
+    const std::string hangul = "\xED\x95\x9C";  // 한: no Japanese or Western code page holds it
     struct Case {
         int codePage;  // of the system: 932, or 0 for a UTF-8 system (1252 on Windows)
         const PageEncoding* page;
