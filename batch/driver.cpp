@@ -117,6 +117,30 @@ void ReportFolderWithoutPages(BatchRun& run, const char* folder) {
     run.streams.failures.ReportLine(line);
 }
 
+// What a path names when it is no file of the disk ("a folder"), or null for a file (or
+// when that cannot be told: opening it then says what is wrong).
+const char* NoFileKind(FileKind kind) {
+    switch (kind) {
+        case FileKind::File:
+        case FileKind::Unknown: return nullptr;
+        case FileKind::Folder: return "a folder";
+        case FileKind::Pipe: return "a named pipe or socket";
+        case FileKind::Device: return "a device";
+        case FileKind::Other: return "no file of the disk";
+    }
+    return nullptr;
+}
+
+// A page is a file of the disk. Anything else given as one is left before anything
+// opens it, with a line that says what it is: opening a named pipe waits for its
+// other end, and reading a device may never end.
+bool IsFileOfDisk(const char* arg, FailureLines& failures) {
+    const char* what = NoFileKind(Sys().kind(arg));
+    if (what == nullptr) return true;
+    failures.Report("Not a page, %s : %s\n", what, Shown(arg).text);
+    return false;
+}
+
 Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const GivenPage& given, const char* batchNext,
                     BatchCounts& counts) {
     const char* arg = given.path.c_str();
@@ -145,6 +169,8 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const GivenPage& giv
         ReportFolderWithoutPages(run, arg);
     } else if (!systemNamesIt) {
         run.streams.failures.Report("Path too long for the system : %s\n", Shown(arg).text);
+    } else if (!IsFileOfDisk(arg, run.streams.failures)) {
+        result.why = NotConverted::NotFound;
     } else if (!LockPageForRun(lock, arg, run.window, &lockState)) {
         // another run has the page, or it cannot be locked: left alone
         if (lockState == PageLock::InUse) result.why = NotConverted::InUse;
