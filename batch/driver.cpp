@@ -120,15 +120,17 @@ void ReportFolderWithoutPages(BatchRun& run, const char* folder) {
 Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const GivenPage& given, const char* batchNext,
                     BatchCounts& counts) {
     const char* arg = given.path.c_str();
-    const std::string prefix = DirPrefix(arg, tool.separators);
+    const std::string prefix = FolderOf(arg, tool.separators);
     if (prefix != run.previousDir) {
         run.previousDir = prefix;
         ConsoleWrite(run.window, "\r\n");
         ConsoleWrite(run.window, Shown(prefix.c_str()).text);
         ConsoleWrite(run.window, " : \r\n");
     }
+    // The argument is that one file, never a pattern, its letters as the system
+    // compares them when it opens it.
     std::string storedName;
-    FindRealName(&storedName, arg);
+    FindNamedFile(&storedName, arg);
     // A page that is not there keeps the name it was given, so the log says which.
     const char* shownName = !storedName.empty() ? storedName.c_str() : arg + prefix.size();
     ConsoleWrite(run.window, "  ");

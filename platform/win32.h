@@ -155,8 +155,8 @@ struct BY_HANDLE_FILE_INFORMATION {
 #define GENERIC_WRITE 0x40000000u
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
-#define CREATE_ALWAYS 2
 #define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
@@ -194,6 +194,8 @@ void Sleep(DWORD ms);
 // Files are opened, read and written as whole blocks of bytes, untranslated.
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPVOID security, DWORD disposition,
                    DWORD attributes, HANDLE templateFile);
+// Ends the file at its pointer.
+BOOL SetEndOfFile(HANDLE file);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, DWORD* got, LPVOID overlapped);
 BOOL WriteFile(HANDLE file, const void* bytes, DWORD size, DWORD* written, LPVOID overlapped);
 BOOL FlushFileBuffers(HANDLE file);

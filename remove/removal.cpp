@@ -358,6 +358,6 @@ PreloadProbe ProbeInstalledPreload(ByteReader& in, const char* path, PageEncodin
 }
 
 RemoveResult RemovePreload(RunStreams& streams, TempNames& names, const char* page) {
-    const std::string dir = DirPrefix(page, kNativeSeparators);
+    const std::string dir = FolderOf(page, kNativeSeparators);
     return RewriteThroughCopy<RemoveResult>(streams, names, page, dir.c_str(), RemoveFromPage);
 }

@@ -121,14 +121,15 @@ TEST_F(DriverTest, TheWindowShowsTheLog) {
         EXPECT_EQ(trimmed(std::string(console.ring[console.top + i], kRowBytes)), lines[i]) << i;
 }
 
-// The log shows the stored name; the conversion gets the page as given, and its folder.
+// The log shows the stored name, on Linux the page's own; the conversion gets the page
+// as given, and its folder.
 TEST_F(DriverTest, StoredNamesAndThePageConverted) {
     ScratchDir dir;
-    WriteFile(dir / "index.htm", "x");
-    EXPECT_EQ(Run("tool " + (dir / "INDEX.HTM")), 0);
-    EXPECT_NE(ui->log.find("  index.htm : OK.\r\n"), std::string::npos) << ui->log;
+    WriteFile(dir / "Index.htm", "x");
+    EXPECT_EQ(Run("tool " + (dir / "Index.htm")), 0);
+    EXPECT_NE(ui->log.find("  Index.htm : OK.\r\n"), std::string::npos) << ui->log;
     ASSERT_EQ(converted.size(), 1u);
-    EXPECT_EQ(converted[0], dir / "INDEX.HTM");
+    EXPECT_EQ(converted[0], dir / "Index.htm");
     EXPECT_EQ(dirs[0], dir.path() + "/");
 }
 
@@ -150,13 +151,17 @@ TEST_F(DriverTest, NamesOfPagesThatAreNotThere) {
         {"d/sub/gone.htm", "  gone.htm (no convert)\r\n"},
         {"C:\\web\\Gone.HTM", "  Gone.HTM (no convert)\r\n"},
         {"d/", "   (no convert)\r\n"},
-        {dir / "INDEX.HTM", "  index.htm (no convert)\r\n"},
+        // One page exactly as given: no other case of its letters, no pattern.
+        {dir / "INDEX.HTM", "  INDEX.HTM (no convert)\r\n"},
+        {dir / "*.htm", "  *.htm (no convert)\r\n"},
+        {dir / "index.ht?", "  index.ht? (no convert)\r\n"},
     };
     for (const Case& c : cases) {
         SetUp();
         convertResults[c.arg] = PageOutcome::NotConverted;
         EXPECT_EQ(Run("tool " + c.arg), 1);
         EXPECT_NE(ui->log.find("\r\n" + c.line), std::string::npos) << ui->log;
+        EXPECT_NE(ui->log.find("(1 not found)"), std::string::npos) << ui->log;
     }
 }
 
@@ -184,7 +189,7 @@ TEST_F(DriverTest, StopRule) {
 TEST_F(DriverTest, SkipBoxOkGoesOnCancelEndsWithOne) {
     ScratchDir dir;
     WriteFile(dir / "Page.htm", "x");
-    const std::string page = dir / "page.htm";
+    const std::string page = dir / "Page.htm";
     alreadyDone[page] = true;
     ui->answers = {IDOK};
     EXPECT_EQ(Run("tool " + page + " next"), 0);
