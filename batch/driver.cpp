@@ -119,14 +119,20 @@ void ReportFolderWithoutPages(BatchRun& run, const char* folder) {
 
 // What a path names when it is no file of the disk ("a folder"), or null for a file (or
 // when that cannot be told: opening it then says what is wrong).
-const char* NoFileKind(FileKind kind) {
+const Wording* NoFileKind(FileKind kind) {
+    static constexpr Wording kFolder{"a folder", "\203t\203H\203\213\203_"};
+    static constexpr Wording kPipe{"a named pipe or socket",
+                                   "\226\274\221O\225t\202\253\203p\203C\203v\202\334\202\275\202\315\203\134\203P\203b\203g"};
+    static constexpr Wording kDevice{"a device", "\203f\203o\203C\203X"};
+    static constexpr Wording kOther{"no file of the disk",
+                                    "\203f\203B\203X\203N\217\343\202\314\203t\203@\203C\203\213\210\310\212O"};
     switch (kind) {
         case FileKind::File:
         case FileKind::Unknown: return nullptr;
-        case FileKind::Folder: return "a folder";
-        case FileKind::Pipe: return "a named pipe or socket";
-        case FileKind::Device: return "a device";
-        case FileKind::Other: return "no file of the disk";
+        case FileKind::Folder: return &kFolder;
+        case FileKind::Pipe: return &kPipe;
+        case FileKind::Device: return &kDevice;
+        case FileKind::Other: return &kOther;
     }
     return nullptr;
 }
@@ -135,9 +141,11 @@ const char* NoFileKind(FileKind kind) {
 // opens it, with a line that says what it is: opening a named pipe waits for its
 // other end, and reading a device may never end.
 bool IsFileOfDisk(const char* arg, FailureLines& failures) {
-    const char* what = NoFileKind(Sys().kind(arg));
+    const Wording* what = NoFileKind(Sys().kind(arg));
     if (what == nullptr) return true;
-    failures.Report("Not a page, %s : %s\n", what, Shown(arg).text);
+    failures.ReportWords("Not a page, %s : %s",
+                         "\203y\201[\203W\202\305\202\315\202\240\202\350\202\334\202\271\202\361 (%s) : %s",
+                         InLanguage(*what), Shown(arg).text);
     return false;
 }
 

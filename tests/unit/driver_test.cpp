@@ -186,7 +186,7 @@ TEST_F(DriverTest, NoFileOfTheDiskIsAPage) {
             EXPECT_EQ(Run("tool " + c.arg + " next.html"), 1);  // a page not found
             printed = capture.Take();
         }
-        const std::string line = std::string("Not a page, ") + c.what + " : " + c.arg;
+        const std::string line = std::string("    Not a page, ") + c.what + " : " + c.arg;
         EXPECT_EQ(printed, line + "\n" + "1 converted, 1 not converted (1 not found).\n");
         // The log wraps the path at the window's edge.
         EXPECT_NE(ui->log.find(std::string(" (no convert)\r\n    Not a page, ") + c.what + " : "), std::string::npos)
