@@ -174,7 +174,7 @@ in_japanese() {
     fail "$locale: the usage error reads: $usage"
   "$add" -n photos/p3.html </dev/null >/dev/null 2>"$work/raw" || fail "$locale: dry run exit code $?"
   dry=$(iconv -f "$encoding" -t UTF-8 <"$work/raw") || fail "$locale: the dry run's log is not $encoding"
-  [[ $dry == *" : 変換します."* && $dry == *"試行 (ページは変更していません): 1 converted"* ]] ||
+  [[ $dry == *" : 変換します."* && $dry == *"試行 (ページは変更していません): 変換 1 件、未変換 0 件。"* ]] ||
     fail "$locale: the dry run's log reads: $dry"
   cd "$work" && unset LOCPATH && export LANG=C.UTF-8
 }
