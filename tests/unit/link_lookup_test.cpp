@@ -12,7 +12,6 @@
 #include "files.h"
 #include "link_file.h"
 #include "missing_images.h"
-#include "rel_next.h"
 #include "streams.h"
 #include "test_system.h"
 
@@ -229,18 +228,12 @@ TEST_F(LinkLookupTest, ExactNamesNoPatterns) {
             EXPECT_EQ(path, found ? folder + row.file : "");
             EXPECT_EQ(stored, found ? row.stored : "");
 
-            std::string offered;
-            EXPECT_EQ(CanBeNextPage(&offered, row.link.c_str(), folder.c_str(), encoding), found);
-            EXPECT_EQ(offered, path);  // the file an accepted offer opens
-
-            RelNext relNext{};
-            ByteReader in;
-            EXPECT_EQ(FindRelNext(in, (folder + "p.html").c_str(), folder.c_str(), &relNext) == RelNextSearch::Named,
-                      found);
-            if (found) {
-                EXPECT_EQ(relNext.path, path);  // the file that is opened
-                EXPECT_EQ(relNext.storedName, stored);
-            }
+            // The link's file as every rule of the next page resolves it.
+            LinkTarget target;
+            const LinkBase base = BaseOfPage(folder.c_str(), nullptr, nullptr, encoding);
+            EXPECT_EQ(FindLinkTarget(&target, base, row.link.c_str(), encoding), found);
+            EXPECT_EQ(target.path, path);  // the file an accepted offer opens
+            EXPECT_EQ(target.storedName, stored);
 
             char sources[1][kValueSize] = {};
             row.link.copy(sources[0], kValueSize - 1);
