@@ -307,16 +307,17 @@ private:
 
     // The page given next in the run, when the two link each way and nothing says
     // otherwise: this page's link to it is labelled neither previous nor another
-    // place, no labelled next link names another page, its link back is not labelled
-    // next, and a page that names its previous one is named as the previous one by it.
+    // place, no labelled next link names another page, and its link back is not
+    // labelled next. A page whose navigation names its previous page and no next one
+    // is the end of its series, whatever page follows it (an info page's "Back" names
+    // the slide too); one whose next page's rel="prev" names it was taken above.
     bool InBatch(Decision* decision) {
         const ResolvedLink* next = BatchNextRow();
         if (next == nullptr || next->label == LinkLabel::Previous || next->label == LinkLabel::Other) return false;
-        if (page_.AnyLabelled(LinkLabel::Next)) return false;
+        if (page_.AnyLabelled(LinkLabel::Next) || page_.NamesPrevious()) return false;
         const ResolvedPage* other = others_.Of(next->target.path);
         if (other == nullptr || !other->LinksTo(page_.self) || other->LinksAs(page_.self, LinkLabel::Next))
             return false;
-        if (page_.NamesPrevious() && !other->NamesAsPrevious(page_.self)) return false;
         return Take(decision, NextRule::InBatch, next);
     }
 
