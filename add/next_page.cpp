@@ -39,6 +39,7 @@ constexpr const char kNoneChosenTextJa[] =
     "\202\265\202\275.\r\n"
     "OK: \221\261\202\257\202\334\202\267 / \203L\203\203\203\223\203Z\203\213: "
     "\210\352\212\207\217\210\227\235\202\360\216~\202\337\202\334\202\267";
+constexpr const char kWouldAskJa[] = "(\220q\202\313\202\334\202\267) ";
 constexpr const char kChoiceCaptionEn[] = "AddTovarine : next page select ";
 constexpr const char kChoiceTextEn[] = "Now setting: %s \r\nIs the next: %s ?";
 constexpr const char kNotFoundCaptionEn[] = "AddTovarine : next page referring error ";
@@ -55,16 +56,23 @@ void WriteOffer(HWND window, const char* link) {
     ConsoleWrite(window, " ");
 }
 
-// Box texts are formatted into their buffers and cut there when too long.
-bool AcceptsLink(HWND window, const char* curName, const char* link) {
+// Box texts are formatted into their buffers and cut there when too long. A dry run
+// shows no box: its log says the question would be asked, which no one answers.
+bool AcceptsLink(const AddRun& run, HWND window, const char* curName, const char* link) {
+    if (run.dryRun) {
+        ConsoleWrite(window, Japanese() ? kWouldAskJa : "(would ask) ");
+        return false;
+    }
     char caption[kBoxTextSize], text[kBoxTextSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kChoiceCaptionJa : kChoiceCaptionEn);
     std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, Shown(curName).text, link);
     return MessageBoxA(window, text, caption, MB_YESNO | MB_ICONINFORMATION | MB_TOPMOST) == IDYES;
 }
 
-// An OK/Cancel box: OK goes on with the batch, Cancel stops it.
-AddResult SkipOrStop(HWND window, const char* captionText, const char* format, const char* name) {
+// An OK/Cancel box: OK goes on with the batch, Cancel stops it. A dry run shows no
+// box and goes on, as OK does.
+AddResult SkipOrStop(const AddRun& run, HWND window, const char* captionText, const char* format, const char* name) {
+    if (run.dryRun) return AddResult::NoNextPage;
     char caption[kBoxTextSize], text[kBoxTextSize];
     std::snprintf(caption, sizeof caption, "%s", captionText);
     std::snprintf(text, sizeof text, format, name);
@@ -73,14 +81,14 @@ AddResult SkipOrStop(HWND window, const char* captionText, const char* format, c
 }
 
 // The chosen next page's file cannot be read.
-AddResult NotFound(HWND window, const char* link) {
-    return SkipOrStop(window, Japanese() ? kNotFoundCaptionJa : kNotFoundCaptionEn,
+AddResult NotFound(const AddRun& run, HWND window, const char* link) {
+    return SkipOrStop(run, window, Japanese() ? kNotFoundCaptionJa : kNotFoundCaptionEn,
                       Japanese() ? kNotFoundTextJa : kNotFoundTextEn, link);
 }
 
 // No link was chosen: every one offered was declined, or none could be offered.
-AddResult NoneChosen(HWND window, const char* curName) {
-    return SkipOrStop(window, Japanese() ? kNoneChosenCaptionJa : kNoneChosenCaptionEn,
+AddResult NoneChosen(const AddRun& run, HWND window, const char* curName) {
+    return SkipOrStop(run, window, Japanese() ? kNoneChosenCaptionJa : kNoneChosenCaptionEn,
                       Japanese() ? kNoneChosenTextJa : kNoneChosenTextEn, Shown(curName).text);
 }
 
@@ -169,7 +177,7 @@ ResolvedPage ResolvePage(const char* page, const char (*links)[kValueSize], int 
                          const PageEncoding& encoding, const char* siteRoot) {
     ResolvedPage resolved;
     IdentifyFile(page, &resolved.self);
-    const std::string dir = DirPrefix(page, kLinkSeparators);
+    const std::string dir = FolderOf(page, kPathSeparators);
     const LinkBase base = BaseOfPage(dir.c_str(), facts.hasBase ? facts.base.c_str() : nullptr, siteRoot, encoding);
     for (int p = 0; p < n; ++p)
         resolved.rows.push_back(Resolve(links[p], facts.LabelOfRow(p), base, encoding, resolved.self));
@@ -412,7 +420,7 @@ int ChooseLink(AddRun& run, const ResolvedPage& page, HWND window, const char* c
         const int p = run.linkOrder[i];
         if (p >= n || !offered(p)) continue;
         WriteOffer(window, page.rows[static_cast<std::size_t>(p)].href);
-        if (AcceptsLink(window, curName, page.rows[static_cast<std::size_t>(p)].href)) {
+        if (AcceptsLink(run, window, curName, page.rows[static_cast<std::size_t>(p)].href)) {
             MoveToFront(run.linkOrder, i);
             return p;
         }
@@ -432,7 +440,18 @@ void WriteImageCount(HWND window, int m) {
     ConsoleWrite(window, text);
 }
 
-// The next page's images, and the rewrite that preloads them.
+// The sources a dry run would preload, as the next page writes them: "[a.jpg b.jpg] ".
+void WriteImageSources(HWND window, const char (*images)[kValueSize], int m) {
+    if (m <= 0) return;
+    ConsoleWrite(window, "[");
+    for (int k = 0; k < m; ++k) {
+        if (k > 0) ConsoleWrite(window, " ");
+        ConsoleWrite(window, images[k]);
+    }
+    ConsoleWrite(window, "] ");
+}
+
+// The next page's images, and the rewrite that preloads them (a dry run stops before it).
 AddResult PreloadNextPage(AddRun& run, RunStreams& streams, const char* page, const ResolvedLink& next, HWND window) {
     run.nextPath = next.target.path;
     run.linkDir = next.target.linkDir;
@@ -442,8 +461,10 @@ AddResult PreloadNextPage(AddRun& run, RunStreams& streams, const char* page, co
     // A next page that cannot be read is as good as missing (its failure is reported).
     if (m < 0) return AddResult::NoNextPage;
     WriteImageCount(window, m);
-    const std::string curDir = DirPrefix(page, kLinkSeparators);
+    if (run.dryRun) WriteImageSources(window, run.images, m);
     ReportMissingImages(run.nextPath.c_str(), next.href, run.images, m, run.nextEncoding, streams.failures);
+    if (run.dryRun) return AddResult::WouldRewrite;
+    const std::string curDir = FolderOf(page, kPathSeparators);
     return InsertPreload(streams, run.tempNames, page, curDir.c_str(),
                          PreloadSources{run.linkDir.c_str(), run.images, m, run.nextEncoding});
 }
@@ -495,9 +516,9 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const 
         WriteChosen(window, decision.link->href, WordsOf(decision.rule));
     } else {
         const int p = ChooseLink(run, resolved, window, curName.c_str(), ask);
-        if (p < 0) return NoneChosen(window, curName.c_str());
+        if (p < 0) return NoneChosen(run, window, curName.c_str());
         decision.link = &resolved.rows[static_cast<std::size_t>(p)];
     }
     const AddResult result = PreloadNextPage(run, streams, page, *decision.link, window);
-    return result == AddResult::NoNextPage ? NotFound(window, decision.link->href) : result;
+    return result == AddResult::NoNextPage ? NotFound(run, window, decision.link->href) : result;
 }

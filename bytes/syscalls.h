@@ -14,7 +14,8 @@
 
 enum class Access {
     Read,   // an existing file, for reading
-    Write,  // created, or emptied when it exists, for writing
+    Write,  // for writing, created when it is not there; never emptied by the open:
+            // Truncate empties it through the handle, once the handle is known good
     Sync,   // an existing file, opened only to flush it to disk (read-only files too,
             // where the system can flush them through a handle for reading)
 };
@@ -52,6 +53,8 @@ enum class LockResult {
     X(Read, read, "read", bool, (HANDLE file, void* buffer, DWORD size, DWORD* got))        \
     X(Write, write, "write", bool, (HANDLE file, const void* bytes, DWORD size, DWORD* written)) \
     X(Close, close, "close", bool, (HANDLE file))                                           \
+    /* empties a file open for writing; the next write goes to its start */                \
+    X(Truncate, truncate, "truncate", bool, (HANDLE file))                                  \
     /* the next read from byte `at` of the file */                                          \
     X(Seek, seek, "seek", bool, (HANDLE file, std::int64_t at))                             \
     /* everything written so far is on the disk */                                          \

@@ -1,11 +1,11 @@
-// File search, copy and delete with Windows meanings over POSIX.
+// Files opened, read, written, looked up, copied and deleted with Windows meanings
+// over POSIX.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@ namespace {
 
 struct Search {
     std::vector<std::string> names;
-    std::vector<bool> isDir;
+    std::vector<DWORD> attributes;
     std::size_t next = 0;
 };
 
@@ -26,46 +26,41 @@ struct Search {
 HANDLE FromDescriptor(int fd) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd)); }
 int Descriptor(HANDLE file) { return static_cast<int>(reinterpret_cast<std::intptr_t>(file)); }
 
-bool IsDirectory(const std::string& path) {
+// What a search lists of an entry: a folder, followed through a symbolic link, and
+// a symbolic link as a reparse point, as Windows lists its links.
+DWORD ListedAttributes(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    DWORD attributes = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0x80;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    return attributes;
 }
-
-bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
 void Fill(const Search& s, WIN32_FIND_DATAA* found) {
     const std::string& name = s.names[s.next];
     std::memset(found, 0, sizeof *found);
     std::strncpy(found->cFileName, name.c_str(), sizeof found->cFileName - 1);
-    found->dwFileAttributes = s.isDir[s.next] ? FILE_ATTRIBUTE_DIRECTORY : 0x80;
+    found->dwFileAttributes = s.attributes[s.next];
 }
 
-// The entries of dir whose names match `last` as Windows would match them. A name
-// that is there as given is that entry, "*" or "?" in it or not: Linux names may
-// hold them.
+// What a search of `last` in dir lists: "*" alone lists the folder's entries; any
+// other name is the one entry of that very name, or nothing. Ours reads no other
+// pattern and no other case of the letters: Linux names may hold "*" and "?", and
+// tell the cases apart.
 void Collect(const std::string& dir, const std::string& last, Search* s) {
-    const std::string prefix = dir.empty() ? "" : dir;
-    if (access((prefix + last).c_str(), F_OK) == 0) {
-        s->names.push_back(last);  // the exact name is stored as given
-    } else {
+    if (last == "*") {
         DIR* d = opendir(dir.empty() ? "." : dir.c_str());
         if (d == nullptr) return;
-        std::vector<std::string> found;
-        while (dirent* e = readdir(d)) {
-            const bool match = HasWildcard(last)
-                                   ? fnmatch(last.c_str(), e->d_name, FNM_CASEFOLD) == 0
-                                   : strcasecmp(last.c_str(), e->d_name) == 0;
-            if (match) found.push_back(e->d_name);
-        }
+        while (dirent* e = readdir(d)) s->names.push_back(e->d_name);
         closedir(d);
         // "." and ".." come first, as Windows lists them; the rest by name.
-        std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+        std::sort(s->names.begin(), s->names.end(), [](const std::string& a, const std::string& b) {
             const bool da = a == "." || a == "..", db = b == "." || b == "..";
             return da != db ? da : a < b;
         });
-        s->names = found;
+    } else if (access((dir + last).c_str(), F_OK) == 0) {
+        s->names.push_back(last);
     }
-    for (const std::string& name : s->names) s->isDir.push_back(IsDirectory(prefix + name));
+    for (const std::string& name : s->names) s->attributes.push_back(ListedAttributes(dir + name));
 }
 
 enum class KernelCopy { Done, Failed, Unsupported };
@@ -109,9 +104,11 @@ bool CopyThroughBuffer(int in, int out) {
 
 }  // namespace
 
+// The open never empties the file: the writer empties it through the handle
+// (SetEndOfFile) once it knows the handle is good.
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPVOID, DWORD disposition, DWORD, HANDLE) {
     int flags = O_CLOEXEC | ((access & GENERIC_WRITE) != 0 ? O_WRONLY : O_RDONLY);
-    if (disposition == CREATE_ALWAYS) flags |= O_CREAT | O_TRUNC;
+    if (disposition == OPEN_ALWAYS) flags |= O_CREAT;
     int fd;
     do {
         fd = open(path, flags, 0666);
@@ -124,6 +121,11 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPVOID, DWORD disposition, 
         return INVALID_HANDLE_VALUE;
     }
     return FromDescriptor(fd);
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+    const off_t at = lseek(Descriptor(file), 0, SEEK_CUR);
+    return at >= 0 && ftruncate(Descriptor(file), at) == 0 ? TRUE : FALSE;
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, DWORD* got, LPVOID) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "console.h"
 #include "driver.h"
 #include "fault_plan.h"
@@ -35,10 +36,11 @@ public:
     }
 };
 
-std::unique_ptr<ToolRun> StartTableTool() { return std::make_unique<TableTool>(); }
+std::unique_ptr<ToolRun> StartTableTool(const RunOptions&) { return std::make_unique<TableTool>(); }
 
 ToolProfile TestTool() {
     return ToolProfile{
+        .program = "testTool",
         .title = "testTool V1",
         .bannerWords = "TestTool V1",
         .startRun = StartTableTool,
@@ -46,6 +48,7 @@ ToolProfile TestTool() {
         .alreadyDoneJa = "%s JA",
         .alreadyDoneEn = "%s : already.",
         .alreadyDoneCounted = "already",
+        .folderSkipsNeverDone = false,
         .separators = "\\/",
         .logo = nullptr,
     };
@@ -73,7 +76,7 @@ protected:
 };
 
 TEST_F(DriverTest, NoFilesGivesBannerAndDone) {
-    EXPECT_EQ(Run("tool"), 0);
+    EXPECT_EQ(Run("tool"), 2);  // no page named: a usage error
     EXPECT_EQ(ui->log, Banner() + "\r\ndone.\r\n");  // nothing to count
     EXPECT_EQ(ui->windowTitle, "testTool V1");
     EXPECT_EQ(ui->windowStyle, 0x00CE0000u);
@@ -87,7 +90,8 @@ TEST_F(DriverTest, NoFilesGivesBannerAndDone) {
 
 TEST_F(DriverTest, DirectoryHeadersAndResultWords) {
     convertResults["C:\\a\\y.htm"] = PageOutcome::NotConverted;
-    EXPECT_EQ(Run(R"(tool top.htm C:\a\x.htm C:\a\y.htm C:\b\z.htm C:\A\w.htm C:\a\v.htm)"), 0);
+    // y.htm is not there: the run ends with 1.
+    EXPECT_EQ(Run(R"(tool top.htm C:\a\x.htm C:\a\y.htm C:\b\z.htm C:\A\w.htm C:\a\v.htm)"), 1);
     EXPECT_EQ(ui->log, Banner() +
                            "  top.htm : OK.\r\n"
                            "\r\nC:\\a\\ : \r\n  x.htm : OK.\r\n  y.htm (no convert)\r\n"
@@ -103,7 +107,7 @@ TEST_F(DriverTest, TheWindowShowsTheLog) {
     convertResults["b"] = PageOutcome::NotConverted;
     SetCommandLine("tool a b");
     LogConsole console;
-    EXPECT_EQ(RunBatch(TestTool(), console, nullptr, nullptr, SW_SHOWDEFAULT), 0);
+    EXPECT_EQ(RunBatch(TestTool(), console, nullptr, nullptr, SW_SHOWDEFAULT), 1);  // b is not there
     EXPECT_EQ(ConsoleOf(console.window), &console);
     auto trimmed = [](std::string s) { return s.erase(s.find_last_not_of(' ') + 1); };
     std::vector<std::string> lines;
@@ -117,14 +121,15 @@ TEST_F(DriverTest, TheWindowShowsTheLog) {
         EXPECT_EQ(trimmed(std::string(console.ring[console.top + i], kRowBytes)), lines[i]) << i;
 }
 
-// The log shows the stored name; the conversion gets the page as given, and its folder.
+// The log shows the stored name, on Linux the page's own; the conversion gets the page
+// as given, and its folder.
 TEST_F(DriverTest, StoredNamesAndThePageConverted) {
     ScratchDir dir;
-    WriteFile(dir / "index.htm", "x");
-    EXPECT_EQ(Run("tool " + (dir / "INDEX.HTM")), 0);
-    EXPECT_NE(ui->log.find("  index.htm : OK.\r\n"), std::string::npos) << ui->log;
+    WriteFile(dir / "Index.htm", "x");
+    EXPECT_EQ(Run("tool " + (dir / "Index.htm")), 0);
+    EXPECT_NE(ui->log.find("  Index.htm : OK.\r\n"), std::string::npos) << ui->log;
     ASSERT_EQ(converted.size(), 1u);
-    EXPECT_EQ(converted[0], dir / "INDEX.HTM");
+    EXPECT_EQ(converted[0], dir / "Index.htm");
     EXPECT_EQ(dirs[0], dir.path() + "/");
 }
 
@@ -146,13 +151,17 @@ TEST_F(DriverTest, NamesOfPagesThatAreNotThere) {
         {"d/sub/gone.htm", "  gone.htm (no convert)\r\n"},
         {"C:\\web\\Gone.HTM", "  Gone.HTM (no convert)\r\n"},
         {"d/", "   (no convert)\r\n"},
-        {dir / "INDEX.HTM", "  index.htm (no convert)\r\n"},
+        // One page exactly as given: no other case of its letters, no pattern.
+        {dir / "INDEX.HTM", "  INDEX.HTM (no convert)\r\n"},
+        {dir / "*.htm", "  *.htm (no convert)\r\n"},
+        {dir / "index.ht?", "  index.ht? (no convert)\r\n"},
     };
     for (const Case& c : cases) {
         SetUp();
         convertResults[c.arg] = PageOutcome::NotConverted;
-        EXPECT_EQ(Run("tool " + c.arg), 0);
+        EXPECT_EQ(Run("tool " + c.arg), 1);
         EXPECT_NE(ui->log.find("\r\n" + c.line), std::string::npos) << ui->log;
+        EXPECT_NE(ui->log.find("(1 not found)"), std::string::npos) << ui->log;
     }
 }
 
@@ -169,7 +178,7 @@ TEST_F(DriverTest, StopRule) {
     for (const Case& c : cases) {
         SetUp();
         convertResults["b"] = c.second;
-        EXPECT_EQ(Run("tool a b c"), 0);
+        EXPECT_EQ(Run("tool a b c"), 1);  // b is not there, and the batch may stop
         EXPECT_EQ(converted, c.converted) << c.closing;
         EXPECT_NE(ui->log.find("  a : OK.\r\n  b (no convert)\r\n"), std::string::npos);
         const std::string tail = std::string("\r\n\r\n") + c.closing;
@@ -180,7 +189,7 @@ TEST_F(DriverTest, StopRule) {
 TEST_F(DriverTest, SkipBoxOkGoesOnCancelEndsWithOne) {
     ScratchDir dir;
     WriteFile(dir / "Page.htm", "x");
-    const std::string page = dir / "page.htm";
+    const std::string page = dir / "Page.htm";
     alreadyDone[page] = true;
     ui->answers = {IDOK};
     EXPECT_EQ(Run("tool " + page + " next"), 0);
@@ -234,7 +243,7 @@ TEST_F(DriverTest, PathsAsLongAsTheSystemTakes) {
     const int code = Run("tool " + longName + "/a.htm " + deep + "b.htm " + nearDir + "/abcdefghij.htm ok.htm");
     ASSERT_EQ(chdir(cwd), 0);
     free(cwd);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1);
     EXPECT_EQ(converted, (std::vector<std::string>{nearDir + "/abcdefghij.htm", "ok.htm"}));
     for (const std::string& page : {longName + "/a.htm", deep + "b.htm"}) {
         const std::string name = page.substr(page.rfind('/') + 1);
@@ -293,6 +302,103 @@ TEST_F(DriverTest, RegistrationFailureEndsQuietly) {
     EXPECT_EQ(Run("tool a", tool), 0);
     EXPECT_EQ(second.log, "");
     EXPECT_EQ(second.windowTitle, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The order a file manager lists names in: digits by their value, letters in any case
+// alike; names alike but for that still in one order.
+TEST(NaturalOrder, AsAFileManagerListsNames) {
+    struct Case {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"p2.html", "p10.html"},     {"p9.html", "p10.html"},     {"p1.html", "p1a.html"},
+        {"a.html", "B.html"},        {"B.html", "c.html"},        {"index.html", "p1.html"},
+        {"p02.html", "p3.html"},     {"p02.html", "p2.html"},     {"P1.html", "p1.html"},
+        {"s2", "s10"},               {"s10", "Sub"},              {"img9x", "img10"},
+        {"2026-1-9.html", "2026-1-10.html"}, {"page.html", "page1.html"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(NaturalLess(c.before, c.after)) << c.before << " before " << c.after;
+        EXPECT_FALSE(NaturalLess(c.after, c.before)) << c.after << " after " << c.before;
+    }
+    EXPECT_FALSE(NaturalLess("p1.html", "p1.html"));
+}
+
+// Options stand anywhere before "--"; "-" alone and everything after "--" are names;
+// the first option the tools do not know is kept for the usage error.
+TEST(ReadCommandLine, OptionsOperandsAndTheFirstUnknownOption) {
+    struct Case {
+        ArgList args;
+        bool dryRun;
+        std::vector<std::string> operands;
+        std::string unknown;
+    } cases[] = {
+        {{"tool", "a.html", "site"}, false, {"a.html", "site"}, ""},
+        {{"tool", "-n", "a.html"}, true, {"a.html"}, ""},
+        {{"tool", "a.html", "--dry-run"}, true, {"a.html"}, ""},
+        {{"tool", "--", "-n", "--x"}, false, {"-n", "--x"}, ""},
+        {{"tool", "-", "a.html"}, false, {"-", "a.html"}, ""},
+        {{"tool", "-r", "a.html", "--dryrun"}, false, {"a.html"}, "-r"},
+        {{"tool", "-nr", "a.html"}, false, {"a.html"}, "-nr"},
+        {{"tool"}, false, {}, ""},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = ReadCommandLine(c.args);
+        EXPECT_EQ(line.options.dryRun, c.dryRun) << c.args.size();
+        EXPECT_EQ(line.operands, c.operands);
+        EXPECT_EQ(line.unknownOption, c.unknown);
+    }
+}
+
+// A folder's pages: its own in natural order, then each subfolder's; no hidden folder,
+// no link to a folder, no file but .html and .htm; a folder without pages stands as
+// itself, for the driver to report; every page knows the folder given as its site root.
+TEST(PagesOf, AFolderStandsForItsPages) {
+    ScratchDir dir;
+    for (const char* folder : {"site", "site/s2", "site/s2/t", "site/s10", "site/.git", "other", "empty"})
+        MakeDirectory(dir / folder);
+    for (const char* name : {"site/p10.html", "site/p2.html", "site/a.htm", "site/notes.txt", "site/UP.HTML",
+                             "site/s2/b.html", "site/s2/t/c.html", "site/s10/d.html", "site/.git/e.html",
+                             "other/f.html", "alone.html"})
+        WriteFile(dir / name, "x");
+    ASSERT_EQ(symlink((dir / "other").c_str(), (dir / "site/linked").c_str()), 0);
+    const std::string site = dir / "site/";
+    std::vector<std::string> paths, roots;
+    for (const GivenPage& page : PagesOf({dir / "alone.html", dir / "site", dir / "empty"})) {
+        paths.push_back(page.path);
+        roots.push_back(page.siteRoot);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{dir / "alone.html", site + "a.htm", site + "p2.html", site + "p10.html",
+                                               site + "s2/b.html", site + "s2/t/c.html", site + "s10/d.html",
+                                               dir / "empty"}));
+    EXPECT_EQ(roots, (std::vector<std::string>{"", site, site, site, site, site, site, dir / "empty/"}));
+}
+
+TEST_F(DriverTest, AnUnknownOptionTouchesNothing) {
+    EXPECT_EQ(Run("tool a -x b"), 2);
+    EXPECT_TRUE(converted.empty());
+    EXPECT_TRUE(ui->log.empty()) << ui->log;
+    EXPECT_TRUE(ui->windowTitle.empty());
+    EXPECT_TRUE(ui->boxes.empty());
+}
+
+// A dry run shows no box: its log says why a page is left, and that the others would
+// be converted; its count line says that nothing changed.
+TEST_F(DriverTest, ADryRunAsksNothing) {
+    ScratchDir dir;
+    WriteFile(dir / "set.htm", "x");
+    WriteFile(dir / "page.htm", "x");
+    alreadyDone[dir / "set.htm"] = true;
+    EXPECT_EQ(Run("tool -n " + (dir / "set.htm") + " " + (dir / "page.htm")), 0);
+    EXPECT_TRUE(ui->boxes.empty());
+    EXPECT_NE(ui->log.find("  set.htm (already) (no convert)\r\n  page.htm : would convert.\r\n"), std::string::npos)
+        << ui->log;
+    EXPECT_NE(ui->log.find("\r\nDry run (no page changed): 1 converted, 1 not converted (1 already).\r\n"),
+              std::string::npos) << ui->log;
 }
 
 }  // namespace
