@@ -306,6 +306,24 @@ else
 fi
 rm -f "$root/big.orig" "$root/big.added" "$dir/page.html" "$dir/addtov0.tmp"
 
+# ---- a named pipe among the pages: never opened, the batch goes on ----
+begin "a named pipe between two pages" pipe
+site
+mkfifo "$dir/pipe.html"
+printf '<body onLoad="preloadNext()">' >"$dir/ours.html"
+(cd "$dir" && timeout 20 "$del" pipe.html ours.html </dev/null >"$dir.out" 2>"$dir.log")
+rc=$?
+[[ $rc -ne 124 ]] || fail "the run waited on the pipe"
+sees "  pipe.html (no convert)"
+printed "Not a page, a named pipe or socket : pipe.html"
+sees "  ours.html : OK."
+(cd "$dir" && timeout 20 "$add" page.html pipe.html </dev/null >"$dir.out" 2>"$dir.log")
+[[ $? -ne 124 ]] || fail "the add tool waited on the pipe"
+sees "  page.html -> next.html (1 img)  : OK."
+sees "  pipe.html (no convert)"
+[[ -p $dir/pipe.html ]] || fail "the pipe was replaced"
+absent "$dir/addtov0.tmp"
+
 # ---- an argument is one page exactly as given: no other case, no pattern ----
 begin "arguments in another case and with * and ?" exact
 site

@@ -619,11 +619,11 @@ TEST_F(ConvertTest, EveryCopyLeftIsNamed) {
         std::string printed;
     } cases[] = {
         {SysCall::Truncate, 1, FaultPlan::Once, AddResult::WriteFailed, true, false,
-         "Cannot empty WR file : " + page + "\n"},
+         "    Cannot empty WR file : " + page + "\n"},
         {SysCall::Truncate, 1, FaultPlan::FromThenOn, AddResult::WriteFailed, true, true,
-         "Cannot empty WR file : " + page + "\nThe whole page " + page + " is kept in : " + copy + "\n"},
+         "    Cannot empty WR file : " + page + "\nThe whole page " + page + " is kept in : " + copy + "\n"},
         {SysCall::Delete, 1, FaultPlan::Once, AddResult::Rewritten, false, true,
-         "The page " + page + " as it was is left in : " + copy + " (the page is whole: it may be deleted)\n"},
+         "    The page " + page + " as it was is left in : " + copy + " (the page is whole: it may be deleted)\n"},
         {SysCall::Open, 2, FaultPlan::Once, AddResult::CannotReadCopy, true, false,
          "\nCannot open RD file : " + copy + "\n"},
         {SysCall::Copy, 1, FaultPlan::Once, AddResult::CannotCopy, true, false,

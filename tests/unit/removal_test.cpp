@@ -174,6 +174,10 @@ TEST_F(RemovalTest, OnlyOurCallGoes) {
         {"<body onload=\"go(); mypreloadNext()\">", "<body onload=\"go(); mypreloadNext()\">"},
         {"<body onload=\"go(); preloadNext(1)\">", "<body onload=\"go(); preloadNext(1)\">"},
         {"<body onload=\"preloadNext() x>y", "<body onload=\"preloadNext() x>y"},
+        {"<body onload=\"preloadNext(); " + std::string(70000, 'x') + "\">",
+         "<body onload=\"preloadNext(); " + std::string(70000, 'x') + "\">"},
+        {"<body onload=\"preloadNext(); " + std::string(60000, 'x') + "\">",
+         "<body onload=\"" + std::string(60000, 'x') + "\">"},
         // The page's own handler stays; the add tool's later in the tag goes.
         {"<body onload=\"init()\" onLoad=\"preloadNext()\">", "<body onload=\"init()\">"},
         {"<body onload=init()>\r\n<body onload=preloadNext()>", "<body onload=init()>\r\n<body>"},
