@@ -299,7 +299,8 @@ int RunBatch(const ToolProfile& tool, LogConsole& console, HINSTANCE instance, H
     std::size_t i = 0;
     for (; i < pages.size() && !stopped; ++i) {
         const char* batchNext = i + 1 < pages.size() ? pages[i + 1].path.c_str() : nullptr;
-        const Outcome outcome = ProcessFile(tool, *run, pages[i], batchNext, Place{static_cast<int>(i + 1), static_cast<int>(pages.size())}, counts);
+        const Place place{static_cast<int>(i + 1), static_cast<int>(pages.size())};
+        const Outcome outcome = ProcessFile(tool, *run, pages[i], batchNext, place, counts);
         if (outcome == Outcome::Cancelled) return kExitFailed;
         stopped = outcome == Outcome::Stop;
     }

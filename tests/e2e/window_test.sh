@@ -89,7 +89,8 @@ held=$work/held.html
 start_held() {
   local name=$1 tool=$2
   printf '%s' "${3:-}" >"$held"
-  start "$name" strace -f -qq -o /dev/null -e trace=openat -e inject=openat:signal=SIGSTOP:when=1 -P "$held" \
+  # (The sanitizer build's leak check cannot run under ptrace; every other check does.)
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 start "$name" strace -f -qq -o /dev/null -e trace=openat -e inject=openat:signal=SIGSTOP:when=1 -P "$held" \
     "$tool" "$held"
 }
 release() {
