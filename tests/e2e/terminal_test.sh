@@ -159,11 +159,15 @@ in_japanese() {
   help=$(iconv -f "$encoding" -t UTF-8 <"$work/raw") || fail "$locale: --help is not $encoding"
   # The log's words for a next page by the batch's order and for the last page, and the
   # count line, in the log and on standard output alike.
-  cp -r "$top/tests/fixtures/gallery" "$top/tests/fixtures/manual" .
-  (cd gallery && "$add" index.html slide01.html 2>"$work/raw" >"$work/out" </dev/null) || fail "$locale: gallery"
-  iconv -f "$encoding" -t UTF-8 <"$work/raw" | grep -qF "  [1/2] index.html -> slide01.html (指定順) (1 img)  : OK." ||
+  cp -r "$top/tests/fixtures/manual" .
+  mkdir pair
+  printf '<body><a href="c.html">c</a><a href="b.html">b</a><img src="a.gif">' >pair/a.html
+  printf '<body><a href="a.html">a</a><img src="b.gif">' >pair/b.html
+  touch pair/a.gif pair/b.gif pair/c.html
+  (cd pair && "$add" a.html b.html 2>"$work/raw" >"$work/out" </dev/null) || fail "$locale: a pair of pages"
+  iconv -f "$encoding" -t UTF-8 <"$work/raw" | grep -qF "  [1/2] a.html -> b.html (指定順) (1 img)  : OK." ||
     fail "$locale: the log of a page in the batch's order: $(iconv -f "$encoding" -t UTF-8 <"$work/raw")"
-  [[ $(iconv -f "$encoding" -t UTF-8 <"$work/out") == "変換 1 件、未変換 1 件 (次ページなし 1)。" ]] ||
+  [[ $(iconv -f "$encoding" -t UTF-8 <"$work/out") == "変換 2 件、未変換 0 件。" ]] ||
     fail "$locale: the count line on standard output: $(cat "$work/out")"
   (cd manual && "$add" usage.html changes.html 2>"$work/raw" >/dev/null </dev/null) || fail "$locale: manual"
   iconv -f "$encoding" -t UTF-8 <"$work/raw" | grep -qF "  [2/2] changes.html (最後のページ) (no convert)" ||
