@@ -161,7 +161,7 @@ done
 cp -r "$top/examples/photos" "$work/site"
 (cd "$work/site" && TOVARINE_UI=tty "$work/root/usr/bin/addTovarineLite" index.html </dev/null \
   >"$work/out" 2>"$work/log") || fail "the unpacked add tool ended with $?"
-grep -qF "index.html -> p1.html (2 imgs)  : OK." "$work/log" || fail "the unpacked add tool said: $(cat "$work/log")"
+grep -qF "index.html -> p1.html (contents) (2 imgs)  : OK." "$work/log" || fail "the unpacked add tool said: $(cat "$work/log")"
 grep -q 'preloadNext' "$work/site/index.html" || fail "the unpacked add tool wrote no preload block"
 
 # A page dropped on the remove tool's launcher: the desktop runs its entry with the
