@@ -127,7 +127,6 @@ void LinkFile(char* out, const char* link, const LeadBytes& lead) {
     *out = 0;
 }
 
-
 bool BrowserFileName(std::string* out, const char* link, const PageEncoding& encoding) {
     std::string utf8;
     if (BrowserPath(&utf8, link, encoding)) return NameOfUtf8(out, utf8);

@@ -2,8 +2,8 @@
 # Makes README's pictures from the real programs, so that they show what the programs
 # show: the add tool's window after a run over the small manual of the fixtures (no
 # question: its pages name their next page), photographed on a virtual display when its
-# log ends, and a run in a terminal over the sample photos, one question answered with
-# Enter, drawn as the terminal shows it.
+# log ends, and a run in a terminal over the sample photos (a question, should one come,
+# answered with Enter), drawn as the terminal shows it.
 # Usage: pictures.sh BUILD_DIR OUT_DIR   (writes OUT_DIR/window.png and OUT_DIR/terminal.png)
 set -euo pipefail
 build=$(realpath "$1") out=$2 top=$(realpath "$(dirname "$0")/..")

@@ -164,12 +164,14 @@ in_japanese() {
   printf '<body><a href="c.html">c</a><a href="b.html">b</a><img src="a.gif">' >pair/a.html
   printf '<body><a href="a.html">a</a><img src="b.gif">' >pair/b.html
   touch pair/a.gif pair/b.gif pair/c.html
-  (cd pair && "$add" a.html b.html 2>"$work/raw" >"$work/out" </dev/null) || fail "$locale: a pair of pages"
+  (cd pair && env -u TOVARINE_NEXT "$add" a.html b.html 2>"$work/raw" >"$work/out" </dev/null) ||
+    fail "$locale: a pair of pages"
   iconv -f "$encoding" -t UTF-8 <"$work/raw" | grep -qF "  [1/2] a.html -> b.html (指定順) (1 img)  : OK." ||
     fail "$locale: the log of a page in the batch's order: $(iconv -f "$encoding" -t UTF-8 <"$work/raw")"
   [[ $(iconv -f "$encoding" -t UTF-8 <"$work/out") == "変換 2 件、未変換 0 件。" ]] ||
     fail "$locale: the count line on standard output: $(cat "$work/out")"
-  (cd manual && "$add" usage.html changes.html 2>"$work/raw" >/dev/null </dev/null) || fail "$locale: manual"
+  (cd manual && env -u TOVARINE_NEXT "$add" usage.html changes.html 2>"$work/raw" >/dev/null </dev/null) ||
+    fail "$locale: manual"
   iconv -f "$encoding" -t UTF-8 <"$work/raw" | grep -qF "  [2/2] changes.html (最後のページ) (no convert)" ||
     fail "$locale: the log of the last page: $(iconv -f "$encoding" -t UTF-8 <"$work/raw")"
   [[ $help == "使い方: delTovarineLite [オプション]... ページまたはフォルダ..."$'\n'"各 HTML ページから Tovarine のプリロードスクリプトを取り除きます。"* &&
