@@ -190,7 +190,7 @@ run_wine() {
     caption=$(xdotool getwindowname "$box" 2>/dev/null) || continue
     [[ -f $shot-box.png ]] || import -window root "$shot-box.png" 2>/dev/null || true
     # (a box of a usage error comes before any window: there is no log to photograph)
-    main=$(main_window)
+    main=$(main_window || true)
     [[ -f $shot-log.png || -z $main ]] || import -window "$main" "$shot-log.png" 2>/dev/null || true
     echo "$caption" >>"$work/captions"
     if ((${#answers[@]} == 0)); then
