@@ -22,8 +22,11 @@ void DropCopy(FailureLines& failures, TempNames& names, const char* page, const 
         --names.Serial();
         return;
     }
-    failures.Report("The page %s as it was is left in : %s (the page is whole: it may be deleted)\n",
-                    Shown(page).text, Shown(tempPath).text);
+    failures.ReportWords("The page %s as it was is left in : %s (the page is whole: it may be deleted)",
+                         "\203y\201[\203W %s \202\314\214\263\202\314\202\334\202\334\202\314\216\312\202\265\202\252"
+                         "\216c\202\301\202\304\202\242\202\334\202\267 : %s (\203y\201[\203W\202\315\226\263\216\226\202\305"
+                         "\202\267\201B\215\355\217\234\202\265\202\304\202\251\202\334\202\242\202\334\202\271\202\361)",
+                         Shown(page).text, Shown(tempPath).text);
 }
 
 // Puts the page back from its copy; true when the page is whole again. When it is
@@ -41,8 +44,11 @@ bool PutBack(FailureLines& failures, TempNames& names, const char* page, const c
 // or named as no whole page.
 void DropFailedCopy(FailureLines& failures, const char* page, const char* tempPath) {
     if (!Exists(tempPath) || Sys().remove(tempPath)) return;
-    failures.Report("Part of the page %s is left in : %s (not the whole page: it may be deleted)\n",
-                    Shown(page).text, Shown(tempPath).text);
+    failures.ReportWords("Part of the page %s is left in : %s (not the whole page: it may be deleted)",
+                         "\203y\201[\203W %s \202\314\210\352\225\224\202\314\216\312\202\265\202\252\216c\202\301\202\304"
+                         "\202\242\202\334\202\267 : %s (\203y\201[\203W\221S\221\314\202\305\202\315\202\240\202\350\202\334"
+                         "\202\271\202\361\201B\215\355\217\234\202\265\202\304\202\251\202\334\202\242\202\334\202\271\202\361)",
+                         Shown(page).text, Shown(tempPath).text);
 }
 
 }  // namespace

@@ -86,7 +86,9 @@ int ByteWriter::Open(const char* path) {
         return -1;
     }
     if (!Sys().truncate(file_)) {
-        failures_.Report("Cannot empty WR file : %s\n", Shown(path).text);
+        failures_.ReportWords("Cannot empty WR file : %s",
+                              "WR \203t\203@\203C\203\213\202\360\213\363\202\311\202\305\202\253\202\334\202\271\202\361 : %s",
+                              Shown(path).text);
         Drop();
         return kNotEmptied;
     }

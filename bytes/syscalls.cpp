@@ -105,7 +105,7 @@ HANDLE CreateFileIn(const char* path, DWORD access, DWORD disposition, DWORD fla
     return CreateFileA(path, access, kShare, nullptr, disposition, flags, nullptr);
 }
 
-// Our layer has no devices under names of the folder's: every name opens as named.
+// Our layer opens only a file of the disk for reading or writing (win32.h).
 HANDLE OpenFileIn(const char* path, DWORD access, DWORD disposition) {
     return CreateFileIn(path, access, disposition, FILE_ATTRIBUTE_NORMAL);
 }
@@ -233,6 +233,28 @@ bool Identify(HANDLE file, FileIdentity* identity) {
     if (GetFileInformationByHandle(file, &info) == FALSE) return false;
     *identity = FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
     return true;
+}
+
+// Asked through a handle that asks for no access: it opens no device and waits on no
+// pipe (backup semantics let it open a folder too).
+FileKind Kind(const char* path) {
+    const HANDLE file = CreateFileIn(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (file == INVALID_HANDLE_VALUE) return FileKind::Unknown;
+    FileKind kind = FileKind::Other;
+    BY_HANDLE_FILE_INFORMATION info;
+    switch (GetFileType(file)) {
+        case FILE_TYPE_DISK:
+            if (GetFileInformationByHandle(file, &info) == FALSE)
+                kind = FileKind::Unknown;
+            else
+                kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Folder : FileKind::File;
+            break;
+        case FILE_TYPE_PIPE: kind = FileKind::Pipe; break;
+        case FILE_TYPE_CHAR: kind = FileKind::Device; break;
+        default: break;
+    }
+    CloseHandle(file);
+    return kind;
 }
 
 }  // namespace

@@ -36,6 +36,17 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// What a path names, told without opening the file for reading or writing (which
+// waits for ever on a named pipe, and may have effects on a device).
+enum class FileKind {
+    File,     // a file of the disk: the one kind a page can be
+    Folder,
+    Pipe,     // a named pipe (or, on Linux, a socket)
+    Device,
+    Other,
+    Unknown,  // nothing is there, or it cannot be reached: the open then says why
+};
+
 enum class LockResult {
     Taken,
     InUse,   // someone else holds the lock
@@ -72,7 +83,8 @@ enum class LockResult {
     X(Lock, lock, "lock", LockResult, (HANDLE file))                                        \
     X(Unlock, unlock, "unlock", bool, (HANDLE file))                                        \
     /* which file an open file is */                                                        \
-    X(Identify, identify, "identify", bool, (HANDLE file, FileIdentity* identity))
+    X(Identify, identify, "identify", bool, (HANDLE file, FileIdentity* identity))         \
+    X(Kind, kind, "kind", FileKind, (const char* path))
 
 // The kinds of call, in the order of the table.
 enum class SysCall {

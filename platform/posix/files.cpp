@@ -104,10 +104,18 @@ bool CopyThroughBuffer(int in, int out) {
 
 }  // namespace
 
-// The open never empties the file: the writer empties it through the handle
-// (SetEndOfFile) once it knows the handle is good.
+// The open never waits (O_NONBLOCK: opening a named pipe would wait for the other end;
+// a file of the disk reads and writes as ever), and never empties the file. For
+// reading or writing only a file of the disk is taken, known by its handle: a folder,
+// a pipe, a device or a socket opens on Linux but is no file to read or write. Access
+// 0 opens only the name (O_PATH), which every kind of file allows.
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPVOID, DWORD disposition, DWORD, HANDLE) {
-    int flags = O_CLOEXEC | ((access & GENERIC_WRITE) != 0 ? O_WRONLY : O_RDONLY);
+    const bool nameOnly = access == 0;
+    int flags = O_CLOEXEC;
+    if (nameOnly)
+        flags |= O_PATH;
+    else
+        flags |= O_NONBLOCK | ((access & GENERIC_WRITE) != 0 ? O_WRONLY : O_RDONLY);
     if (disposition == OPEN_ALWAYS) flags |= O_CREAT;
     int fd;
     do {
@@ -115,12 +123,20 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPVOID, DWORD disposition, 
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return INVALID_HANDLE_VALUE;
     struct stat st;
-    // A directory opens on Linux but is no file to read or write.
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (!nameOnly && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
     return FromDescriptor(fd);
+}
+
+DWORD GetFileType(HANDLE file) {
+    struct stat st;
+    if (fstat(Descriptor(file), &st) != 0) return FILE_TYPE_UNKNOWN;
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return FILE_TYPE_DISK;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FILE_TYPE_CHAR;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+    return FILE_TYPE_UNKNOWN;
 }
 
 BOOL SetEndOfFile(HANDLE file) {
@@ -195,7 +211,7 @@ DWORD GetFileAttributesA(LPCSTR path) {
 // Copies the bytes of a regular file. The destination is never a symbolic link
 // followed: a link planted under the destination name makes the copy fail.
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
-    const int in = open(from, O_RDONLY | O_CLOEXEC);
+    const int in = open(from, O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a pipe is refused, never waited for
     if (in < 0) return FALSE;
     struct stat st;
     if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -222,6 +238,7 @@ BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
     struct stat st;
     if (fstat(Descriptor(file), &st) != 0) return FALSE;
     const std::uint64_t device = st.st_dev, inode = st.st_ino;
+    info->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
     info->dwVolumeSerialNumber = static_cast<DWORD>(device ^ (device >> 32));
     info->nFileIndexHigh = static_cast<DWORD>(inode >> 32);
     info->nFileIndexLow = static_cast<DWORD>(inode);

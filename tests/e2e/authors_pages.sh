@@ -26,7 +26,7 @@ done
 grep -q "4 already removed" log || fail "the count line: $(tail -1 log)"
 
 for page in next-page-note.html hide-from-old-browsers.html; do
-  printf 'y\n' | "$add" "$page" >out 2>log || fail "add tool exit code $? on $page"
+  "$add" "$page" <<<y >out 2>log || fail "add tool exit code $? on $page"
   grep -q "Tovarine insert" "$page" || fail "$page: no block added"
   "$del" "$page" </dev/null >out 2>log || fail "remove tool exit code $? on $page"
   cmp -s "$page" "$here/$page" || fail "$page did not come back byte for byte"

@@ -44,7 +44,7 @@ printed() { grep -qF -- "$1" "$dir.out" || fail "standard output lacks «$1»"; 
 same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
 absent() { [[ ! -e $1 ]] || fail "$1 was left behind"; }
 
-page_with_link() { printf '<html><head></head>\r\n\r\n<body>\r\n<a href="next.html">next</a>\r\n</body></html>\r\n'; }
+page_with_link() { printf '<html><head></head>\r\n\r\n<body>\r\n<a href="next.html">more</a>\r\n</body></html>\r\n'; }
 next_page() { printf '<html><body><img src="a.gif"></body></html>\r\n'; }
 # A small site: page.html links only to next.html, so no box is shown for it.
 site() {
@@ -209,7 +209,7 @@ site
 rm "$dir/next.html"
 cp "$dir/page.html" "$dir/other.html"
 run "$add" "o\no\n" page.html other.html
-sees "Not found: next.html file."
+sees "No next page was chosen for page.html."
 [[ $(grep -c "(no convert)" "$dir.log") -eq 2 ]] || fail "OK did not go on to the next page"
 sees "done."
 run "$add" "c\n" page.html other.html
@@ -305,6 +305,24 @@ else
   same "$dir/addtov0.tmp" "$root/big.orig"
 fi
 rm -f "$root/big.orig" "$root/big.added" "$dir/page.html" "$dir/addtov0.tmp"
+
+# ---- a named pipe among the pages: never opened, the batch goes on ----
+begin "a named pipe between two pages" pipe
+site
+mkfifo "$dir/pipe.html"
+printf '<body onLoad="preloadNext()">' >"$dir/ours.html"
+(cd "$dir" && timeout 20 "$del" pipe.html ours.html </dev/null >"$dir.out" 2>"$dir.log")
+rc=$?
+[[ $rc -ne 124 ]] || fail "the run waited on the pipe"
+sees "  pipe.html (no convert)"
+printed "Not a page, a named pipe or socket : pipe.html"
+sees "  ours.html : OK."
+(cd "$dir" && timeout 20 "$add" page.html pipe.html </dev/null >"$dir.out" 2>"$dir.log")
+[[ $? -ne 124 ]] || fail "the add tool waited on the pipe"
+sees "  page.html -> next.html (1 img)  : OK."
+sees "  pipe.html (no convert)"
+[[ -p $dir/pipe.html ]] || fail "the pipe was replaced"
+absent "$dir/addtov0.tmp"
 
 # ---- an argument is one page exactly as given: no other case, no pattern ----
 begin "arguments in another case and with * and ?" exact

@@ -7,6 +7,8 @@
 set -uo pipefail
 add=$(realpath "$1") del=$(realpath "$2")
 export TOVARINE_UI=tty LC_ALL=C LANG=C
+# The sanitizer build's leak check cannot run under ptrace; every other check does.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 command -v strace >/dev/null || { echo "injected_faults.sh: strace is missing (sudo apt-get install strace)" >&2; exit 1; }
 root=$(mktemp -d "${TMPDIR:-/tmp}/tovarine-inject-XXXXXX")
 trap 'rm -rf "$root"' EXIT

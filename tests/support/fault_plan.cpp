@@ -126,6 +126,8 @@ bool Identify(HANDLE file, FileIdentity* identity) {
     return !Fails(SysCall::Identify) && Real().identify(file, identity);
 }
 
+FileKind Kind(const char* path) { return Fails(SysCall::Kind) ? FileKind::Unknown : Real().kind(path); }
+
 }  // namespace
 }  // namespace planned
 

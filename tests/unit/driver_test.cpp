@@ -165,6 +165,36 @@ TEST_F(DriverTest, NamesOfPagesThatAreNotThere) {
     }
 }
 
+// Only a file of the disk is a page: a named pipe, a socket or a device given as one
+// is left at once, never opened (a pipe's open would wait for a writer),
+// with a line that says what it is; the next page is done.
+TEST_F(DriverTest, NoFileOfTheDiskIsAPage) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe.html").c_str(), 0600), 0);
+    struct Case {
+        std::string arg;
+        const char* what;
+    } cases[] = {
+        {dir / "pipe.html", "a named pipe or socket"},
+        {"/dev/null", "a device"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::string printed;
+        {
+            StdoutCapture capture;
+            EXPECT_EQ(Run("tool " + c.arg + " next.html"), 1);  // a page not found
+            printed = capture.Take();
+        }
+        const std::string line = std::string("    Not a page, ") + c.what + " : " + c.arg;
+        EXPECT_EQ(printed, line + "\n" + "1 converted, 1 not converted (1 not found).\n");
+        // The log wraps the path at the window's edge.
+        EXPECT_NE(ui->log.find(std::string(" (no convert)\r\n    Not a page, ") + c.what + " : "), std::string::npos)
+            << ui->log;
+        EXPECT_EQ(converted, std::vector<std::string>{"next.html"});
+    }
+}
+
 TEST_F(DriverTest, StopRule) {
     struct Case {
         PageOutcome second;

@@ -289,6 +289,8 @@ std::set<SysCall> CallsThatWorked(const ScratchDir& dir) {
         note(SysCall::FindClose, Sys().findClose(search));
     }
 #endif
+    note(SysCall::Kind, Sys().kind(copy.c_str()) == FileKind::File &&
+                            Sys().kind((dir / kPhoto).c_str()) == FileKind::Folder);
     const DWORD attributes = Sys().attributes(copy.c_str());
     note(SysCall::Attributes, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0);
     note(SysCall::Delete, Sys().remove(copy.c_str()) && !FileExists(copy));
