@@ -72,7 +72,8 @@ for row in "${cases[@]}"; do
   before=$(tree "$work/site")
   read -ra args <<<"$arguments"
   rc=0
-  printf '%s\n' "$answers" | "${tool[$name]}" "${args[@]}" >"$work/out" 2>"$work/log" || rc=$?
+  # A here-string, not a pipe: a run that reads no answer must not fail the writer.
+  "${tool[$name]}" "${args[@]}" <<<"$answers" >"$work/out" 2>"$work/log" || rc=$?
   [[ $rc -eq $code ]] || fail "$name $arguments: exit code $rc, not $code"
   grep -qF -- "$holds" "$work/log" || fail "$name $arguments: standard error lacks «$holds»: $(cat "$work/log")"
   if [[ $code -eq 2 || $arguments == -n* || $arguments == --dry-run* ]]; then

@@ -40,7 +40,7 @@ run() {
   rc=$?
   sed -E -i 's/^  \[[0-9]+\/[0-9]+\] /  /' "$dir.log"
 }
-sees() { sed -E 's/^  \[[0-9]+\/[0-9]+\] /  /' "$dir.log" | grep -qF -- "$1" || fail "the log lacks «$1»"; }
+sees() { grep -qF -- "$1" <(sed -E 's/^  \[[0-9]+\/[0-9]+\] /  /' "$dir.log") || fail "the log lacks «$1»"; }
 printed() { grep -qF -- "$1" "$dir.out" || fail "standard output lacks «$1»"; }
 same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
 absent() { [[ ! -e $1 ]] || fail "$1 was left behind"; }

@@ -166,13 +166,13 @@ in_japanese() {
   touch pair/a.gif pair/b.gif pair/c.html
   (cd pair && env -u TOVARINE_NEXT "$add" a.html b.html 2>"$work/raw" >"$work/out" </dev/null) ||
     fail "$locale: a pair of pages"
-  iconv -f "$encoding" -t UTF-8 <"$work/raw" | grep -qF "  [1/2] a.html -> b.html (指定順) (1 img)  : OK." ||
+  grep -qF "  [1/2] a.html -> b.html (指定順) (1 img)  : OK." <(iconv -f "$encoding" -t UTF-8 <"$work/raw") ||
     fail "$locale: the log of a page in the batch's order: $(iconv -f "$encoding" -t UTF-8 <"$work/raw")"
   [[ $(iconv -f "$encoding" -t UTF-8 <"$work/out") == "変換 2 件、未変換 0 件。" ]] ||
     fail "$locale: the count line on standard output: $(cat "$work/out")"
   (cd manual && env -u TOVARINE_NEXT "$add" usage.html changes.html 2>"$work/raw" >/dev/null </dev/null) ||
     fail "$locale: manual"
-  iconv -f "$encoding" -t UTF-8 <"$work/raw" | grep -qF "  [2/2] changes.html (最後のページ) (no convert)" ||
+  grep -qF "  [2/2] changes.html (最後のページ) (no convert)" <(iconv -f "$encoding" -t UTF-8 <"$work/raw") ||
     fail "$locale: the log of the last page: $(iconv -f "$encoding" -t UTF-8 <"$work/raw")"
   [[ $help == "使い方: delTovarineLite [オプション]... ページまたはフォルダ..."$'\n'"各 HTML ページから Tovarine のプリロードスクリプトを取り除きます。"* &&
      $help == *"--version  バージョンを表示して終了"* && $help == *"終了コード"* ]] || fail "$locale: --help printed: $help"
