@@ -85,8 +85,9 @@ void ReadTag(TagBytes& in, const TagRule& rule, int* count) {
 // Reads the rule's tag, with its name ahead. A tag that runs to the end of the page
 // is none: it is looked ahead for first, so that no row takes anything of it.
 void ReadRuleTag(StartTag& tag, const TagRule& rule, int* count) {
-    if (tag.Name() != rule.tag) return;
-    for (int k = 0; k < rule.letters; ++k) tag.In().Advance();
+    const bool image = rule.tag == TagName::Img && tag.Name() == TagName::Image;  // a browser's img
+    if (tag.Name() != rule.tag && !image) return;
+    for (int k = image ? tag.NameLength() : rule.letters; k > 0; --k) tag.In().Advance();
     if (rule.blankAfterName && !IsAttributeBlank(tag.In().Peek())) return;
     if (tag.RunsToPageEnd()) return;
     TagBytes bytes(tag.In(), tag.Lead());
@@ -130,7 +131,7 @@ public:
     ProbePass(char (*links)[kValueSize], RelNextHrefs* relNext)
         : rule_(LinkRule(links)), links_(links != nullptr), relNext_(relNext) {}
     void Tag(StartTag& tag) {
-        if (tag.Name() == TagName::Body) {
+        if (tag.IsBodyElement()) {
             found_ = BodyTagHoldsOnload(tag);
             return;
         }

@@ -169,7 +169,7 @@ public:
     void Text(const unsigned char* bytes, int n) { copy_.out.PutFromReader(bytes, n); }
     void Comment(CommentToken& comment) { CopyComment(comment, copy_.out); }
     void Tag(StartTag& tag) {
-        if (tag.Name() != TagName::Body || tag.Start() < copy_.encoding.declarationEnd) return;
+        if (!tag.IsBodyElement() || tag.Start() < copy_.encoding.declarationEnd) return;
         static const unsigned char kLessThan = '<';
         const std::int64_t at = tag.In().Position();
         tag.TakeName([](const unsigned char*, int) {});

@@ -331,9 +331,6 @@ const KnownEncoding* ByteOrder(const unsigned char* bytes, int n) {
     return nullptr;
 }
 
-LeadBytes ShiftJisLeadBytes() { return LeadBytes{}.Add(0x81, 0x9F).Add(0xE0, 0xFC); }
-LeadBytes WideLeadBytes() { return LeadBytes{}.Add(0x81, 0xFE); }
-
 }  // namespace
 
 PageEncoding SystemEncoding() { return {"", GetACP(), false, true, 0}; }
@@ -363,11 +360,7 @@ PageOpen OpenPage(ByteReader& in, const char* path, PageEncoding* encoding) {
 
 LeadBytes LeadBytesOf(const PageEncoding& encoding) {
     if (!encoding.declared) return SystemLeadBytes();
-    switch (encoding.codePage) {
-        case 932: return ShiftJisLeadBytes();
-        case 936: case 949: case 950: case 54936: return WideLeadBytes();
-        default: return LeadBytes{};
-    }
+    return LeadBytesOfCodePage(encoding.codePage);
 }
 
 bool SameEncoding(const PageEncoding& a, const PageEncoding& b) { return a.codePage == b.codePage; }

@@ -47,12 +47,12 @@ bool TakeBodyName(ByteReader& in, Keep&& keep) {
 }
 
 // The end of a body tag as the removal and the remove tool's probe follow it a byte
-// at a time: under the quote rule (QuoteRule), or, inside raw text, where a browser
+// at a time: through the attribute states (TagStates), or, inside raw text, where a browser
 // reads no tag, at its first ">" or before its first "<", quotes or not, so that it
 // never reaches past the end of the raw text.
 class BodyTagEnd {
 public:
-    explicit BodyTagEnd(const LeadBytes& lead) : rule_(lead), pairs_(lead) {}
+    explicit BodyTagEnd(const LeadBytes&) {}
     explicit BodyTagEnd(const LeadBytes&&) = delete;
     static BodyTagEnd InRawText(const LeadBytes& lead) {
         BodyTagEnd tag(lead);
@@ -60,20 +60,16 @@ public:
         return tag;
     }
     // True when the peeked byte c ends the tag.
-    bool EndsAt(int c) const { return inRawText_ ? (c == '>' || c == '<') && !pairs_.Pending() : rule_.EndsAt(c); }
+    bool EndsAt(int c) const { return inRawText_ ? c == '>' || c == '<' : rule_.EndsAt(c); }
     // True while the bytes taken stand inside a quoted value.
     bool InQuotedValue() const { return !inRawText_ && rule_.InQuotedValue(); }
     // Call with each byte of the tag as it is taken.
     void Take(int c) {
-        if (inRawText_)
-            pairs_.IsSecond(c);
-        else
-            rule_.Take(c);
+        if (!inRawText_) rule_.Take(c);
     }
 
 private:
-    QuoteRule rule_;
-    PairToggle pairs_;
+    TagStates rule_;
     bool inRawText_ = false;
 };
 
@@ -89,7 +85,7 @@ void TakeUntilTagEnd(ByteReader& in, BodyTagEnd tag, Keep&& keep) {
 }
 
 // Takes a body tag whole, its name ahead: true when it holds ONLOAD, in any case,
-// anywhere after its name. A tag that runs to the end of the page is none.
+// anywhere after its name. A tag whose quoted value runs to the end of the page is none.
 inline bool BodyTagHoldsOnload(StartTag& tag) {
     tag.TakeName([](const unsigned char*, int) {});
     OnloadName onload(tag.Lead());
@@ -100,7 +96,7 @@ inline bool BodyTagHoldsOnload(StartTag& tag) {
         found = found || onload.Holds();
     }
     tag.Took();
-    if (bytes.RanToPageEnd()) return false;
+    if (bytes.QuoteRanToPageEnd()) return false;
     tag.In().Advance();  // its ">"
     return found;
 }

@@ -49,7 +49,8 @@ TEST(DirPrefix, BothToolsSeparators) {
 TEST(DirPrefix, SecondByteIsNoSeparator) {
     const LeadBytes shiftJis = LeadBytes{}.Add(0x81, 0x9F).Add(0xE0, 0xFC);
     EXPECT_EQ(DirPrefix("C:\\web\\\x95\\.htm", "\\", shiftJis), "C:\\web\\");
-    EXPECT_EQ(DirPrefix("d/\x95/x", "/", shiftJis), "d/");  // 0x95 0x2F: the slash is a second byte
+    EXPECT_EQ(DirPrefix("d/\x95\x5C/x", "/", shiftJis), "d/\x95\x5C/");
+    EXPECT_EQ(DirPrefix("d/\x95/x", "/", shiftJis), "d/\x95/");  // 0x2F ends no pair: the lead byte stands alone
 }
 
 // A file name is read in the names' encoding: on Linux the locale's, on Windows UTF-8
@@ -60,7 +61,8 @@ TEST(DirPrefix, FileNamesInTheNamesEncoding) {
     EXPECT_FALSE(NameLeadBytes().any);
 #else
     ASSERT_TRUE(UseAnsiCodePage(932));
-    EXPECT_EQ(DirPrefix("d/\x95/x", "/"), "d/");
+    EXPECT_EQ(DirPrefix("d\x95\\x", "\\"), "");
+    EXPECT_EQ(DirPrefix("d/\x95/x", "/"), "d/\x95/");
     UseAnsiCodePage(0);
     EXPECT_EQ(DirPrefix("d/\x95/x", "/"), "d/\x95/");
 #endif
