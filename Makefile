@@ -2,7 +2,7 @@
 # make test   set up, build, run every test
 # make check  build, then run the Linux unit and end-to-end tests only (the quick loop)
 # make demo   set up, build the two programs, run them on a copy of examples/
-# make fuzz   run each fuzz target of the sanitizer build for FUZZ_SECONDS
+# make fuzz   run the fuzz targets of the sanitizer build side by side for FUZZ_SECONDS (FUZZ_JOBS each)
 # make windows  cross-build addTovarineLite.exe and delTovarineLite.exe into build-windows/
 # make bench  time the tools on generated pages against their yardsticks (not a test)
 # make dist   the packages for users in dist/: the zip for Windows and the Debian package

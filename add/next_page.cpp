@@ -29,6 +29,7 @@ constexpr const char kNotFoundCaptionJa[] = "AddTovarine : \216Q\217\306\220\346
 constexpr const char kNotFoundTextJa[] =
     "\216\237\203y\201[\203W: %s \202\314\203t\203@\203C\203\213\202\252\214\251\202\302\202\251"
     "\202\350\202\334\202\271\202\361.";
+constexpr const char kWouldAskJa[] = "(\220q\202\313\202\334\202\267) ";
 constexpr const char kChoiceCaptionEn[] = "AddTovarine : next page select ";
 constexpr const char kChoiceTextEn[] = "Now setting: %s \r\nIs the next: %s ?";
 constexpr const char kNotFoundCaptionEn[] = "AddTovarine : next page referring error ";
@@ -43,8 +44,13 @@ void WriteOffer(HWND window, const char* link) {
     ConsoleWrite(window, " ");
 }
 
-// Box texts are formatted into their buffers and cut there when too long.
-bool AcceptsLink(HWND window, const char* curName, const char* link) {
+// Box texts are formatted into their buffers and cut there when too long. A dry run
+// shows no box: its log says the question would be asked, which no one answers.
+bool AcceptsLink(const AddRun& run, HWND window, const char* curName, const char* link) {
+    if (run.dryRun) {
+        ConsoleWrite(window, Japanese() ? kWouldAskJa : "(would ask) ");
+        return false;
+    }
     char caption[kBoxTextSize], text[kBoxTextSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kChoiceCaptionJa : kChoiceCaptionEn);
     std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, Shown(curName).text, link);
@@ -107,7 +113,7 @@ int ChooseLink(AddRun& run, const PageLinks& page, HWND window, const char* curN
         if (p >= page.n || !page.offered[p]) continue;
         WriteOffer(window, page.links[p]);
         *lastOffered = p;
-        if (AcceptsLink(window, curName, page.links[p])) {
+        if (AcceptsLink(run, window, curName, page.links[p])) {
             MoveToFront(run.linkOrder, i);
             return p;
         }
@@ -136,7 +142,9 @@ int InBatchLink(AddRun& run, RunStreams& streams, const char* page, const PageLi
     return -1;
 }
 
-AddResult NotFound(HWND window, const char* link) {
+// A dry run shows no box and goes on, as OK does.
+AddResult NotFound(const AddRun& run, HWND window, const char* link) {
+    if (run.dryRun) return AddResult::NoNextPage;
     char caption[kBoxTextSize], text[kBoxTextSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kNotFoundCaptionJa : kNotFoundCaptionEn);
     std::snprintf(text, sizeof text, Japanese() ? kNotFoundTextJa : kNotFoundTextEn, link);
@@ -155,6 +163,17 @@ void WriteImageCount(HWND window, int m) {
     char text[32];
     std::snprintf(text, sizeof text, m >= 2 ? "(%d imgs) " : "(%d img) ", m);
     ConsoleWrite(window, text);
+}
+
+// The sources a dry run would preload, as the next page writes them: "[a.jpg b.jpg] ".
+void WriteImageSources(HWND window, const char (*images)[kValueSize], int m) {
+    if (m <= 0) return;
+    ConsoleWrite(window, "[");
+    for (int k = 0; k < m; ++k) {
+        if (k > 0) ConsoleWrite(window, " ");
+        ConsoleWrite(window, images[k]);
+    }
+    ConsoleWrite(window, "] ");
 }
 
 }  // namespace
@@ -226,18 +245,20 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const 
     } else if (p >= 0) {
         FindLinkFile(&run.nextPath, &nextName, curDir.c_str(), nextLink, pageEncoding);
     }
-    if (nextName.empty()) return NotFound(window, nextLink);
+    if (nextName.empty()) return NotFound(run, window, nextLink);
 
     const int m = CollectImages(streams.sourceFile, run.nextPath.c_str(), run.images, &run.nextEncoding);
     // A next page that the scanners cannot read is as good as missing.
     if (m == kUnreadablePage) {
         ReportUnreadable(run.nextPath.c_str(), run.nextEncoding, "not read");
-        return NotFound(window, nextLink);
+        return NotFound(run, window, nextLink);
     }
     // A next page that cannot be read is as good as missing (its failure is reported).
-    if (m < 0) return NotFound(window, nextLink);
+    if (m < 0) return NotFound(run, window, nextLink);
     WriteImageCount(window, m);
+    if (run.dryRun) WriteImageSources(window, run.images, m);
     ReportMissingImages(run.nextPath.c_str(), nextLink, run.images, m, run.nextEncoding, streams.failures);
+    if (run.dryRun) return AddResult::WouldRewrite;
     return InsertPreload(streams, run.tempNames, page, curDir.c_str(),
                          PreloadSources{run.linkDir.c_str(), run.images, m, run.nextEncoding});
 }

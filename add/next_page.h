@@ -29,6 +29,10 @@ AddPage ProbeAddPage(ByteReader& in, const char* path);
 // What the add tool keeps over one run.
 struct AddRun {
     AddRun();
+    // A dry run asks nothing and writes nothing: it says which questions it would ask
+    // (taking No, as a run with no one to answer does), the images it would preload,
+    // and stops before the rewrite.
+    bool dryRun = false;
     // Link positions in the order they are offered, 0 to 63 at start; the accepted
     // one moves to the front, so that the next page of a series built alike offers it
     // first.
@@ -49,6 +53,7 @@ struct AddRun {
 // What became of a page, by the numbers the conversion has always given.
 enum class AddResult {
     Rewritten = 0,
+    WouldRewrite = 2,     // a dry run stopped before the rewrite
     Unchanged = 1,        // rewritten byte for byte as it was: no body tag outside comments
     CannotRead = -1,      // the page cannot be opened
     NoLinks = -2,

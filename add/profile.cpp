@@ -9,6 +9,8 @@ namespace {
 
 class AddToolRun : public ToolRun {
 public:
+    explicit AddToolRun(const RunOptions& options) { run_.dryRun = options.dryRun; }
+
     // The probe reads the links and the rel hrefs on its pass: the conversion that
     // follows takes them.
     ProbeVerdict Probe(PageAtHand& page) override {
@@ -30,7 +32,8 @@ public:
     // that the rewrite left as it was does not.
     PageResult Convert(PageAtHand& page) override {
         switch (ConvertPage(run_, page.streams, page.path, probed_, page.window, page.batchNext)) {
-            case AddResult::Rewritten: return PageOutcome::Converted;
+            case AddResult::Rewritten:
+            case AddResult::WouldRewrite: return PageOutcome::Converted;
             case AddResult::Unchanged: return {PageOutcome::NotConverted, NotConverted::Unchanged};
             case AddResult::CannotRead: return {PageOutcome::NotConverted, NotConverted::Failed};
             case AddResult::NoLinks:
@@ -45,11 +48,12 @@ private:
     AddPage probed_;  // what the probe of the page at hand found
 };
 
-std::unique_ptr<ToolRun> StartRun() { return std::make_unique<AddToolRun>(); }
+std::unique_ptr<ToolRun> StartRun(const RunOptions& options) { return std::make_unique<AddToolRun>(options); }
 
 }  // namespace
 
 const ToolProfile kAddTool = {
+    .program = "addTovarineLite",
     .title = "addTovarineLite V" TOVARINE_VERSION_TEXT,
     .bannerWords = "AddTovarineLite V" TOVARINE_VERSION_TEXT,
     .startRun = StartRun,
@@ -57,6 +61,7 @@ const ToolProfile kAddTool = {
     .alreadyDoneJa = "%s \202\315\203g\203o\203\212\203\223\220\335\222u\215\317\202\335\202\251\201A\202\334\202\275\202\315\220V\213K\220\335\222u\225s\211\302\202\305\202\267.",
     .alreadyDoneEn = "%s : Tovarine already set, or newly unavailable.",
     .alreadyDoneCounted = "already set",
+    .folderSkipsNeverDone = false,
     .separators = kLinkSeparators,
     .logo = &kAddLogo,
 };

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "command_line.h"
 #include "console.h"
 #include "encoding.h"
 #include "language.h"
@@ -23,10 +25,30 @@ constexpr int kEscape = 27;
 // What the per-file step produced.
 enum class Outcome { Done, Stop, Cancelled };
 
-// What the driver keeps over one run: the command line, the window, the tool's state,
-// the streams and the folder of the page before.
+// A text of the driver in both languages, the Japanese one in code page 932.
+struct Wording {
+    const char* en;
+    const char* ja;
+};
+const char* InLanguage(const Wording& wording) { return Japanese() ? wording.ja : wording.en; }
+
+constexpr Wording kUnknownOption{"Unknown option: %s", "\225s\226\276\202\310\203I\203v\203V\203\207\203\223: %s"};
+constexpr Wording kUsageLine{"Usage: %s [-n | --dry-run] [--] PAGE-OR-FOLDER...",
+                             "\216g\202\242\225\373: %s [-n | --dry-run] [--] "
+                             "\203y\201[\203W\202\334\202\275\202\315\203t\203H\203\213\203_..."};
+constexpr Wording kNoPagesInFolder{"No HTML pages in folder : %s",
+                                   "\203t\203H\203\213\203_\202\311 HTML "
+                                   "\203y\201[\203W\202\252\202\240\202\350\202\334\202\271\202\361 : %s"};
+constexpr Wording kWouldConvert{" : would convert.\r\n", " : \225\317\212\267\202\265\202\334\202\267.\r\n"};
+constexpr Wording kDryRunCounts{"Dry run (no page changed): ",
+                                "\216\216\215s (\203y\201[\203W\202\315\225\317\215X\202\265\202\304"
+                                "\202\242\202\334\202\271\202\361): "};
+
+// What the driver keeps over one run: its options and pages, the window, the tool's
+// state, the streams and the folder of the page before.
 struct BatchRun {
-    ArgList args;
+    RunOptions options;
+    std::vector<GivenPage> pages;
     HWND window = nullptr;
     std::unique_ptr<ToolRun> tool;
     RunStreams streams;
@@ -51,8 +73,16 @@ void WriteBanner(const ToolProfile& tool, HWND window) {
     ConsoleWrite(window, banner);
 }
 
-// Shows the "already done" box for a page the probe turned away; false on Cancel.
-bool ConfirmSkip(const ToolProfile& tool, HWND window, const char* storedName) {
+// Shows the "already done" box for a page the probe turned away; false on Cancel. A
+// dry run asks nothing: its log says why.
+bool ConfirmSkip(const ToolProfile& tool, const BatchRun& run, const char* storedName) {
+    const HWND window = run.window;
+    if (run.options.dryRun) {
+        ConsoleWrite(window, " (");
+        ConsoleWrite(window, tool.alreadyDoneCounted);
+        ConsoleWrite(window, ")");
+        return true;
+    }
     const char* format = Japanese() ? tool.alreadyDoneJa : tool.alreadyDoneEn;
     char text[kShownNameSize + 160];
     std::snprintf(text, sizeof text, format, Shown(storedName).text);
@@ -66,8 +96,30 @@ void WriteUnreadable(HWND window, const PageEncoding& encoding) {
     ConsoleWrite(window, " page");
 }
 
-Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, const char* batchNext,
+// An option the tools do not know: named, with the usage line, before any page is
+// touched.
+void ShowUsageError(const ToolProfile& tool, const std::string& option) {
+    char text[kShownNameSize + 256];
+    int n = std::snprintf(text, sizeof text, InLanguage(kUnknownOption), Shown(option.c_str()).text);
+    if (n < 0 || n >= static_cast<int>(sizeof text)) n = static_cast<int>(std::strlen(text));
+    std::snprintf(text + n, sizeof text - n, "\n");
+    n = static_cast<int>(std::strlen(text));
+    std::snprintf(text + n, sizeof text - n, InLanguage(kUsageLine), tool.program);
+    n = static_cast<int>(std::strlen(text));
+    std::snprintf(text + n, sizeof text - n, "\n");
+    ShowUsageText(text, tool.caption);
+}
+
+// A folder given that holds no page: said under its line, and counted as not found.
+void ReportFolderWithoutPages(BatchRun& run, const char* folder) {
+    char line[kShownNameSize + 128];
+    std::snprintf(line, sizeof line, InLanguage(kNoPagesInFolder), Shown(folder).text);
+    run.streams.failures.ReportLine(line);
+}
+
+Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const GivenPage& given, const char* batchNext,
                     BatchCounts& counts) {
+    const char* arg = given.path.c_str();
     const std::string prefix = DirPrefix(arg, tool.separators);
     if (prefix != run.previousDir) {
         run.previousDir = prefix;
@@ -85,9 +137,11 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, con
     PageLock lock;  // from the probe to the end of the rewrite
     PageLock::State lockState = PageLock::Held;
     PageResult result(PageOutcome::NotConverted);
-    PageAtHand page{arg, prefix.c_str(), run.streams, run.window, SystemEncoding(), batchNext};
+    PageAtHand page{arg, prefix.c_str(), run.streams, run.window, SystemEncoding(), batchNext, given.siteRoot.c_str()};
     const bool systemNamesIt = SystemNamesPath(arg);
-    if (!systemNamesIt) {
+    if (given.folderWithoutPages) {
+        ReportFolderWithoutPages(run, arg);
+    } else if (!systemNamesIt) {
         run.streams.failures.Report("Path too long for the system : %s\n", Shown(arg).text);
     } else if (!LockPageForRun(lock, arg, run.window, &lockState)) {
         // another run has the page, or it cannot be locked: left alone
@@ -100,7 +154,11 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, con
                 result.why = NotConverted::Encoding;
                 break;
             case ProbeVerdict::AlreadyDone:
-                if (!ConfirmSkip(tool, run.window, storedName.c_str())) return Outcome::Cancelled;
+                if (tool.folderSkipsNeverDone && !given.siteRoot.empty()) {
+                    result.why = NotConverted::NeverDone;
+                    break;
+                }
+                if (!ConfirmSkip(tool, run, storedName.c_str())) return Outcome::Cancelled;
                 result.why = NotConverted::AlreadyDone;
                 break;
             case ProbeVerdict::CannotRead: result.why = NotConverted::Failed; break;
@@ -108,7 +166,8 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, con
         }
     }
     const PageOutcome outcome = result.outcome;
-    ConsoleWrite(run.window, outcome == PageOutcome::Converted ? " : OK.\r\n" : " (no convert)\r\n");
+    const char* converted = run.options.dryRun ? InLanguage(kWouldConvert) : " : OK.\r\n";
+    ConsoleWrite(run.window, outcome == PageOutcome::Converted ? converted : " (no convert)\r\n");
     ConsoleWriteFailures(run.window, run.streams.failures);
     if (outcome == PageOutcome::Converted)
         counts.Converted();
@@ -117,10 +176,13 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const char* arg, con
     return outcome == PageOutcome::StopBatch ? Outcome::Stop : Outcome::Done;
 }
 
-// The batch's counts, in the log and on standard output.
-void WriteCounts(const ToolProfile& tool, HWND window, const BatchCounts& counts) {
-    char line[256];
-    counts.Line(line, sizeof line, tool.alreadyDoneCounted);
+// The batch's counts, in the log and on standard output; a dry run says that it
+// changed nothing.
+void WriteCounts(const ToolProfile& tool, const BatchRun& run, const BatchCounts& counts) {
+    const HWND window = run.window;
+    char line[384];
+    const int n = std::snprintf(line, sizeof line, "%s", run.options.dryRun ? InLanguage(kDryRunCounts) : "");
+    counts.Line(line + n, static_cast<int>(sizeof line) - n, tool.alreadyDoneCounted);
     std::printf("%s\n", line);
     ConsoleWrite(window, line);
     ConsoleWrite(window, "\r\n");
@@ -158,10 +220,16 @@ int RunBatch(const ToolProfile& tool, HINSTANCE instance, HINSTANCE previous, in
 }
 
 int RunBatch(const ToolProfile& tool, LogConsole& console, HINSTANCE instance, HINSTANCE previous, int show) {
+    const CommandLine line = ReadCommandLine(SplitCommandLine());
+    if (!line.unknownOption.empty()) {
+        ShowUsageError(tool, line.unknownOption);
+        return kExitUsage;
+    }
     const auto run = std::make_unique<BatchRun>();
-    run->tool = tool.startRun();
-    SplitCommandLine(run->args);
-    const ArgList& args = run->args;
+    run->options = line.options;
+    run->tool = tool.startRun(run->options);
+    run->pages = PagesOf(line.operands);
+    const std::vector<GivenPage>& pages = run->pages;
     if (previous == nullptr && !RegisterToolClass(tool, instance)) return 0;
     const HWND window = CreateWindowExA(0, tool.title, tool.title, kWindowStyle, CW_USEDEFAULT,
                                CW_USEDEFAULT, kWindowWidth, kWindowHeight, nullptr, nullptr,
@@ -176,19 +244,21 @@ int RunBatch(const ToolProfile& tool, LogConsole& console, HINSTANCE instance, H
 
     bool stopped = false;
     BatchCounts counts;
-    int i = 1;
-    for (; i < args.count && !stopped; ++i) {
-        Outcome outcome = ProcessFile(tool, *run, args.arg[i], i + 1 < args.count ? args.arg[i + 1] : nullptr, counts);
-        if (outcome == Outcome::Cancelled) return 1;
+    std::size_t i = 0;
+    for (; i < pages.size() && !stopped; ++i) {
+        const char* batchNext = i + 1 < pages.size() ? pages[i + 1].path.c_str() : nullptr;
+        const Outcome outcome = ProcessFile(tool, *run, pages[i], batchNext, counts);
+        if (outcome == Outcome::Cancelled) return kExitFailed;
         stopped = outcome == Outcome::Stop;
     }
-    if (i < args.count) counts.NotConverted(NotConverted::NotReached, args.count - i);
+    if (i < pages.size()) counts.NotConverted(NotConverted::NotReached, static_cast<int>(pages.size() - i));
 
     UpdateWindow(window);
     ConsoleWrite(window, "\r\n");
-    if (args.count > 1) WriteCounts(tool, window, counts);  // a run without pages has nothing to count
+    if (!pages.empty()) WriteCounts(tool, *run, counts);  // a run without pages has nothing to count
     Sleep(kClosingPauseMs);
     ConsoleWrite(window, stopped ? "canceled.\r\n" : "done.\r\n");
     ClosingWait(console);
-    return 0;
+    if (pages.empty()) return kExitUsage;
+    return stopped || counts.AnyFailed() ? kExitFailed : kExitDone;
 }

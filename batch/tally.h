@@ -5,6 +5,7 @@
 // Why a page was not converted.
 enum class NotConverted {
     AlreadyDone,  // the probe found it done already ("already set" / "already removed")
+    NeverDone,    // remove tool, a page of a folder given: it never held a block
     NoNextPage,   // add tool: no links, none accepted, or the next page's file not there
     NotFound,     // the page itself is not there (or is a folder, or the argument is empty)
     InUse,        // another run holds it
@@ -13,7 +14,7 @@ enum class NotConverted {
     Failed,       // it could not be read, locked, copied or written
     NotReached,   // the batch stopped before it
 };
-constexpr int kNotConvertedReasons = 8;
+constexpr int kNotConvertedReasons = 9;
 
 class BatchCounts {
 public:
@@ -22,6 +23,10 @@ public:
     // "683 converted, 2 not converted (1 already set, 1 no next page).": the reasons
     // that came, in a fixed order; alreadyDone names the first (the tool's own words).
     void Line(char* out, int size, const char* alreadyDone) const;
+    // True when a page was not converted for a failure (it was not there, or could not
+    // be read, locked or written, or the batch stopped before it), not because it
+    // needed nothing.
+    bool AnyFailed() const;
 
 private:
     int converted_ = 0;

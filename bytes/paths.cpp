@@ -10,56 +10,28 @@
 
 namespace {
 
-constexpr int kTakenBytes = 131070;      // bytes of the command line looked at
-constexpr int kLastArgStart = 130812;    // a new argument keeps 260 bytes of room
-
-// Takes each argument whole, byte for byte, within the limits of a split line: at most
-// kMaxArgs, none started past kLastArgStart, and one that does not fit ends the list.
-void TakeArguments(ArgList& out, int count, char* const* args) {
-    int pos = 0;
-    out.count = 0;
-    for (int i = 0; i < count && out.count < kMaxArgs && (i == 0 || pos < kLastArgStart); ++i) {
-        const int size = static_cast<int>(std::strlen(args[i])) + 1;
-        if (pos + size >= kArgTextSize) break;
-        std::memcpy(out.text + pos, args[i], static_cast<std::size_t>(size));
-        out.arg[out.count++] = out.text + pos;
-        pos += size;
-    }
-    if (out.count == 0) {  // a program name beyond all bounds: none
-        out.text[pos++] = 0;
-        out.arg[out.count++] = out.text;
-    }
-    out.text[pos] = 0;  // the table's last entry is an empty string
-    out.arg[out.count] = out.text + pos;
-}
-
-void SplitLine(ArgList& out) {
-    const std::string text = CommandLineText();
-    const unsigned char* line = reinterpret_cast<const unsigned char*>(text.c_str());
-    int pos = 0;
-    bool quoting = false;
+// Every blank outside quotes ends an argument; quotes switch quoting and are never
+// kept; both bytes of a double-byte character are kept as they are.
+ArgList SplitLine() {
+    const std::string line = CommandLineText();
     const LeadBytes names = NameLeadBytes();  // the command line holds names
     PairToggle pairs(names);
-    out.count = 1;
-    out.arg[0] = out.text;
-    for (int taken = 0; taken < kTakenBytes && line[taken] != 0; ++taken) {
-        const unsigned char c = line[taken];
+    ArgList out(1);
+    bool quoting = false;
+    for (const char ch : line) {
+        const unsigned char c = static_cast<unsigned char>(ch);
         if (pairs.InPair(c)) {
             // both bytes of a double-byte character are stored as they are
         } else if (c == '"') {
             quoting = !quoting;
             continue;
         } else if (!quoting && c == ' ') {
-            if (out.count == kMaxArgs || pos >= kLastArgStart) break;
-            out.text[pos++] = 0;
-            out.arg[out.count++] = out.text + pos;
+            out.emplace_back();
             continue;
         }
-        out.text[pos++] = static_cast<char>(c);
+        out.back() += ch;
     }
-    out.text[pos++] = 0;
-    out.text[pos] = 0;  // the table's last entry is an empty string
-    out.arg[out.count] = out.text + pos;
+    return out;
 }
 
 #ifdef _WIN32
@@ -75,12 +47,13 @@ const char* NamePart(const char* path) {
 
 }  // namespace
 
-void SplitCommandLine(ArgList& args) {
+ArgList SplitCommandLine() {
     int count = 0;
-    if (char** given = GetArgumentVector(&count))
-        TakeArguments(args, count, given);
-    else
-        SplitLine(args);
+    char** given = GetArgumentVector(&count);
+    if (given == nullptr) return SplitLine();
+    ArgList args(given, given + count);
+    if (args.empty()) args.emplace_back();  // no program name: an empty one
+    return args;
 }
 
 bool IdentifyFile(const char* path, FileIdentity* identity) {

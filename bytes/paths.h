@@ -2,12 +2,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "codepage.h"
 #include "syscalls.h"
-
-constexpr int kMaxArgs = 1024;          // argument 0 (the program) counted
-constexpr int kArgTextSize = 0x20000;
 
 // Directory separators of the system; the add tool also takes "/" and "\" in links.
 #ifdef _WIN32
@@ -17,22 +15,15 @@ constexpr const char kNativeSeparators[] = "/";
 #endif
 constexpr const char kLinkSeparators[] = "\\/";
 
-// The split command line: count arguments, each a NUL-ended string in text, then an
-// empty one (arg[count]). The pointers point into text: an ArgList is never copied.
-struct ArgList {
-    ArgList() = default;
-    ArgList(const ArgList&) = delete;
-    ArgList& operator=(const ArgList&) = delete;
-    int count = 0;
-    char text[kArgTextSize];
-    char* arg[kMaxArgs + 1];
-};
+// The split command line: argument 0 is the program, then every argument given, as
+// many as the system passed (no limit of ours below the system's).
+using ArgList = std::vector<std::string>;
 
-// Fills args: with the arguments as the system handed them over, each one whole,
-// where it hands them over one by one (Linux); else by splitting the process command
-// line (Windows: the wide one, in UTF-8, whose bytes from 0x80 on are never a quote
-// or a blank). Cannot fail.
-void SplitCommandLine(ArgList& args);
+// The arguments as the system handed them over, each one whole, where it hands them
+// over one by one (Linux); else by splitting the process command line (Windows: the
+// wide one, in UTF-8, whose bytes from 0x80 on are never a quote or a blank). Always
+// holds argument 0. Cannot fail.
+ArgList SplitCommandLine();
 
 // Paths are held whole (std::string), as long as the system takes them: no limit of
 // the tools' own stands below the system's (SystemNamesPath, syscalls.h).

@@ -59,6 +59,12 @@ public:
         tag.inRawText_ = true;
         return tag;
     }
+    // After the letters BODY: the rest of the tag's name comes first.
+    static BodyTagEnd AfterBodyLetters(const LeadBytes& lead) {
+        BodyTagEnd tag(lead);
+        tag.rule_ = TagStates::InName();
+        return tag;
+    }
     // True when the peeked byte c ends the tag.
     bool EndsAt(int c) const { return inRawText_ ? c == '>' || c == '<' : rule_.EndsAt(c); }
     // True while the bytes taken stand inside a quoted value.

@@ -11,7 +11,8 @@
 #include "streams.h"
 
 // The marker word, which the block's first line carries, and its first three
-// letters, by which the remove tool knows the block and the applets.
+// letters, by which a comment is first told as one that may open a block: the
+// remove tool then reads the rest of it.
 constexpr char kMarkerWord[] = "Tovarine";
 constexpr char kMarkerStart[] = {kMarkerWord[0], kMarkerWord[1], kMarkerWord[2], 0};
 

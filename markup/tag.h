@@ -18,7 +18,7 @@
 // The kinds of start tag that some scanner of the tools reads.
 enum class TagName {
     Body,     // a name that begins with BODY, as older add tools wrote into: the body
-              // element's own is BODY whole (TagNameRead::exact)
+              // element's own is BODY whole
     RawText,  // one of the raw-text elements' names, whole
     A,
     Area,
@@ -39,7 +39,7 @@ struct TagNameRead {
     TagName name = TagName::Other;
     int element = -1;  // for RawText: the element, as kRawTextElements lists it
     int length = 0;
-    bool exact = true;  // for Body: the name is BODY whole, no more
+    int whole = 0;  // the name's whole length, where the tag's attributes begin
 };
 
 // The names sorted whole, with their kinds.
@@ -92,7 +92,7 @@ public:
     static TagNameRead Sort(const unsigned char* held, int length) {
         const int initial = held[0] & 0xDF;
         if (initial < 'A' || initial > 'Z' || (kLengthsByInitial[initial - 'A'] >> std::min(length, 31) & 1) == 0)
-            return {TagName::Other, -1, length};
+            return {TagName::Other, -1, length, length};
         return SortFurther(held, length);
     }
 
@@ -111,17 +111,17 @@ private:
         // BODY and IMG are read as the beginnings of names; the others whole, against
         // the one or two of their initial and length.
         const int initial = held[0] & 0xDF;
-        if (initial == 'B' && length >= 4 && Begins(held, "BODY")) return {TagName::Body, -1, 4, length == 4};
-        if (initial == 'I' && length >= 3 && Begins(held, "IMG")) return {TagName::Img, -1, length};
-        if (initial < 'A' || initial > 'Z' || length > kRawTextLongest) return {TagName::Other, -1, length};
+        if (initial == 'B' && length >= 4 && Begins(held, "BODY")) return {TagName::Body, -1, 4, length};
+        if (initial == 'I' && length >= 3 && Begins(held, "IMG")) return {TagName::Img, -1, length, length};
+        if (initial < 'A' || initial > 'Z' || length > kRawTextLongest) return {TagName::Other, -1, length, length};
         const SortedNameCandidates& candidates = kSortedByInitialAndLength[initial - 'A'][length];
-        if (candidates.first == -1) return {TagName::Other, -1, length};  // most names
+        if (candidates.first == -1) return {TagName::Other, -1, length, length};  // most names
         if (Begins(held, kSortedNames[candidates.first].upper)) return Sorted(candidates.first, length);
         if (candidates.second != -1 && Begins(held, kSortedNames[candidates.second].upper))
             return Sorted(candidates.second, length);
-        return {TagName::Other, -1, length};
+        return {TagName::Other, -1, length, length};
     }
-    static TagNameRead Sorted(int i, int length) { return {kSortedNames[i].name, kSortedNames[i].element, length}; }
+    static TagNameRead Sorted(int i, int length) { return {kSortedNames[i].name, kSortedNames[i].element, length, length}; }
     // The held bytes begin with the letters, in any case (there are as many held).
     static bool Begins(const unsigned char* held, const char* upper) {
         for (int k = 0; upper[k] != 0; ++k)
@@ -206,6 +206,14 @@ void TakeTagName(ByteReader& in, Keep&& keep) {
 // that these states look at is ever the second byte of a pair (codepage.h).
 class TagStates {
 public:
+    TagStates() = default;
+    // Where the rest of the tag's name comes first: every byte up to a blank, "/" or
+    // ">" is the name's.
+    static TagStates InName() {
+        TagStates states;
+        states.state_ = State::TagName;
+        return states;
+    }
     // True when the byte c, about to be taken, ends the tag.
     bool EndsAt(int c) const { return c == '>' && !InQuotedValue(); }
     // True while the bytes taken stand inside a quoted value.
@@ -216,6 +224,10 @@ public:
     // Call with each byte of the tag as it is taken.
     void Take(int c) {
         switch (state_) {
+            case State::TagName:
+                if (IsTagBlank(c)) state_ = State::BeforeName;
+                else if (c == '/') state_ = State::SelfClosing;
+                return;
             case State::BeforeName: return BeforeName(c);
             case State::Name:
                 if (IsTagBlank(c)) state_ = State::AfterName;
@@ -253,7 +265,7 @@ public:
                 const void* close = std::memchr(bytes + k, quote, static_cast<std::size_t>(n - k));
                 if (close == nullptr) return n;
                 k = static_cast<int>(static_cast<const unsigned char*>(close) - bytes);
-            } else if (state_ == State::Name || state_ == State::Unquoted) {
+            } else if (state_ == State::Name || state_ == State::Unquoted || state_ == State::TagName) {
                 while (k < n && !kStops[bytes[k]]) ++k;  // the bytes that leave either as it is
                 if (k == n) return n;
             }
@@ -264,7 +276,18 @@ public:
     }
 
 private:
-    enum class State { BeforeName, Name, AfterName, BeforeValue, DoubleQuoted, SingleQuoted, Unquoted, AfterQuoted, SelfClosing };
+    enum class State {
+        TagName,
+        BeforeName,
+        Name,
+        AfterName,
+        BeforeValue,
+        DoubleQuoted,
+        SingleQuoted,
+        Unquoted,
+        AfterQuoted,
+        SelfClosing,
+    };
     void BeforeName(int c) {
         if (c == '/') state_ = State::SelfClosing;
         else if (!IsTagBlank(c)) state_ = State::Name;  // "=" too begins a name here
@@ -364,9 +387,10 @@ inline bool TagEndsWithPage(ByteReader& in) {
     return tag_detail::FollowToPageEnd(in, rule);
 }
 
-// ... true when, besides, a quoted value of it never closes: the end the remove tool
-// has always read.
-inline bool TagRunsToPageEnd(ByteReader& in, const LeadBytes&) {
-    TagStates rule;
+// With the rest of a body tag after the letters BODY ahead (the rest of its name
+// first): true when no ">" ends it and a quoted value of it never closes, the end the
+// remove tool has always read.
+inline bool BodyTagRunsToPageEnd(ByteReader& in) {
+    TagStates rule = TagStates::InName();
     return tag_detail::FollowToPageEnd(in, rule) && rule.InQuotedValue();
 }

@@ -107,10 +107,12 @@ public:
         : Token(in, lead, start), name_(name) {}
     TagName Name() const { return name_.name; }
     // The body element's own tag: its name is BODY whole.
-    bool IsBodyElement() const { return name_.name == TagName::Body && name_.exact; }
+    bool IsBodyElement() const { return name_.name == TagName::Body && name_.whole == 4; }
     int Element() const { return name_.element; }
     // How many bytes the name takes (see TagNameRead).
     int NameLength() const { return name_.length; }
+    // How many bytes the whole name takes, up to the tag's attributes.
+    int WholeNameLength() const { return name_.whole; }
     // Takes the name; keep gets its bytes. A reader that failed has none left.
     template <class Keep>
     void TakeName(Keep&& keep) {
@@ -434,11 +436,11 @@ void Start(ByteReader& in, const LeadBytes& lead, Step& step, Consumer& consumer
     // What the consumer read of the tag is read again, as the tag.
     if (in.Position() != at) in.Rewind(at);
     TagStates states;
-    bool ended = TakeTagInBlock(in, tag.NameLength(), consumer, states);
+    bool ended = TakeTagInBlock(in, tag.WholeNameLength(), consumer, states);
     if (!ended) {
         auto text = [&](const unsigned char* bytes, int n) { consumer.Text(bytes, n); };
         consumer.Text(&kLessThan, 1);
-        tag.TakeName(text);
+        TakeTagName(in, text);
         states = TagStates{};  // the look in the block followed some of the tag
         ended = TakeTagRest(in, states, text);
     }

@@ -17,6 +17,10 @@ inline void EchoLogText(const char*, int) {}
 inline char** GetArgumentVector(int*) { return nullptr; }
 // Standard output takes the tools' texts as they are held (see below).
 inline void PrintText(const char* text) { std::fputs(text, stdout); }
+// A program of the desktop has no standard error: a usage error is a box.
+inline void ShowUsageText(const char* text, const char* caption) {
+    MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONWARNING | MB_TOPMOST);
+}
 
 #else
 
@@ -155,6 +159,7 @@ struct BY_HANDLE_FILE_INFORMATION {
 #define OPEN_EXISTING 3
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 #define INVALID_HANDLE_VALUE ((HANDLE)(std::intptr_t)-1)
 #define LOCKFILE_FAIL_IMMEDIATELY 0x00000001u
@@ -254,6 +259,9 @@ void EchoLogText(const char* text, int count);
 // Prints a text held in the ANSI code page (the Japanese messages in code page 932) on
 // standard output, made fit for the terminal as the log's copy is.
 void PrintText(const char* text);
+// Prints a usage error (held as PrintText's texts are) on standard error; the caption
+// is for the box a desktop shows instead.
+void ShowUsageText(const char* text, const char* caption);
 // Where the system hands a program its arguments one by one, each as it was given:
 // their count and the list, ended by a null. Null where only the command line exists.
 char** GetArgumentVector(int* count);

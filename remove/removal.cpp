@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "console.h"
 #include "encoding.h"
@@ -10,6 +12,8 @@
 #include "body_tag.h"
 #include "comment_copy.h"
 #include "tag.h"
+#include "our_marks.h"
+#include "raw_text.h"
 #include "tokenizer.h"
 #include "streams.h"
 
@@ -17,19 +21,19 @@ namespace {
 
 // What one rewrite reads and writes, and what it has met so far on its page.
 struct PageState {
-    PageState(const CopyToRewrite& copy, const LeadBytes& lead) : in(copy.in), out(copy.out), lead(lead) {}
-    ByteReader& in;         // the copy
-    ByteWriter& out;        // the page
+    PageState(ByteReader& in, ByteWriter& out, const LeadBytes& lead) : in(in), out(out), lead(lead) {}
+    ByteReader& in;         // the copy (the page itself for the probe)
+    ByteWriter& out;        // the page (nowhere for the probe)
     const LeadBytes& lead;  // of the page's encoding
-    bool oursSeen = false;  // a preload block or a marker-word applet was dropped
-    bool changed = false;   // something was dropped
+    bool blockSeen = false;  // a preload block or a marker-word applet was dropped
+    bool changed = false;    // something of ours was dropped
 };
 
 // What a construct has taken since its "<", for writing it back unchanged.
 struct Taken {
     explicit Taken(ByteReader& in) : in(in) {}
     ByteReader& in;
-    char bytes[20];
+    char bytes[24];
     int count = 0;
     void Add(int c) { bytes[count++] = static_cast<char>(c); }
     int Last() const { return static_cast<unsigned char>(bytes[count - 1]); }
@@ -49,6 +53,12 @@ bool TakeIf(Taken& taken, Match matches) {
 
 bool TakeLetter(Taken& taken, char upper) {
     return TakeIf(taken, [upper](int c) { return IsLetter(c, upper); });
+}
+
+bool TakeMarkerWord(Taken& taken) {
+    for (const char* p = kMarkerWord; *p != 0; ++p)
+        if (!TakeLetter(taken, static_cast<char>(*p & 0xDF))) return false;
+    return true;
 }
 
 bool TakeByte(Taken& taken, int expected) {
@@ -80,16 +90,6 @@ void CopyRestFrom(PageState& page, std::int64_t start) {
     if (ReadAgainFrom(page, start)) CopyRest(page);
 }
 
-// Drops bytes up to the first of the stop bytes outside a double-byte pair.
-void SkipUntilAny(PageState& page, const char* stops, int count) {
-    ByteReader& in = page.in;
-    PairToggle pairs(page.lead);
-    for (int x = in.Peek(); x != -1; x = in.Peek()) {
-        if (!pairs.InPair(x) && std::memchr(stops, x, static_cast<std::size_t>(count)) != nullptr) break;
-        in.Advance();
-    }
-}
-
 // The add tool writes CR LF in front of a block unless what it wrote before ends in
 // a blank line. So a CR LF written just before the block, after at least two bytes of
 // the page that do not end in CR LF, is the add tool's, and goes. Where they end in CR
@@ -101,33 +101,39 @@ void TakeBackSeparator(ByteWriter& out) {
     if (separator && pageBytesBefore) out.TakeBack(2);
 }
 
-// Drops the rest of a preload block after its marker comment's opening, through the
-// first P, T, ">" and up to two line breaks after it.
-void DropPreloadBlock(std::int64_t start, const CommentOpening& opening, PageState& page) {
-    MarkedWindow<3> window(page.lead);
-    for (int c : {opening.c1, opening.c2, opening.c3}) window.Push(c);
-    if (!TakeThrough(page.in, window, "PT>", Drop)) return CopyRestFrom(page, start);
+// After a comment's "<!--" and the first bytes of a marker comment: drops the block
+// when it is ours, and up to two line breaks after it; true then. Otherwise the copy
+// goes back to byte `resume`, where it stood, and false is returned.
+bool DropPreloadBlock(std::int64_t resume, PageState& page) {
+    if (!TakeOurBlockRest(page.in, page.lead)) {
+        ReadAgainFrom(page, resume);
+        return false;
+    }
     for (int lineBreaks = 0; lineBreaks < 2; ++lineBreaks) {
         TakeIfNext(page.in, '\r');
         TakeIfNext(page.in, '\n');
     }
-    page.oursSeen = page.changed = true;
+    page.blockSeen = page.changed = true;
     TakeBackSeparator(page.out);
+    return true;
 }
 
-// Inside raw text, after "<" (at byte `start` of the copy) with "!" peeked: no
-// comment opens there, but a preload block still goes.
-void MarkerInRawText(std::int64_t start, PageState& page) {
-    Taken taken(page.in);
-    taken.Add('<');
-    if (!TakeMarkerOpening(page.in, [&taken](const unsigned char* byte, int) { taken.Add(*byte); }))
-        return taken.PutBack(page.out);
-    DropPreloadBlock(start, CommentOpening{' ', kMarkerStart[0], kMarkerStart[1], kMarkerStart[2]}, page);
+// Inside raw text that a browser without frames, plug-ins or scripts reads as markup,
+// after "<" with "!" peeked: no comment opens there, but a preload block of ours still
+// goes, where older conversions put it. False, the copy back at the "!", otherwise.
+bool MarkerInRawText(PageState& page) {
+    const std::int64_t resume = page.in.Position();
+    if (!TakeMarkerOpening(page.in, Drop)) {
+        ReadAgainFrom(page, resume);
+        return false;
+    }
+    return DropPreloadBlock(resume, page);
 }
 
-// After "<" with "a" peeked: drops <APPLET CODE="Tov...">...</APPLET> and one line
-// break; true when it took what follows. Any other tag is written back inside raw
-// text, and left unread at the top level, where it is a tag as any other.
+// After "<" with "a" peeked: drops <APPLET CODE="Tovarine...">...</APPLET> (the
+// marker word whole, in any case) and one line break; true when it took what
+// follows. Any other tag is written back inside raw text, and left unread at the top
+// level, where it is a tag as any other.
 bool AppletConstruct(std::int64_t start, PageState& page, bool inRawText) {
     Taken taken(page.in);
     taken.Add('<');
@@ -137,9 +143,7 @@ bool AppletConstruct(std::int64_t start, PageState& page, bool inRawText) {
         TakeLetter(taken, 'E') && TakeLetter(taken, 'T') && TakeByte(taken, ' ') &&
         TakeLetter(taken, 'C') && TakeLetter(taken, 'O') && TakeLetter(taken, 'D') &&
         TakeLetter(taken, 'E') && TakeByte(taken, '=') &&
-        TakeIf(taken, [](int c) { return c == '"' || c == '\''; }) &&
-        TakeLetter(taken, kMarkerStart[0]) && TakeLetter(taken, kMarkerStart[1] - 32) &&
-        TakeLetter(taken, kMarkerStart[2] - 32);
+        TakeIf(taken, [](int c) { return c == '"' || c == '\''; }) && TakeMarkerWord(taken);
     if (!opening) {
         if (!inRawText) {
             page.in.Rewind(start + 1);
@@ -159,7 +163,7 @@ bool AppletConstruct(std::int64_t start, PageState& page, bool inRawText) {
     }
     TakeIfNext(page.in, '\r');
     TakeIfNext(page.in, '\n');
-    page.oursSeen = page.changed = true;
+    page.blockSeen = page.changed = true;
     return true;
 }
 
@@ -168,92 +172,65 @@ void PutWindow(ByteWriter& out, const OnloadName& onload) {
         if (onload.Bytes()[k] != -1) out.Put(onload.Bytes()[k] & 0xFF);
 }
 
-// Where an attribute's removal stops, unless its value is quoted.
+// Where an unquoted value ends.
 bool EndsAttribute(int c) { return c == '>' || IsAttributeBlank(c); }
 
-void SkipToAttributeEnd(PageState& page) {
-    static constexpr char kEnds[] = {'>', ' ', '\r', '\n', '\t', 0x1A};
-    SkipUntilAny(page, kEnds, sizeof kEnds);
-}
-
-// How far what follows an onload name went as the value the add tool writes.
-struct OwnValue {
-    bool ours = false;       // "=", then preloadNext() (letters in any case), bare or
-                             // in a pair of like quotes, and nothing more
-    bool valueBegun = false; // "=" came right after the name and was taken
-    int quote = 0;           // the quote taken after "=" that has not closed yet
+// An onload attribute's value as the add tool writes it: "=" right after the name,
+// then the value, bare or in a pair of like quotes.
+struct OnloadValue {
+    bool read = false;  // "=" came, and the value ended: its closing quote came
+    int quote = 0;      // the quote it stands in, if any
+    std::string text;   // the value's bytes, without its quotes
 };
 
-OwnValue TakeOwnValue(Taken& taken) {
-    OwnValue value;
-    if (!TakeByte(taken, '=')) return value;
-    value.valueBegun = true;
-    if (TakeIf(taken, [](int c) { return c == '"' || c == '\''; })) value.quote = taken.Last();
-    for (const char* p = "PRELOADNEXT()"; *p != 0; ++p)
-        if (!(*p >= 'A' && *p <= 'Z' ? TakeLetter(taken, *p) : TakeByte(taken, *p))) return value;
-    if (value.quote == 0) {
-        value.ours = taken.in.Peek() == -1 || EndsAttribute(taken.in.Peek());
-    } else if (TakeByte(taken, value.quote)) {
-        value.quote = 0;
-        value.ours = true;
+// Takes what follows an onload name: its "=" and its value.
+OnloadValue TakeOnloadValue(PageState& page) {
+    ByteReader& in = page.in;
+    OnloadValue value;
+    if (in.Peek() != '=') return value;
+    in.Advance();
+    if (in.Peek() == '"' || in.Peek() == '\'') value.quote = in.Advance();
+    PairToggle pairs(page.lead);
+    for (int c = in.Peek(); c != -1; c = in.Peek()) {
+        const bool ends = value.quote != 0 ? c == value.quote : EndsAttribute(c);
+        if (!pairs.InPair(c) && ends) break;
+        value.text.push_back(static_cast<char>(in.Advance()));
     }
+    if (value.quote != 0 && in.Peek() != value.quote) return value;
+    if (value.quote != 0) in.Advance();
+    value.read = true;
     return value;
 }
 
-// Drops a quoted value through its closing quote. When that never comes, the value
-// goes only up to the next blank or ">", read again from just after the quote.
-void DropQuoted(int quote, PageState& page) {
-    ByteReader& in = page.in;
-    const std::int64_t start = in.Position();
-    PairToggle pairs(page.lead);
-    for (int c = in.Advance(); c != -1; c = in.Advance())
-        if (!pairs.InPair(c) && c == quote) return;
-    if (ReadAgainFrom(page, start)) SkipToAttributeEnd(page);
-}
-
-// Drops what is left of an onload attribute after what TakeOwnValue took: the rest
-// of its name, "=" and its value, up to the next blank or ">", a value in quotes
-// through its closing quote.
-void DropAttributeRest(OwnValue value, PageState& page) {
-    ByteReader& in = page.in;
-    if (!value.valueBegun) {
-        PairToggle pairs(page.lead);
-        for (int c = in.Peek(); c != -1 && (pairs.InPair(c) || (c != '=' && !EndsAttribute(c))); c = in.Peek())
-            in.Advance();
-        if (in.Peek() == '=') {
-            in.Advance();
-            const int c = in.Peek();
-            if (c == '"' || c == '\'') value.quote = in.Advance();
-        }
-    }
-    if (value.quote != 0)
-        DropQuoted(value.quote, page);
-    else
-        SkipToAttributeEnd(page);
+// Writes the attribute again with the author's statements only.
+void PutKeptOnload(const OnloadName& onload, const OnloadValue& value, const std::string& kept, ByteWriter& out) {
+    PutWindow(out, onload);
+    out.Put('=');
+    if (value.quote != 0) out.Put(value.quote);
+    out.PutString(kept.c_str());
+    if (value.quote != 0) out.Put(value.quote);
 }
 
 // With blank and ONLOAD in the window, nothing of them written yet. The attribute
-// goes when it is ours: its value is the add tool's, or, outside raw text, a preload
-// block or applet of ours came earlier in the page; then the rest of the tag is
-// copied and true is returned. Any other onload is written back as it stood, and
-// false is returned. Inside a quoted value an onload is the value's text, and stays:
-// but the add tool's own attribute, at the tag's end, which stands there when the
-// tag held a quote that closed nowhere before the add tool wrote its own quotes.
+// goes when its value is our call alone; our call among the author's statements goes
+// from it, and theirs stay. Then the rest of the tag is copied and true is returned.
+// Any other onload is written back as it stood, the copy goes back to just after its
+// name, and false is returned. Inside a quoted value an onload is the value's text,
+// and stays: but the add tool's own attribute, at the tag's end, which stands there
+// when the tag held a quote that closed nowhere before the add tool wrote its own
+// quotes.
 bool RemoveOnloadIfOurs(const OnloadName& onload, BodyTagEnd& tag, PageState& page, bool inRawText) {
-    const bool inQuotedValue = tag.InQuotedValue();
-    Taken taken(page.in);
-    const OwnValue value = TakeOwnValue(taken);
+    const std::int64_t afterName = page.in.Position();
+    const OnloadValue value = TakeOnloadValue(page);
+    const OnloadCall call = value.read ? FindOurCall(value.text, page.lead) : OnloadCall{};
     const bool atTagEnd = page.in.Peek() == '>' || page.in.Peek() == -1;
-    const bool goes = inQuotedValue ? value.ours && atTagEnd : value.ours || (!inRawText && page.oursSeen);
+    const bool goes = tag.InQuotedValue() ? call.kind == OnloadCall::Alone && atTagEnd : call.kind != OnloadCall::None;
     if (!goes) {
         PutWindow(page.out, onload);
-        taken.PutBack(page.out);
-        // No quote comes among them after an opening one: the tag's end reads them
-        // now as it would have then.
-        for (int i = 0; i < taken.count; ++i) tag.Take(static_cast<unsigned char>(taken.bytes[i]));
+        ReadAgainFrom(page, afterName);
         return false;
     }
-    if (!value.ours) DropAttributeRest(value, page);
+    if (call.kind == OnloadCall::AmongOthers) PutKeptOnload(onload, value, call.kept, page.out);
     page.changed = true;
     TakeUntilTagEnd(page.in, inRawText ? BodyTagEnd::InRawText(page.lead) : BodyTagEnd(page.lead), page.out);
     if (page.in.Peek() == '<') return true;  // ended inside raw text before it
@@ -270,11 +247,11 @@ void BodyConstruct(PageState& page, bool inRawText) {
     ByteReader& in = page.in;
     page.out.Put('<');
     if (!TakeBodyName(in, page.out)) return;
-    if (!inRawText && TagRunsToPageEnd(in, page.lead)) return CopyRest(page);
+    if (!inRawText && BodyTagRunsToPageEnd(in)) return CopyRest(page);
     // The window delays the output by seven characters. A byte is marked only when
     // the byte before it leads a pair, so a pair's second byte never hides a name.
     OnloadName onload(page.lead);
-    BodyTagEnd tag = inRawText ? BodyTagEnd::InRawText(page.lead) : BodyTagEnd(page.lead);
+    BodyTagEnd tag = inRawText ? BodyTagEnd::InRawText(page.lead) : BodyTagEnd::AfterBodyLetters(page.lead);
     for (;;) {
         if (onload.HoldsAfterBlank()) {
             if (RemoveOnloadIfOurs(onload, tag, page, inRawText)) return;
@@ -292,31 +269,38 @@ void BodyConstruct(PageState& page, bool inRawText) {
     }
 }
 
-// Inside raw text, after "<" with ch peeked: our blocks and applets go wherever they
-// stand, and an onload whose value is the add tool's.
+// Raw text that a browser without frames, plug-ins or scripts reads as markup, where
+// older conversions put blocks and onloads of ours. The rest (scripts, styles,
+// titles, textareas, xmp, plaintext) is text, run or shown as it stands: our marks
+// there are the author's text.
+bool HoldsFallbackMarkup(int element) {
+    const std::string_view name = kRawTextElements[element];
+    return name == "NOFRAMES" || name == "NOEMBED" || name == "NOSCRIPT" || name == "IFRAME" || name == "TEMPLATE";
+}
+
+// Inside such raw text, after "<" with ch peeked: our blocks and applets go wherever
+// they stand, and an onload that calls our function.
 bool OursInRawText(int ch, PageState& page) {
     const std::int64_t start = page.in.Position() - 1;  // where the "<" stood
-    if (ch == '!') {
-        MarkerInRawText(start, page);
-        return true;
-    }
+    if (ch == '!') return MarkerInRawText(page);
     if (ch >= 0 && IsLetter(ch, 'A')) return AppletConstruct(start, page, true);
     if (ch < 0 || !IsLetter(ch, 'B')) return false;
     BodyConstruct(page, true);
     return true;
 }
 
-// The removal as a consumer of the page's tokens: the page copied without what is ours.
+// The removal as a consumer of the page's tokens: the page copied without what is
+// ours. The probe runs it too, writing nowhere, up to the first thing of ours.
 class Removal : public TokenConsumer {
 public:
-    explicit Removal(PageState& page) : page_(page) {}
+    Removal(PageState& page, bool untilOurs) : page_(page), untilOurs_(untilOurs) {}
     void Text(const unsigned char* bytes, int n) { page_.out.PutFromReader(bytes, n); }
     void Comment(CommentToken& comment) {
-        if (!comment.IsMarker()) return CopyComment(comment, page_.out);
-        comment.Took();
-        DropPreloadBlock(comment.Start(), comment.Opening(), page_);
+        if (comment.IsMarker() && DropPreloadBlock(comment.In().Position(), page_)) return comment.Took();
+        CopyComment(comment, page_.out);
     }
     void Tag(StartTag& tag) {
+        if (tag.Name() == TagName::RawText) rawText_ = tag.Element();
         if (tag.Name() == TagName::Applet && AppletConstruct(tag.Start(), page_, false)) {
             tag.Took();
         } else if (tag.Name() == TagName::Body) {
@@ -324,66 +308,38 @@ public:
             tag.Took();
         }
     }
-    bool InRawText(int ch) { return OursInRawText(ch, page_); }
+    bool InRawText(int ch) { return HoldsFallbackMarkup(rawText_) && OursInRawText(ch, page_); }
+    bool Done() const { return untilOurs_ && page_.changed; }
 
 private:
     PageState& page_;
+    bool untilOurs_;
+    int rawText_ = 0;  // the raw-text element the tokenizer reads, when it reads one
 };
 
 // Copies the page without what is ours; true when something was dropped.
 bool RemoveFromPage(const CopyToRewrite& copy) {
     const LeadBytes lead = LeadBytesOf(copy.encoding);
-    PageState page(copy, lead);
+    PageState page(copy.in, copy.out, lead);
     MessagePacer pacer(copy.in);
-    Removal removal(page);
+    Removal removal(page, false);
     const BlockCopy spans(copy.in, copy.out);
     Tokenize(copy.in, lead, pacer, removal);
     return page.changed;
 }
 
-// The remove tool's probe as a consumer: the first body tag holding onload, and
-// whether a marker comment came before it. Our blocks and body tags are looked for
-// inside raw text as well, where older conversions put them.
-class InstalledProbe : public TokenConsumer {
-public:
-    InstalledProbe(ByteReader& in, const LeadBytes& lead) : in_(in), lead_(lead) {}
-    void Comment(CommentToken& comment) { markerSeen_ = markerSeen_ || comment.IsMarker(); }
-    void Tag(StartTag& tag) {
-        if (tag.Name() == TagName::Body) found_ = BodyTagHoldsOnload(tag);
-    }
-    bool InRawText(int ch) {
-        if (ch == '!') {
-            markerSeen_ = TakeMarkerOpening(in_, Drop) || markerSeen_;
-        } else if (ch >= 0 && IsLetter(ch, 'B')) {
-            found_ = BodyInRawTextHoldsOnload();
-        } else {
-            return false;
-        }
-        return true;
-    }
-    bool Done() const { return found_; }
-    PreloadProbe Finding() const {
-        if (!found_) return PreloadProbe::None;
-        return markerSeen_ ? PreloadProbe::OnloadAfterMarker : PreloadProbe::Onload;
-    }
-
-private:
-    // A body tag inside raw text, where the browser reads none: up to its first ">"
-    // or before its first "<", quotes or not.
-    bool BodyInRawTextHoldsOnload() {
-        if (!TakeBodyName(in_, Drop)) return false;
-        OnloadName onload(lead_);
-        bool found = false;
-        TakeUntilTagEnd(in_, BodyTagEnd::InRawText(lead_), [&](const unsigned char* byte, int) {
-            onload.Push(*byte);
-            found = found || onload.Holds();
-        });
-        return found;
-    }
-    ByteReader& in_;
-    const LeadBytes& lead_;
-    bool markerSeen_ = false, found_ = false;
-};
+// Reads the open page as the removal reads it, writing nothing, up to the first thing
+// of ours, so that the probe and the rewrite never disagree.
+PreloadProbe FindOurs(ByteReader& in, const LeadBytes& lead) {
+    FailureLines none;
+    ByteWriter nowhere(none);  // never opened: it takes every byte and writes none
+    PageState page(in, nowhere, lead);
+    MessagePacer pacer(in);
+    Removal removal(page, true);
+    Tokenize(in, lead, pacer, removal);
+    if (!page.changed) return PreloadProbe::None;
+    return page.blockSeen ? PreloadProbe::OurBlock : PreloadProbe::OurOnload;
+}
 
 }  // namespace
 
@@ -393,15 +349,12 @@ PreloadProbe ProbeInstalledPreload(ByteReader& in, const char* path, PageEncodin
         case PageOpen::CannotOpen: return PreloadProbe::CannotOpen;
         case PageOpen::Unreadable: return PreloadProbe::Unreadable;
     }
-    const LeadBytes lead = LeadBytesOf(*encoding);
-    MessagePacer pacer(in);
-    InstalledProbe probe(in, lead);
-    Tokenize(in, lead, pacer, probe);
+    const PreloadProbe finding = FindOurs(in, LeadBytesOf(*encoding));
     const bool readWhole = !in.Failed();
     in.Close();
     // What a page not read to its end holds past the failure is not known.
     if (!readWhole) return PreloadProbe::NotReadWhole;
-    return probe.Finding();
+    return finding;
 }
 
 RemoveResult RemovePreload(RunStreams& streams, TempNames& names, const char* page) {

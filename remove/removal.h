@@ -1,6 +1,6 @@
-// The remove tool's probe and its rewrite that takes the preload block, applet
-// elements named after the marker word and the onload attribute that the add tool
-// put on body tags out.
+// The remove tool's probe and its rewrite that takes out what the add tool wrote and
+// nothing else: its preload blocks, applet elements named after the marker word, and
+// its call in body tags' onload attributes.
 #pragma once
 
 #include "encoding.h"
@@ -12,11 +12,12 @@ enum class PreloadProbe {
     Unreadable = -2,          // in an encoding that no byte scanner reads (nothing printed)
     NotReadWhole = -3,        // opened, but a read of it failed (the message is printed)
     CannotOpen = -1,          // the page cannot be opened (the message is printed)
-    None = 0,                 // no body tag carries onload
-    Onload = 1,               // a body tag carries onload, no marker comment before it
-    OnloadAfterMarker = 123,  // a body tag carries onload after a marker comment
+    None = 0,         // nothing of ours: no block, applet or onload call the removal takes
+    OurOnload = 1,    // an onload that calls our function, before any block of ours
+    OurBlock = 123,   // a preload block or a marker-word applet of ours
 };
-// Reads the page through `in`; *encoding receives what its first block says.
+// Reads the page through `in` as the rewrite would, up to the first thing of ours;
+// *encoding receives what its first block says.
 PreloadProbe ProbeInstalledPreload(ByteReader& in, const char* path, PageEncoding* encoding);
 
 // What became of a page, by the numbers the removal has always given.

@@ -18,7 +18,7 @@ namespace {
 
 struct Search {
     std::vector<std::string> names;
-    std::vector<bool> isDir;
+    std::vector<DWORD> attributes;
     std::size_t next = 0;
 };
 
@@ -26,9 +26,13 @@ struct Search {
 HANDLE FromDescriptor(int fd) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd)); }
 int Descriptor(HANDLE file) { return static_cast<int>(reinterpret_cast<std::intptr_t>(file)); }
 
-bool IsDirectory(const std::string& path) {
+// What a search lists of an entry: a folder, followed through a symbolic link, and
+// a symbolic link as a reparse point, as Windows lists its links.
+DWORD ListedAttributes(const std::string& path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    DWORD attributes = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0x80;
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    return attributes;
 }
 
 bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
@@ -37,7 +41,7 @@ void Fill(const Search& s, WIN32_FIND_DATAA* found) {
     const std::string& name = s.names[s.next];
     std::memset(found, 0, sizeof *found);
     std::strncpy(found->cFileName, name.c_str(), sizeof found->cFileName - 1);
-    found->dwFileAttributes = s.isDir[s.next] ? FILE_ATTRIBUTE_DIRECTORY : 0x80;
+    found->dwFileAttributes = s.attributes[s.next];
 }
 
 // The entries of dir whose names match `last` as Windows would match them. A name
@@ -65,7 +69,7 @@ void Collect(const std::string& dir, const std::string& last, Search* s) {
         });
         s->names = found;
     }
-    for (const std::string& name : s->names) s->isDir.push_back(IsDirectory(prefix + name));
+    for (const std::string& name : s->names) s->attributes.push_back(ListedAttributes(prefix + name));
 }
 
 enum class KernelCopy { Done, Failed, Unsupported };

@@ -176,3 +176,8 @@ void PrintText(const char* text) {
     const std::string shown = ToTerminalText(text, static_cast<int>(std::strlen(text)));
     std::fputs(shown.c_str(), stdout);
 }
+
+void ShowUsageText(const char* text, const char*) {
+    const std::string shown = ToTerminalText(text, static_cast<int>(std::strlen(text)));
+    std::fputs(shown.c_str(), stderr);
+}

@@ -188,10 +188,10 @@ done
 [[ -n $(find "$dir/deep" -name page.html -execdir cmp -s {} "$dir/page.orig" \; -print) ]] ||
   fail "the page past PATH_MAX was changed"
 [[ -z $(ls -A "$dir/folder.html") ]] || fail "the directory got files"
-# A directory is no page: neither tool can open it, and neither asks about it.
-printed "Cannot open RD file : folder.html"
+# A folder stands for its pages: one with none is said so, and neither tool asks about it.
+printed "No HTML pages in folder : folder.html"
 run "$del" "" missing.html folder.html "" "$long1/page.html" "$long2/page.html" "$long3/page.html" "$deep"
-printed "Cannot open RD file : folder.html"
+printed "No HTML pages in folder : folder.html"
 sees "  missing.html (no convert)"
 sees "  folder.html (no convert)"
 [[ $(grep -c "^   (no convert)" "$dir.log") -eq 1 ]] || fail "the empty argument is not '(no convert)'"
@@ -218,16 +218,15 @@ sees "canceled."
 same "$dir/page.html" "$dir/page.orig"
 same "$dir/other.html" "$dir/page.orig"
 
-# ---- 1100 arguments: the first 1023 pages are handled, the rest is not read ----
-begin "1100 arguments" many
+# ---- 2,001 arguments: every page given is read ----
+begin "2001 arguments" many
 args=()
-for i in $(seq 1 1100); do printf '<body onLoad="preloadNext()">' >"$dir/p$i.html"; args+=("p$i.html"); done
+for i in $(seq 1 2001); do printf '<body onLoad="preloadNext()">' >"$dir/p$i.html"; args+=("p$i.html"); done
 run "$del" "" "${args[@]}"
-[[ $(grep -c ": OK." "$dir.log") -eq 1023 ]] || fail "not 1023 pages converted"
-sees "  p1023.html : OK."
-grep -q "p1024.html" "$dir.log" && fail "page 1024 was handled"
-[[ $(cat "$dir/p1023.html") == "<body>" ]] || fail "page 1023 not rewritten"
-for i in $(seq 1024 1100); do [[ $(cat "$dir/p$i.html") == '<body onLoad="preloadNext()">' ]] || fail "p$i.html changed"; done
+[[ $(grep -c ": OK." "$dir.log") -eq 2001 ]] || fail "not 2001 pages converted"
+sees "  p2001.html : OK."
+sees "2001 converted, 0 not converted."
+for i in 1 1023 1024 2001; do [[ $(cat "$dir/p$i.html") == "<body>" ]] || fail "p$i.html not rewritten"; done
 
 # ---- an empty page and a page of random bytes ----
 begin "empty page and random bytes" odd

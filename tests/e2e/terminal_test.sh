@@ -45,7 +45,9 @@ sed -i 's/p2.html/nothing.html/' photos/fresh.html
 same "add-end-of-input.stderr" "add tool at the end of input"
 
 # Cancel in the "not found" box stops the batch.
-"$add" photos/fresh.html photos/p1.html 2>"$work/log" >/dev/null <<<$'n\nc\n' || fail "add stopped exit code $?"
+code=0
+"$add" photos/fresh.html photos/p1.html 2>"$work/log" >/dev/null <<<$'n\nc\n' || code=$?
+[[ $code -eq 1 ]] || fail "add stopped exit code $code"
 same "add-stop.stderr" "add tool stopped by Cancel"
 
 # On a pipe an answer that is not understood is the end of input: No, or OK where OK
@@ -70,8 +72,11 @@ else
   echo "no terminal could be made: asking again at a terminal is not tried"
 fi
 
-# No pages at all: the terminal says how to give them, then the run ends as ever.
-"$add" 2>"$work/log" >"$work/out" </dev/null || fail "add without pages exit code $?"
+# No pages at all: the terminal says how to give them, then the run ends as ever, with
+# the exit code of a usage error.
+code=0
+"$add" 2>"$work/log" >"$work/out" </dev/null || code=$?
+[[ $code -eq 2 ]] || fail "add without pages exit code $code"
 [[ ! -s $work/out ]] || fail "add without pages wrote on standard output"
 same "no-pages.stderr" "add tool without pages"
 
@@ -91,8 +96,9 @@ for name in 'ab.html c' d.html; do
   grep -q preloadNext "$work/names/$name" && fail "«$name» was converted, though not given"
 done
 
-# --help, -h and --version alone print on standard output and end with 0; the version
-# is the one in the banner.
+# --help, -h and --version print on standard output and end with 0; the version is the
+# one in the banner. Each tool's help is its own: the remove tool's says nothing of how
+# the add tool chooses the next page.
 for tool in "$add" "$del"; do
   name=$(basename "$tool")
   for option in --help -h --version; do
@@ -100,10 +106,17 @@ for tool in "$add" "$del"; do
     [[ ! -s $work/err ]] || fail "$name $option wrote on standard error: $(cat "$work/err")"
     case $option in
       --version) [[ $out =~ ^$name\ ([0-9.]+[a-z]?)$ ]] && grep -q "V${BASH_REMATCH[1]}  " "$expected/add.stderr" ;;
-      *) [[ $out == "Usage: $name PAGE..."* && $out == *--version* ]] ;;
+      *) [[ $out == "Usage: $name [OPTION]... PAGE-OR-FOLDER..."* && $out == *--version* &&
+            $out == *--dry-run* && $out == *"Exit status: 0"* ]] ;;
     esac || fail "$name $option printed: $out"
   done
 done
+help=$("$del" --help)
+for word in TOVARINE_NEXT 'rel="next"' 'order of the series' 'asked about'; do
+  [[ $help != *"$word"* ]] || fail "delTovarineLite --help speaks of the add tool's choice: $word"
+done
+[[ $help == *"takes out the preload block"* ]] || fail "delTovarineLite --help does not say what it does: $help"
+[[ $("$add" p.html --help) == "Usage: addTovarineLite "* ]] || fail "--help after a page is not answered"
 
 # Under a Shift-JIS locale: names and texts whose second byte is 0x5C ("\"), and the
 # Japanese box. The locale is built in the scratch folder.
@@ -135,14 +148,14 @@ in_japanese() {
   "$add" photos/fresh.html photos/p1.html </dev/null 2>>"$work/raw" >/dev/null || code=$?
   "$add" photos/p1.html <<<$'maybe\n' 2>>"$work/raw" >/dev/null || code=$?
   "$add" photos/p1.html <<<$'c\n' 2>>"$work/raw" >/dev/null && code=99 || [[ $? -eq 1 ]] || code=98
-  "$add" </dev/null 2>>"$work/raw" >/dev/null || code=$?
+  "$add" </dev/null 2>>"$work/raw" >/dev/null && code=97 || [[ $? -eq 2 ]] || code=96
   [[ $code -eq 0 ]] || fail "$locale: add exit code $code"
   iconv -f "$encoding" -t UTF-8 <"$work/raw" >"$work/log" || fail "$locale: the terminal's text is not $encoding"
   same ja/terminal.stderr "the terminal under $locale"
   "$del" --help >"$work/raw" 2>&1 || fail "$locale: --help exit code $?"
   help=$(iconv -f "$encoding" -t UTF-8 <"$work/raw") || fail "$locale: --help is not $encoding"
-  [[ $help == "使い方: delTovarineLite ページ..."$'\n'"各 HTML ページから Tovarine のプリロードスクリプトを取り除きます。"* &&
-     $help == *"--version  バージョンを表示して終了" ]] || fail "$locale: --help printed: $help"
+  [[ $help == "使い方: delTovarineLite [オプション]... ページまたはフォルダ..."$'\n'"各 HTML ページから Tovarine のプリロードスクリプトを取り除きます。"* &&
+     $help == *"--version  バージョンを表示して終了"* && $help == *"終了コード"* ]] || fail "$locale: --help printed: $help"
   cd "$work" && unset LOCPATH && export LANG=C.UTF-8
 }
 if localedef -c -i ja_JP -f UTF-8 "$work/ja_JP.UTF-8" >/dev/null 2>&1 && [[ -d $work/ja_JP.SJIS ]]; then

@@ -154,14 +154,14 @@ grep -qF "[T] pushed." "$work/escape.log" && fail "the closing wait went on afte
 
 # --- The close button ends the closing wait and does not close the window ---
 # (The remove tool reads the held page for its onload, then copies it, which it cannot:
-# a pipe is no page. So no box comes.)
+# a pipe is no page. So no box comes, and the run ends with 1, a page not written.)
 start close "$remove_tool" "$held"
 window=$(await_window "delTovarineLite V$version_text") || fail "no remove window"
 if [[ -n ${window:-} ]]; then
   "$x_close_window" "$window"
   xdotool windowfocus --sync "$window" key t
   release close '<body onload="preloadNext()">' || fail "the remove tool did not read the held page"
-  finish; [[ $rc == 0 ]] || fail "close: exit code is not 0"
+  finish; [[ $rc == 1 ]] || fail "close: exit code is not 1"
   grep -qF "done." "$work/close.log" || fail "close: no closing line"
   grep -qF "[T] pushed." "$work/close.log" && fail "the closing wait went on after the close button"
 fi

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -135,4 +137,34 @@ int OpenDescriptors() {
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     return s;
+}
+
+std::string WithFragments(const std::string& input) {
+    static const char* const kFragments[] = {
+        "<!-- Tovarine insert -->", "<!-- Tov", "<!-- Tovarine", "<!--Tovarine",
+        "<!-- Tovah: hide from old browsers\n", "<!-- Tovarine Lite: next page below -->",
+        "<script language=\"Javascript\">", "<script>", "</script>", "pt>", "function preloadNext()  {",
+        "// -->", "-->", "\r\n", "<applet code=\"Tov", "<applet code=\"Tovarine", "</applet>",
+        "<body onload=\"init()\">", "<body onLoad=\"preloadNext()\">", " onload=", "preloadNext()",
+        "; startShow()", "<xmp>", "</xmp>", "<textarea>", "<noframes>",
+    };
+    static const unsigned char kStandIns[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x0B,
+                                              0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16,
+                                              0x17, 0x18, 0x19, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F};
+    static_assert(std::size(kFragments) == std::size(kStandIns));
+    std::string page;
+    for (const char c : input) {
+        const unsigned char* standIn = std::find(std::begin(kStandIns), std::end(kStandIns), c);
+        if (standIn == std::end(kStandIns))
+            page += c;
+        else
+            page += kFragments[standIn - kStandIns];
+    }
+    return page;
+}
+
+bool MayHoldOurs(const std::string& page) {
+    const std::string lower = Lower(page);
+    return lower.find("preloadnext") != std::string::npos || lower.find("<applet code=\"tovarine") != std::string::npos ||
+           lower.find("<applet code='tovarine") != std::string::npos;
 }

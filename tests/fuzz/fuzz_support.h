@@ -17,6 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 // even for none. The bytes after it are returned.
 std::string StartRun(const std::uint8_t* data, std::size_t size);
 
+// The page with each control byte that no page needs (0x01 to 0x08, 0x0B, 0x0E to
+// 0x19, 0x1B to 0x1F) standing for a fragment of the add tool's marks or of the
+// comments, scripts, applets and onloads of authors that begin like them, so that the
+// fuzzer puts such fragments together as it puts bytes together.
+std::string WithFragments(const std::string& input);
+
+// The page holds something the remove tool may take for the add tool's: our call
+// (preloadnext, in any case) or an applet named with the marker word. A page
+// without either holds none of our blocks.
+bool MayHoldOurs(const std::string& page);
+
 // Path of a file in this process's scratch folder (on tmpfs where there is one);
 // the folder is made once and removed at exit.
 std::string ScratchPath(const char* name);

@@ -3,8 +3,10 @@
 // front of each body tag outside comments, raw text, scripts (escaped or not) and other
 // tags (their names and quoted values), and the attribute before the ">" that ends the
 // tag; nothing after a tag that the page's end cuts short. No byte that the tags'
-// states look at is ever the second byte of a pair, so the model reads no pairs. Then the remove tool's rewrite must give every
-// qualifying page back, and leave a page with an onload of its own as it is.
+// states look at is ever the second byte of a pair, so the model reads no pairs. The
+// pages hold fragments of our marks and of authors' comments that begin like them.
+// Then the remove tool's rewrite must give every qualifying page back, and leave a
+// page with none of our blocks as it is.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -240,23 +242,19 @@ std::string Model(const std::string& page, const std::string& before, int declar
     return out.substr(before.size());
 }
 
-// Pages the removal changes beyond the block: with a marker comment, an applet, the
-// add tool's onload value (it goes also from raw text), or a body tag with an onload
-// of its own, do not qualify; nor pages the probe cannot read, which the tool never
-// converts.
+// Pages the removal may change beyond the block (with our call or an applet of ours),
+// or a body tag with an onload of its own, which the add tool leaves, do not
+// qualify; nor pages the probe cannot read, which the tool never converts.
 bool Qualifies(const std::string& page, const char* path) {
     PageEncoding encoding;
-    return page.find("<!-- Tov") == std::string::npos &&
-           Lower(page).find("<applet code=") == std::string::npos &&
-           Lower(page).find("preloadnext()") == std::string::npos &&
-           ProbeBodyOnload(Streams().rdFile, path, &encoding) == OnloadProbe::None;
+    return !MayHoldOurs(page) && ProbeBodyOnload(Streams().rdFile, path, &encoding) == OnloadProbe::None;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const SameOpenFiles openFiles;
-    const std::string page = StartRun(data, size);
+    const std::string page = WithFragments(StartRun(data, size));
     const std::string path = WriteScratch("page.html", page);
     static char images[3][kValueSize];
     std::strcpy(images[0], "a.gif");
@@ -280,17 +278,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(access(ScratchPath("addtov0.tmp").c_str(), F_OK) != 0, "the temporary copy is gone");
 
     const std::string original = WriteScratch("original.html", page);
-    if (!Qualifies(page, original.c_str())) {
-        const bool ownHandler = page.find("<!-- Tov") == std::string::npos &&
-                                Lower(page).find("<applet code=") == std::string::npos &&
-                                Lower(page).find("preloadnext()") == std::string::npos;
-        if (ownHandler) {
-            Require(RemovePreload(Streams(), RemoveNames(), original.c_str()) == RemoveResult::Unchanged &&
-                        ReadScratch(original) == page,
-                    "a page with an onload of its own is left as it is");
-        }
-        return 0;
+    if (!MayHoldOurs(page)) {
+        Require(RemovePreload(Streams(), RemoveNames(), original.c_str()) == RemoveResult::Unchanged &&
+                    ReadScratch(original) == page,
+                "a page with none of our blocks is left as it is");
     }
+    if (!Qualifies(page, original.c_str())) return 0;
     const RemoveResult removeResult = RemovePreload(Streams(), RemoveNames(), path.c_str());
     const std::string back = ReadScratch(path);
     Require(removeResult == (back == added ? RemoveResult::Unchanged : RemoveResult::Rewritten),

@@ -1,6 +1,6 @@
-// The command line split and the directory prefix: the argument table stays inside
-// its text, holds 1 to 1024 arguments back to back, and every directory prefix is a
-// prefix of its path that ends at its last separator outside a double-byte pair.
+// The command line split and the directory prefix: the arguments hold no more bytes
+// than the line, at least the program's, and every directory prefix is a prefix of
+// its path that ends at its last separator outside a double-byte pair.
 #include <cstring>
 #include <vector>
 
@@ -29,16 +29,10 @@ void CheckPrefix(const char* arg, const char* separators) {
 }
 
 void CheckArgList(const ArgList& args, const std::string& line) {
-    const char* text = args.text;
-    Require(args.count >= 1 && args.count <= kMaxArgs, "1 to 1024 arguments");
-    Require(args.arg[0] == text, "argument 0 starts the text");
-    for (int i = 0; i < args.count; ++i)
-        Require(args.arg[i + 1] == args.arg[i] + std::strlen(args.arg[i]) + 1,
-                "arguments stand back to back");
-    const std::size_t used = static_cast<std::size_t>(args.arg[args.count] - text);
-    Require(used <= std::strlen(line.c_str()) + 1 && used < sizeof args.text,
-            "the arguments hold no more bytes than the line");
-    Require(*args.arg[args.count] == 0, "the table ends with an empty string");
+    Require(!args.empty(), "argument 0 is there");
+    std::size_t bytes = 0;
+    for (const std::string& arg : args) bytes += arg.size();
+    Require(bytes <= std::strlen(line.c_str()), "the arguments hold no more bytes than the line");
 }
 
 }  // namespace
@@ -47,12 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SameOpenFiles openFiles;
     const std::string line = StartRun(data, size);
     SetCommandLine(line);
-    static ArgList args;  // as the driver's run holds it, off the stack
-    SplitCommandLine(args);
+    const ArgList args = SplitCommandLine();
     CheckArgList(args, line);
-    for (int i = 0; i < args.count; ++i) {
-        CheckPrefix(args.arg[i], kLinkSeparators);
-        CheckPrefix(args.arg[i], kNativeSeparators);
+    for (const std::string& arg : args) {
+        CheckPrefix(arg.c_str(), kLinkSeparators);
+        CheckPrefix(arg.c_str(), kNativeSeparators);
     }
     CheckPrefix(line.c_str(), kLinkSeparators);
     return 0;

@@ -63,14 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(added == 0 || added == 123, "the add tool's probe answers 0 or 123");
     Require(installed == 0 || installed == 1 || installed == 123,
             "the remove tool's probe answers 0, 1 or 123");
-    // The remove tool's probe looks into raw text as well, for what older conversions put there.
-    Require(added == 0 || installed != 0, "the remove tool's probe finds every body onload the add tool's finds");
     const std::string lower = Lower(page);
     if (added == 123)
         Require(lower.find("<body") != std::string::npos && lower.find("onload") != std::string::npos,
                 "onload is found only in a page that holds a body tag and the word");
+    // The remove tool's probe finds only what is ours: our block or applet, our call.
     if (installed == 123)
-        Require(page.find("<!-- Tov") != std::string::npos, "123 only after a marker comment");
+        Require(page.find("<!-- Tovarine insert -->") != std::string::npos ||
+                    lower.find("<applet code=\"tovarine") != std::string::npos ||
+                    lower.find("<applet code='tovarine") != std::string::npos,
+                "123 only for a block or an applet of ours");
+    if (installed == 1) Require(lower.find("preloadnext()") != std::string::npos, "1 only for our call");
     RequireLinksAlongAsApart(path, added);
     return 0;
 }

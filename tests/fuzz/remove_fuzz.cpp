@@ -1,6 +1,7 @@
-// The remove tool's rewrite: it only ever drops bytes of the page (a ">" may close a
-// page that ended inside a body tag); a page holding neither the marker word's first
-// letters nor the add tool's "preloadNext()", in any case, comes out unchanged; and
+// The remove tool's rewrite, over pages that hold fragments of our marks and authors'
+// comments that begin like them: it only ever drops bytes of the page (a ">" may
+// close a page that ended inside a body tag); a page with none of our blocks, our
+// call or our applets comes out unchanged, and the probe finds nothing in it; and
 // the result says whether the page changed.
 #include <unistd.h>
 
@@ -29,7 +30,7 @@ bool OnlyDropsBytes(const std::string& page, const std::string& out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const SameOpenFiles openFiles;
-    const std::string page = StartRun(data, size);
+    const std::string page = WithFragments(StartRun(data, size));
     const std::string path = WriteScratch("page.html", page);
     const RemoveResult result = RemovePreload(Streams(), RemoveNames(), path.c_str());
     const std::string removed = ReadScratch(path);
@@ -37,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the remove rewrite succeeds, and says whether it changed the page");
     Require(access(ScratchPath("deltov0.tmp").c_str(), F_OK) != 0, "the temporary copy is gone");
     Require(OnlyDropsBytes(page, removed), "the remove rewrite only drops bytes");
-    const std::string lower = Lower(page);
-    if (lower.find("tov") == std::string::npos && lower.find("preloadnext()") == std::string::npos)
-        Require(removed == page, "a page with nothing to remove comes out unchanged");
+    if (MayHoldOurs(page)) return 0;
+    Require(removed == page, "a page with none of our blocks comes out unchanged");
+    PageEncoding encoding;
+    const PreloadProbe found = ProbeInstalledPreload(Streams().rdFile, path.c_str(), &encoding);
+    Require(found != PreloadProbe::OurBlock && found != PreloadProbe::OurOnload,
+            "the probe finds nothing in a page with none of our blocks");
     return 0;
 }

@@ -12,9 +12,10 @@
 // How a browser reads a page's last body tag.
 enum class Shape {
     Read,              // as the body's tag
-    None,              // as no tag (inside a name, a comment, a quoted value that never closes)
-    InRawTextOrCustom, // as text of a script or style, or a custom element's tag, where the
-                       // remove tool still takes an onload of ours that an older add tool put
+    None,           // as no tag (inside a name, a comment, a script, or a quoted value
+                    // that never closes)
+    CustomElement,  // as a custom element's tag, where the remove tool still takes an
+                    // onload of ours that an older add tool put
 };
 
 struct TagShape {
@@ -47,17 +48,17 @@ inline const std::vector<TagShape>& TagShapes() {
         {"<![CDATA[ <body>", Shape::None},
         {"<!- <body>", Shape::None},
         // A script's escaped text, and one double-escaped past its "</script>".
-        {"<script>var a=\"<!--<script>\";</script><body>", Shape::InRawTextOrCustom},
-        {"<script><!--\ndocument.write(\"<script src=c.js></script><body>", Shape::InRawTextOrCustom},
+        {"<script>var a=\"<!--<script>\";</script><body>", Shape::None},
+        {"<script><!--\ndocument.write(\"<script src=c.js></script><body>", Shape::None},
         // Custom elements.
-        {"<bodyx>", Shape::InRawTextOrCustom},
-        {"<body-wrapper>", Shape::InRawTextOrCustom},
-        {"<BODYguard>", Shape::InRawTextOrCustom},
-        {"<body:x>", Shape::InRawTextOrCustom},
+        {"<bodyx>", Shape::CustomElement},
+        {"<body-wrapper>", Shape::CustomElement},
+        {"<BODYguard>", Shape::CustomElement},
+        {"<body:x>", Shape::CustomElement},
         // Raw text outside svg.
-        {"<svg/><style><body>", Shape::InRawTextOrCustom},
-        {"<svg></svg><style><body>", Shape::InRawTextOrCustom},
-        {"<svg><p><style><body>", Shape::InRawTextOrCustom},
+        {"<svg/><style><body>", Shape::None},
+        {"<svg></svg><style><body>", Shape::None},
+        {"<svg><p><style><body>", Shape::None},
         {"<svg><![CDATA[<body>", Shape::None},
         // A body tag a browser reads.
         {"<title>t</title><body>", Shape::Read},
@@ -98,6 +99,8 @@ inline const std::vector<TagShape>& TagShapes() {
         {"<p title=\"\x83\"><body>", Shape::Read},
         {"<!-- \x81--><body>", Shape::Read},
         {"<custom-el a=\"1\"><body>", Shape::Read},
+        // A quote in a longer name than BODY is a byte of the name.
+        {"<body\xb6title='a=x><body>", Shape::Read},
     };
     return shapes;
 }
@@ -112,7 +115,7 @@ inline std::vector<std::string> PagesOfShape(std::initializer_list<Shape> wanted
 
 // The pages whose last body tag a browser does not read as the body's.
 inline const std::vector<std::string>& PagesWithoutBodyTag() {
-    static const std::vector<std::string> pages = PagesOfShape({Shape::None, Shape::InRawTextOrCustom});
+    static const std::vector<std::string> pages = PagesOfShape({Shape::None, Shape::CustomElement});
     return pages;
 }
 

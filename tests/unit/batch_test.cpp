@@ -36,12 +36,12 @@ protected:
         WriteFile(dir / "next.html", "<img src=\"a.gif\">");
         WriteFile(dir / "a.gif", "GIF89a");
     }
-    // Runs the tool over page.html and then other.html.
-    void Run(const ToolProfile& tool, const std::string& page, const std::string& other) {
+    // Runs the tool over page.html and then other.html; its exit code is exitCode.
+    void Run(const ToolProfile& tool, const std::string& page, const std::string& other, int exitCode = 0) {
         WriteFile(dir / "page.html", page);
         WriteFile(dir / "other.html", other);
         SetCommandLine("tool " + (dir / "page.html") + " " + (dir / "other.html"));
-        EXPECT_EQ(RunBatch(tool, nullptr, nullptr, SW_SHOWDEFAULT), 0);
+        EXPECT_EQ(RunBatch(tool, nullptr, nullptr, SW_SHOWDEFAULT), exitCode);
     }
     ScratchDir dir;
     ScriptedUi* ui = nullptr;
@@ -55,24 +55,26 @@ TEST_F(BatchTest, PagesLeftAsTheyWereAreNoConversion) {
         std::string page, other;
         std::string lines;  // of page.html and other.html
         bool pageChanges;
+        std::deque<int> answers;  // a page with nothing of ours is "already removed": OK skips it
     } cases[] = {
         {&kAddTool, "<p><a href=\"next.html\">n</a></p>", linked,
          "  page.html -> next.html (1 img)  (no convert)\r\n  other.html -> next.html (1 img)  : OK.\r\n",
-         false},
+         false, {}},
         {&kAddTool, "<!-- <body> --><a href=next.html>n</a>", linked,
          "  page.html -> next.html (1 img)  (no convert)\r\n  other.html -> next.html (1 img)  : OK.\r\n",
-         false},
+         false, {}},
         {&kAddTool, linked, linked,
-         "  page.html -> next.html (1 img)  : OK.\r\n  other.html -> next.html (1 img)  : OK.\r\n", true},
+         "  page.html -> next.html (1 img)  : OK.\r\n  other.html -> next.html (1 img)  : OK.\r\n", true, {}},
         {&kRemoveTool, "<body class=\"onload\">", converted,
-         "  page.html (no convert)\r\n  other.html : OK.\r\n", false},
+         "  page.html (no convert)\r\n  other.html : OK.\r\n", false, {IDOK}},
         {&kRemoveTool, "<body onload=\"init()\">", converted,
-         "  page.html (no convert)\r\n  other.html : OK.\r\n", false},
+         "  page.html (no convert)\r\n  other.html : OK.\r\n", false, {IDOK}},
         {&kRemoveTool, "<body onLoad=\"preloadNext()\">", converted,
-         "  page.html : OK.\r\n  other.html : OK.\r\n", true},
+         "  page.html : OK.\r\n  other.html : OK.\r\n", true, {}},
     };
     for (const Case& c : cases) {
         SetUp();
+        ui->answers = c.answers;
         Run(*c.tool, c.page, c.other);
         EXPECT_NE(ui->log.find(c.lines), std::string::npos) << ui->log;
         EXPECT_TRUE(ui->log.ends_with("\r\ndone.\r\n")) << ui->log;
@@ -144,7 +146,7 @@ TEST_F(BatchTest, APageInUseByAnotherRunIsLeftAlone) {
         PageLock otherRun;
         ASSERT_EQ(otherRun.Take((dir / "page.html").c_str()), PageLock::Held);
         StdoutCapture printed;
-        Run(*c.tool, c.page, c.page);
+        Run(*c.tool, c.page, c.page, 1);  // a page could not be written
         EXPECT_NE(ui->log.find(c.lines), std::string::npos) << ui->log;
         EXPECT_TRUE(ui->log.ends_with("\r\ndone.\r\n")) << ui->log;
         EXPECT_EQ(printed.Take(), "Page in use by another run : " + (dir / "page.html") +
@@ -187,8 +189,8 @@ TEST_F(BatchTest, TheCountsAtTheEnd) {
           {"inuse.html", kBlock + "<body onLoad=\"preloadNext()\">"},
           {"utf16.html", utf16},
           {"own.html", "<body onload=\"init()\">"}},
-         {IDOK},
-         "1 converted, 5 not converted (1 already removed, 1 not found, 1 in use, 1 refused encoding, 1 unchanged).",
+         {IDOK, IDOK},
+         "1 converted, 5 not converted (2 already removed, 1 not found, 1 in use, 1 refused encoding).",
          "done."},
     };
     for (const Case& c : cases) {
@@ -203,7 +205,7 @@ TEST_F(BatchTest, TheCountsAtTheEnd) {
         ui->answers = c.answers;
         SetCommandLine(line);
         StdoutCapture printed;
-        EXPECT_EQ(RunBatch(*c.tool, nullptr, nullptr, SW_SHOWDEFAULT), 0);
+        EXPECT_EQ(RunBatch(*c.tool, nullptr, nullptr, SW_SHOWDEFAULT), 1);  // pages failed
         EXPECT_TRUE(ui->log.ends_with("\r\n\r\n" + c.line + "\r\n" + c.closing + "\r\n")) << ui->log;
         EXPECT_TRUE(printed.Take().ends_with("\n" + c.line + "\n"));
     }

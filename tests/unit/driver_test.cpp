@@ -35,10 +35,11 @@ public:
     }
 };
 
-std::unique_ptr<ToolRun> StartTableTool() { return std::make_unique<TableTool>(); }
+std::unique_ptr<ToolRun> StartTableTool(const RunOptions&) { return std::make_unique<TableTool>(); }
 
 ToolProfile TestTool() {
     return ToolProfile{
+        .program = "testTool",
         .title = "testTool V1",
         .bannerWords = "TestTool V1",
         .startRun = StartTableTool,
@@ -46,6 +47,7 @@ ToolProfile TestTool() {
         .alreadyDoneJa = "%s JA",
         .alreadyDoneEn = "%s : already.",
         .alreadyDoneCounted = "already",
+        .folderSkipsNeverDone = false,
         .separators = "\\/",
         .logo = nullptr,
     };
@@ -73,7 +75,7 @@ protected:
 };
 
 TEST_F(DriverTest, NoFilesGivesBannerAndDone) {
-    EXPECT_EQ(Run("tool"), 0);
+    EXPECT_EQ(Run("tool"), 2);  // no page named: a usage error
     EXPECT_EQ(ui->log, Banner() + "\r\ndone.\r\n");  // nothing to count
     EXPECT_EQ(ui->windowTitle, "testTool V1");
     EXPECT_EQ(ui->windowStyle, 0x00CE0000u);
@@ -87,7 +89,8 @@ TEST_F(DriverTest, NoFilesGivesBannerAndDone) {
 
 TEST_F(DriverTest, DirectoryHeadersAndResultWords) {
     convertResults["C:\\a\\y.htm"] = PageOutcome::NotConverted;
-    EXPECT_EQ(Run(R"(tool top.htm C:\a\x.htm C:\a\y.htm C:\b\z.htm C:\A\w.htm C:\a\v.htm)"), 0);
+    // y.htm is not there: the run ends with 1.
+    EXPECT_EQ(Run(R"(tool top.htm C:\a\x.htm C:\a\y.htm C:\b\z.htm C:\A\w.htm C:\a\v.htm)"), 1);
     EXPECT_EQ(ui->log, Banner() +
                            "  top.htm : OK.\r\n"
                            "\r\nC:\\a\\ : \r\n  x.htm : OK.\r\n  y.htm (no convert)\r\n"
@@ -103,7 +106,7 @@ TEST_F(DriverTest, TheWindowShowsTheLog) {
     convertResults["b"] = PageOutcome::NotConverted;
     SetCommandLine("tool a b");
     LogConsole console;
-    EXPECT_EQ(RunBatch(TestTool(), console, nullptr, nullptr, SW_SHOWDEFAULT), 0);
+    EXPECT_EQ(RunBatch(TestTool(), console, nullptr, nullptr, SW_SHOWDEFAULT), 1);  // b is not there
     EXPECT_EQ(ConsoleOf(console.window), &console);
     auto trimmed = [](std::string s) { return s.erase(s.find_last_not_of(' ') + 1); };
     std::vector<std::string> lines;
@@ -151,7 +154,7 @@ TEST_F(DriverTest, NamesOfPagesThatAreNotThere) {
     for (const Case& c : cases) {
         SetUp();
         convertResults[c.arg] = PageOutcome::NotConverted;
-        EXPECT_EQ(Run("tool " + c.arg), 0);
+        EXPECT_EQ(Run("tool " + c.arg), 1);
         EXPECT_NE(ui->log.find("\r\n" + c.line), std::string::npos) << ui->log;
     }
 }
@@ -169,7 +172,7 @@ TEST_F(DriverTest, StopRule) {
     for (const Case& c : cases) {
         SetUp();
         convertResults["b"] = c.second;
-        EXPECT_EQ(Run("tool a b c"), 0);
+        EXPECT_EQ(Run("tool a b c"), 1);  // b is not there, and the batch may stop
         EXPECT_EQ(converted, c.converted) << c.closing;
         EXPECT_NE(ui->log.find("  a : OK.\r\n  b (no convert)\r\n"), std::string::npos);
         const std::string tail = std::string("\r\n\r\n") + c.closing;
@@ -234,7 +237,7 @@ TEST_F(DriverTest, PathsAsLongAsTheSystemTakes) {
     const int code = Run("tool " + longName + "/a.htm " + deep + "b.htm " + nearDir + "/abcdefghij.htm ok.htm");
     ASSERT_EQ(chdir(cwd), 0);
     free(cwd);
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 1);
     EXPECT_EQ(converted, (std::vector<std::string>{nearDir + "/abcdefghij.htm", "ok.htm"}));
     for (const std::string& page : {longName + "/a.htm", deep + "b.htm"}) {
         const std::string name = page.substr(page.rfind('/') + 1);

@@ -103,14 +103,14 @@ protected:
     TempNames removeNames{"deltov%d.tmp"};
     PageEncoding encoding;
 
-    // Runs the tool with exit code 0; what it printed.
-    std::string Batch(const ToolProfile& tool) {
+    // Runs the tool with exit code exitCode; what it printed.
+    std::string Batch(const ToolProfile& tool, int exitCode = 0) {
         std::string printed;
         {
             StdoutCapture capture;
-            const int exitCode = RunBatch(tool, nullptr, nullptr, SW_SHOWDEFAULT);
+            const int code = RunBatch(tool, nullptr, nullptr, SW_SHOWDEFAULT);
             printed = capture.Take();
-            EXPECT_EQ(exitCode, 0);
+            EXPECT_EQ(code, exitCode);
         }
         return printed;
     }
@@ -136,7 +136,7 @@ TEST_F(PageEncodingTest, EveryScannerUnderEveryCodePage) {
         {"utf8-quote.html", 0, {}, {"夏の写真あ", "b.png"}, OnloadProbe::None, PreloadProbe::None},
         {"utf8-comment.html", 0, {}, {"a.png"}, OnloadProbe::None, PreloadProbe::None},
         {"utf8-period-img.html", 0, {}, {"a.png", "b.png"}, OnloadProbe::None, PreloadProbe::None},
-        {"utf8-added.html", 0, {}, {}, OnloadProbe::Found, PreloadProbe::Onload},
+        {"utf8-added.html", 0, {}, {}, OnloadProbe::Found, PreloadProbe::OurOnload},
         {"sjis-sources.html", 932, {}, {table + "1.gif", list + table + ".gif", table + "x.gif"},
          OnloadProbe::None, PreloadProbe::None},
     };
@@ -264,7 +264,7 @@ TEST_F(PageEncodingTest, PagesNoScannerCanRead) {
         WriteFile(dir / "next.html", "<img src=a.gif>");
         WriteFile(dir / "a.gif", "GIF89a");
         SetCommandLine("tool " + (dir / "page.html") + " " + (dir / "other.html"));
-        EXPECT_EQ(Batch(*c.tool), dir / "page.html" + " : " + c.why +
+        EXPECT_EQ(Batch(*c.tool, 1), dir / "page.html" + " : " + c.why +
                                       " page, not converted.\n1 converted, 1 not converted (1 refused encoding).\n");
         EXPECT_NE(ui->log.find("  page.html : " + c.why + " page (no convert)\r\n" + c.otherLine),
                   std::string::npos) << ui->log;

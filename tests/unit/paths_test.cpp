@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -14,13 +13,7 @@
 
 namespace {
 
-// The arguments split into a list of the driver's size, and its end checked.
-std::vector<std::string> Listed() {
-    const auto args = std::make_unique<ArgList>();
-    SplitCommandLine(*args);
-    EXPECT_STREQ(args->arg[args->count], "") << "entry count marks an empty string";
-    return std::vector<std::string>(args->arg, args->arg + args->count);
-}
+std::vector<std::string> Listed() { return SplitCommandLine(); }
 
 std::vector<std::string> Split(const std::string& line, int codePage = 0) {
     UseAnsiCodePage(codePage);
@@ -61,30 +54,16 @@ TEST(SplitCommandLine, DoubleByteNamesAreNeverSplit) {
     EXPECT_EQ(Split("tool a\x81 b"), (Args{"tool", "a\x81", "b"}));
 }
 
-TEST(SplitCommandLine, ArgumentCountLimit) {
+// No limit of ours stands below the system's: every name is taken, each whole.
+TEST(SplitCommandLine, EveryArgumentIsTaken) {
     std::string line = "tool";
-    for (int i = 0; i < 1100; ++i) line += " f" + std::to_string(i);
+    for (int i = 0; i < 2001; ++i) line += " f" + std::to_string(i);
     Args args = Split(line);
-    ASSERT_EQ(args.size(), 1024u);
-    EXPECT_EQ(args[1023], "f1022");
-}
+    ASSERT_EQ(args.size(), 2002u);
+    EXPECT_EQ(args[2001], "f2000");
 
-TEST(SplitCommandLine, ByteLimits) {
-    // Bytes after the first 131070 are ignored.
-    std::string longArg(140000, 'x');
-    Args args = Split("t " + longArg);
-    ASSERT_EQ(args.size(), 2u);
-    EXPECT_EQ(args[1].size(), 131070u - 2);
-
-    // No argument starts once fewer than 260 bytes of the text would remain.
-    std::string line = "t";
-    while (line.size() < 130900) line += " " + std::string(99, 'y');
-    args = Split(line);
-    std::size_t used = 0;
-    for (const auto& a : args) used += a.size() + 1;
-    EXPECT_LE(used, 130812u + 260u);
-    EXPECT_LT(args.size(), 1310u);
-    for (const auto& a : args) EXPECT_TRUE(a == "t" || a.size() == 99u);
+    const std::string longArg(140000, 'x');
+    EXPECT_EQ(Split("t " + longArg + " b"), (Args{"t", longArg, "b"}));
 }
 
 Args Take(const Args& given) {
@@ -95,25 +74,16 @@ Args Take(const Args& given) {
 }
 
 // Arguments handed over one by one (Linux) are taken whole, byte for byte: quotes,
-// blanks, backslashes and empty ones; within the same limits of count and room.
+// blanks, backslashes and empty ones; all of them, however many and long.
 TEST(ArgumentsAsGiven, EachArgumentIsOnePage) {
     const Args given = {"tool", "a\"b.html", "c d.html", "", "e\\\"f", "\"", "\x95\\.htm", "\t"};
     EXPECT_EQ(Take(given), given);
 
     Args many = {"tool"};
-    for (int i = 0; i < 1100; ++i) many.push_back("f" + std::to_string(i));
-    const Args taken = Take(many);
-    ASSERT_EQ(taken.size(), 1024u);
-    EXPECT_EQ(taken[1023], "f1022");
-
-    // An argument that does not fit is never cut: it and the rest are left out.
-    EXPECT_EQ(Take({"t", "a", std::string(140000, 'x'), "b"}), (Args{"t", "a"}));
-    Args room = {"t"};
-    while (room.size() < 1000) room.push_back(std::string(199, 'y'));
-    std::size_t used = 0;
-    for (const auto& a : Take(room)) used += a.size() + 1;
-    EXPECT_LE(used, 130812u + 200u);
-    EXPECT_GT(used, 130812u - 200u);
+    for (int i = 0; i < 2001; ++i) many.push_back("f" + std::to_string(i));
+    EXPECT_EQ(Take(many), many);
+    const Args longOne = {"t", "a", std::string(140000, 'x'), "b"};
+    EXPECT_EQ(Take(longOne), longOne);
 }
 
 // The copy of a page is whole, whether the kernel makes it (one file system) or our

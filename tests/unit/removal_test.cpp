@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "files.h"
+#include "fixtures.h"
 #include "removal.h"
 #include "scripted_ui.h"
 #include "fault_plan.h"
@@ -51,82 +53,93 @@ protected:
     std::unique_ptr<TempNames> names;
 };
 
+// The probe reads the page as the removal does: it finds something only where the
+// removal takes something out, so that a page with nothing of ours is "already
+// removed" and never rewritten.
 TEST_F(RemovalTest, ProbeAnswers) {
     struct Case {
         std::string page;
         int answer;
     } cases[] = {
         {"<html>\r\n" + kBlock + "<body" + kAttr + ">", 123},
-        {"<body onload=init()>", 1},
-        {"<body onload=x>" + kBlock, 1},  // the marker comes after the tag
+        {"<body onload=preloadNext()>", 1},
+        {"<body onload=\"preloadNext(); startShow()\">", 1},
+        {"<body>\n<body onload=preloadNext()>", 1},
+        {"<body onload=x>" + kBlock, 123},  // a block of ours, wherever it stands
+        {kBlock + "<body>", 123},           // a block without our onload goes all the same
+        {"<applet code=\"Tovarine.class\"></applet>", 123},
+        {"<noframes>" + kBlock + "<body" + kAttr + "></noframes>", 123},
+        // Nothing of ours: the author's onload, comments like our marker, our marks as text.
+        {"<body onload=init()>", 0},
         {"<body>", 0},
         {"<body on load>", 0},
-        {"<!-- <body onload=x> -->", 0},
-        {"<bodyonload=x>", 1},
-        {"<body class='onloader'>", 1},
-        {kBlock + "<bodyonload=x>", 123},
-        {kBlock + "<body>", 0},  // a whole block, but no onload: nothing to remove
-        {"<body>\n<body onload=x>", 1},
-        {"<body a>onload", 0},
-        {"<body onload", 1},
-        {"<body onloa", 0},
-        {"<!--Tovarine--><body onload=x>", 1},
-        {"<!-- tovarine --><body onload=x>", 1},
-        {"<!-- Tov--><body onload=x>", 123},
-        {"<!-- To--><body onload=x>", 1},
+        {"<!-- <body onload=preloadNext()> -->", 0},
+        {"<bodyonload=preloadNext()>", 0},
+        {"<body class='onloader'>", 0},
+        {"<!-- Tov--><body onload=x>", 0},
+        {"<!-- Tovarine insert --><body onload=x>", 0},
+        {"<!--Tovarine--><body onload=x>", 0},
+        {"<applet code=\"Tov.class\"></applet><body onload=init()>", 0},
+        {"<xmp>" + kBlock + "<body" + kAttr + "></xmp>", 0},
+        {"<title><body onload=preloadNext()></title>", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(Number(ProbeInstalledPreload(Page(c.page).c_str())), c.answer) << c.page;
     StdoutCapture quiet;
     EXPECT_EQ(Number(ProbeInstalledPreload((dir / "none.html").c_str())), -1);
 }
 
-// After a preload block every body tag's first onload is ours and goes.
-TEST_F(RemovalTest, OnloadAttributesAfterABlock) {
+// Our onload goes with the blank in front of it, wherever it stands in the tag; the
+// rest of the tag stays as it was. The author's onload stays, after a block of ours too.
+TEST_F(RemovalTest, OurOnloadInItsTag) {
     struct Case {
         std::string page, out;
     } cases[] = {
-        {"<body onLoad=x text=black>", "<body text=black>"},
-        {"<BODY bgcolor=white onload=init()>", "<BODY bgcolor=white>"},
+        {"<body onLoad=preloadNext() text=black>", "<body text=black>"},
+        {"<BODY bgcolor=white onload=preloadNext()>", "<BODY bgcolor=white>"},
         {"<body>", "<body>"},
         {"<body bgcolor=white>", "<body bgcolor=white>"},
-        {"<body\tonload=x>", "<body>"},
-        {"<body\r\nonload=x>", "<body\r>"},
-        {"<body onload='a(); b()'>", "<body>"},
-        {"<body onload=x onload=y>", "<body onload=y>"},
-        {"<body title='a>b' onload=x>", "<body title='a>b'>"},
-        {"<bodyx onload=y>", "<bodyx>"},
-        {"<body onload=x", "<body>"},
-        {"<body onloadx=1 a=2>", "<body a=2>"},
+        {"<body\tonload=preloadNext()>", "<body>"},
+        {"<body\r\nonload=preloadNext()>", "<body\r>"},
+        {"<body onload=preloadNext() onload=y>", "<body onload=y>"},
+        {"<body onload=x onload=preloadNext()>", "<body onload=x>"},
+        {"<body title='a>b' onload=preloadNext()>", "<body title='a>b'>"},
+        {"<bodyx onload=preloadNext()>", "<bodyx>"},
+        {"<body onload=preloadNext()", "<body>"},
+        {"<body onload=preloadNext()>b>", "<body>b>"},
         // An onload inside a quoted value is the value's text: the next one outside
         // quotes goes, if any.
-        {"<body title='x onload=y'>", "<body title='x onload=y'>"},
-        {"<body title=\"x onload=y\">", "<body title=\"x onload=y\">"},
-        {"<body title='x onload=y' onload=z>", "<body title='x onload=y'>"},
+        {"<body title='x onload=preloadNext()'>", "<body title='x onload=preloadNext()'>"},
+        {"<body title='x onload=y' onload=preloadNext()>", "<body title='x onload=y'>"},
         {"<body alt = ' onload' onLoad=\"preloadNext()\" class=a>", "<body alt = ' onload' class=a>"},
-        {"<body title='a' onload='x onload=y'>", "<body title='a'>"},
-        {"<body title=x' onload=y'>", "<body title=x'>"},  // a quote that begins no value
         // One that never closes runs to the end of the page: no tag, nothing goes.
-        {"<body title='x onload=y>", "<body title='x onload=y>"},
+        {"<body title='x onload=preloadNext()>", "<body title='x onload=preloadNext()>"},
         // The add tool's own attribute at the tag's end goes, also where its quotes
         // close a quote of the page that closed nowhere; the same words inside a value
         // of the page stay.
         {"<body title=\"a onLoad=\"preloadNext()\">b>", "<body title=\"a>b>"},
-        {"<body title='x onload=preloadNext() y'>", "<body title='x onload=preloadNext() y'>"},
         {"<body title='x onLoad=\"preloadNext()\"'>", "<body title='x onLoad=\"preloadNext()\"'>"},
-        {"<bodyonload=x>", "<bodyonload=x>"},
-        {"<body onload=a>b>", "<body>b>"},
         {"<body" + kAttr + ">", "<body>"},
         {"<b> <BR> <Base href=x> </body>", "<b> <BR> <Base href=x> </body>"},
         {"<bo", "<bo"},
         {"<body", "<body"},
         {"<body a", "<body a"},
+        // The author's own, after a block of ours: byte for byte.
+        {"<body onLoad=x text=black>", "<body onLoad=x text=black>"},
+        {"<BODY bgcolor=white onload=init()>", "<BODY bgcolor=white onload=init()>"},
+        {"<body onload='a(); b()'>", "<body onload='a(); b()'>"},
+        {"<body onload=\"startSlideshow(); trackVisit()\" class=\"x\">",
+         "<body onload=\"startSlideshow(); trackVisit()\" class=\"x\">"},
+        {"<body bgcolor=white onload=\"if (x>1) go()\">", "<body bgcolor=white onload=\"if (x>1) go()\">"},
+        {"<body onload=\"\">", "<body onload=\"\">"},
+        {"<body onload=x", "<body onload=x"},
     };
     for (const Case& c : cases) EXPECT_EQ(Remove(kBlock + c.page), c.out) << c.page;
 }
 
-// Without a block or applet of ours earlier in the page, an onload goes only when
-// its value is the add tool's; a page's own handler stays byte for byte.
-TEST_F(RemovalTest, OwnOnloadHandlersStay) {
+// An onload goes only when it calls our function: our call alone takes the
+// attribute away, our call among the author's statements goes from it and theirs
+// stay; any other onload is the author's and stays byte for byte.
+TEST_F(RemovalTest, OnlyOurCallGoes) {
     struct Case {
         std::string page, out;
     } cases[] = {
@@ -138,9 +151,14 @@ TEST_F(RemovalTest, OwnOnloadHandlersStay) {
         {"<body onload=preloadNext()>", "<body>"},
         {"<body ONLOAD=PRELOADNEXT() text=black>", "<body text=black>"},
         {"<body\tonload=\"preloadnext()\"\ttext=black>", "<body\ttext=black>"},
-        {"<body onload=preloadNext()", "<body>"},
         {"<body onload=\"preloadNext()\"x>", "<bodyx>"},
-        // Near misses: not the add tool's value.
+        // Our call among the author's statements.
+        {"<body onLoad=\"preloadNext(); startShow()\">", "<body onLoad=\"startShow()\">"},
+        {"<body onLoad=\"startShow(); preloadNext()\" class=a>", "<body onLoad=\"startShow()\" class=a>"},
+        {"<body onload='a();preloadNext();b()'>", "<body onload='a();b()'>"},
+        {"<body onload=preloadNext();go()>", "<body onload=go()>"},
+        {"<body onload=\"preloadNext() ; go('a; b')\">", "<body onload=\"go('a; b')\">"},
+        // Near misses: no call of ours, or nothing of the author's beside it.
         {"<body onload=\"preloadNext()'>", "<body onload=\"preloadNext()'>"},
         {"<body onload=\"preloadNext();\">", "<body onload=\"preloadNext();\">"},
         {"<body onload=\"preloadNext() \">", "<body onload=\"preloadNext() \">"},
@@ -150,78 +168,56 @@ TEST_F(RemovalTest, OwnOnloadHandlersStay) {
         {"<body onload=\"preloadNext()", "<body onload=\"preloadNext()"},
         {"<body onload=\"preloadNext(", "<body onload=\"preloadNext("},
         {"<body onload", "<body onload"},
+        {"<body onload=\"alert('preloadNext(); x'); go()\">", "<body onload=\"alert('preloadNext(); x'); go()\">"},
+        {"<body onload=\"go(); a.preloadNext()\">", "<body onload=\"go(); a.preloadNext()\">"},
+        {"<body onload=\"if (a) preloadNext(); go()\">", "<body onload=\"if (a) preloadNext(); go()\">"},
+        {"<body onload=\"go(); mypreloadNext()\">", "<body onload=\"go(); mypreloadNext()\">"},
+        {"<body onload=\"go(); preloadNext(1)\">", "<body onload=\"go(); preloadNext(1)\">"},
+        {"<body onload=\"preloadNext() x>y", "<body onload=\"preloadNext() x>y"},
         // The page's own handler stays; the add tool's later in the tag goes.
         {"<body onload=\"init()\" onLoad=\"preloadNext()\">", "<body onload=\"init()\">"},
         {"<body onload=init()>\r\n<body onload=preloadNext()>", "<body onload=init()>\r\n<body>"},
-        // A block or an applet of ours earlier in the page makes any onload ours.
-        {kBlock + "<body onload=\"init()\">", "<body>"},
-        {"<body onload=\"init()\">" + kBlock + "<body onload=\"go()\">",
-         "<body onload=\"init()\"><body>"},
-        {"<applet code=\"Tov.class\"></applet><body onload=init()>", "<body>"},
-        {"<applet code=\"Toy.class\"></applet><body onload=init()>",
-         "<applet code=\"Toy.class\"></applet><body onload=init()>"},
+        // A block or applet of ours takes no onload of the author's with it.
+        {kBlock + "<body onload=\"init()\">", "<body onload=\"init()\">"},
+        {"<applet code=\"Tovarine.class\"></applet><body onload=init()>", "<body onload=init()>"},
         {"<!-- Tovarine never closed <body onload=x>", "<!-- Tovarine never closed <body onload=x>"},
-        {"<!--Tovarine--><body onload=x>", "<!--Tovarine--><body onload=x>"},
     };
     for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
 }
 
-// A value in quotes goes through its closing quote, blanks and ">" inside it
-// included. When that never comes, the tag runs to the end of the page: it is no
-// body tag, and nothing of it goes.
-TEST_F(RemovalTest, QuotedValuesGoWhole) {
-    struct Case {
-        std::string page, out;
-    } cases[] = {
-        {"<body onload=\"startSlideshow(); trackVisit()\" class=\"x\">", "<body class=\"x\">"},
-        {"<body bgcolor=white onload=\"if (x>1) go()\">", "<body bgcolor=white>"},
-        {"<body onload='a(\"b c\")' text=black>", "<body text=black>"},
-        {"<body onload=\"a\r\nb\">x", "<body>x"},
-        {"<body onload=\"a\"b c>", "<bodyb c>"},
-        {"<body onloadx=\"a b\" c>", "<body c>"},
-        {"<body onload=a\"b c\">", "<body c\">"},
-        {"<body onload=\"\">", "<body>"},
-        // The closing quote never comes.
-        {"<body onload=\"a b>text", "<body onload=\"a b>text"},
-        {"<body onload=\"a>b c", "<body onload=\"a>b c"},
-        {"<body onload='a", "<body onload='a"},
-        {"<body onload=\"preloadNext() x>y", "<body onload=\"preloadNext() x>y"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Remove(kBlock + c.page), c.out) << c.page;
-}
-
-// Raw text is copied as it stands, but our blocks, applets and onload="preloadNext()"
-// go from there too: older conversions put them there.
+// Scripts, styles, titles, textareas, xmp and plaintext are text: our marks there are
+// the author's (a page that shows our block) and stay. Raw text that a browser
+// without frames, plug-ins or scripts reads as markup is copied as it stands, but our
+// blocks, applets and onload calls go from there: older conversions put them there.
 TEST_F(RemovalTest, RawText) {
     struct Case {
         std::string page, out;
     } cases[] = {
-        {"<script>" + kBlock + "<body" + kAttr + "></script>", "<script><body></script>"},
+        {"<xmp>" + kBlock + "<body" + kAttr + "></xmp>", "<xmp>" + kBlock + "<body" + kAttr + "></xmp>"},
+        {"<textarea>" + kBlock + "<body" + kAttr + "></textarea>",
+         "<textarea>" + kBlock + "<body" + kAttr + "></textarea>"},
+        {"<title><applet code=\"Tovarine\"></applet></title>", "<title><applet code=\"Tovarine\"></applet></title>"},
+        {"<plaintext><body onload=preloadNext()>", "<plaintext><body onload=preloadNext()>"},
+        {"<script>w('<body onload=\"preloadNext()\">')</script>",
+         "<script>w('<body onload=\"preloadNext()\">')</script>"},
+        {"<script><!-- x <body onload=preloadNext()> --></script>",
+         "<script><!-- x <body onload=preloadNext()> --></script>"},
+        {"<style><!-- Tovarine insert --></style>", "<style><!-- Tovarine insert --></style>"},
         {"<NOFRAMES>\r\n" + kBlock + "<BODY" + kAttr + ">\r\n</NOFRAMES>", "<NOFRAMES><BODY>\r\n</NOFRAMES>"},
-        {"<title><applet code=\"Tov\"></applet></title>", "<title></title>"},
-        {"<plaintext><body onload=preloadNext()>", "<plaintext><body>"},
-        // Any other onload there is the author's, also after a block of ours.
-        {"<script>w('<body onload=\"init()\">')</script>", "<script>w('<body onload=\"init()\">')</script>"},
-        {kBlock + "<script>'<body onload=init()>'</script><body onload=x>", "<script>'<body onload=init()>'</script><body>"},
-        // No comment opens in raw text: what it would hide is still read.
-        {"<script><!-- x <body onload=preloadNext()> --></script>", "<script><!-- x <body> --></script>"},
-        {"<script><!--</script><body onload=\"preloadNext()\">", "<script><!--</script><body>"},
-        {"<script><!--Tovarine--><!-- To</script>", "<script><!--Tovarine--><!-- To</script>"},
-        {"<style><!-- tov --></style>", "<style><!-- tov --></style>"},
+        {"<noembed><applet code=\"Tovarine\"></applet></noembed>", "<noembed></noembed>"},
+        {"<noscript><body onload=preloadNext()></noscript>", "<noscript><body></noscript>"},
+        {"<noframes><body onload=\"init()\"></noframes>", "<noframes><body onload=\"init()\"></noframes>"},
+        {"<noframes><!-- Tovarine insert --></noframes>", "<noframes><!-- Tovarine insert --></noframes>"},
+        {"<noframes><!-- To</noframes>", "<noframes><!-- To</noframes>"},
         // A body tag there ends at its first ">" or before its first "<", quotes or
         // not: it never takes the end of the raw text, nor a block after it.
-        {"<script><body=\"</script>\r\n" + kBlock + "<body" + kAttr + ">", "<script><body=\"</script><body>"},
-        {"<TITLE><body='</TITLE>\r\n" + kBlock + "<BODY" + kAttr + ">", "<TITLE><body='</TITLE><BODY>"},
-        {"<script><body a</script>\r\n" + kBlock + "<body" + kAttr + ">", "<script><body a</script><body>"},
-        {"<title><body onload=preloadNext() a</title>", "<title><body a</title>"},
-        {"<title><body title='a>b' onload=preloadNext()></title>", "<title><body title='a>b' onload=preloadNext()></title>"},
+        {"<noframes><body=\"</noframes>\r\n" + kBlock + "<body" + kAttr + ">", "<noframes><body=\"</noframes><body>"},
+        {"<noframes><body a</noframes>\r\n" + kBlock + "<body" + kAttr + ">", "<noframes><body a</noframes><body>"},
+        {"<noframes><body onload=preloadNext() a</noframes>", "<noframes><body a</noframes>"},
+        {"<noframes><body title='a>b' onload=preloadNext()></noframes>",
+         "<noframes><body title='a>b' onload=preloadNext()></noframes>"},
     };
     for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
-    // The probe finds them there as well.
-    EXPECT_EQ(Number(ProbeInstalledPreload(Page("<title><body onload=preloadNext()></title>").c_str())), 1);
-    EXPECT_EQ(Number(ProbeInstalledPreload(
-                  Page("<noframes>" + kBlock + "<body" + kAttr + "></noframes>").c_str())),
-              123);
 }
 
 // The onload removal ends the tag where the add tool does: at its first ">" outside
@@ -233,7 +229,7 @@ TEST_F(RemovalTest, BodyTagEndsOutsideQuotedValues) {
         {"<body title=\"a>b\"" + kAttr + ">", "<body title=\"a>b\">"},
         {"<body title=\"a>b\" onload=\"preloadNext()\" class='c>d'>x", "<body title=\"a>b\" class='c>d'>x"},
         {"<body title='a>b' onload=\"init()\">", "<body title='a>b' onload=\"init()\">"},
-        {kBlock + "<body title='a>b' onload=init() alt='>'>", "<body title='a>b' alt='>'>"},
+        {kBlock + "<body title='a>b' onload=preloadNext() alt='>'>", "<body title='a>b' alt='>'>"},
         {"<body onload=\"go('a>b')\" onLoad=\"preloadNext()\">", "<body onload=\"go('a>b')\">"},
     };
     for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
@@ -250,12 +246,12 @@ TEST_F(RemovalTest, TagNamesAndQuotesThatNeverClose) {
         "<p title=\"use <body" + ours + " to start\">",  // the author's title
         "<img alt=\"see <body" + ours + " here\" src=\"x.gif\">",
     };
-    // Where an older add tool read a body tag (raw text, custom elements), ours goes.
+    // Where an older add tool read a body tag of a custom element, ours goes.
     std::vector<std::string> takenBack;
     for (const TagShape& shape : TagShapes()) {
         const std::string with = shape.page.substr(0, shape.page.size() - 1) + ours;
         if (shape.shape == Shape::None) noBodyTag.push_back(with);
-        if (shape.shape == Shape::InRawTextOrCustom) takenBack.push_back(with);
+        if (shape.shape == Shape::CustomElement) takenBack.push_back(with);
     }
     struct Control {
         std::string before, tag;  // the page as it was: before + tag + ">"
@@ -314,8 +310,6 @@ TEST_F(RemovalTest, CommentsAndBlocks) {
         std::string page, out;
     } cases[] = {
         {"<!DOCTYPE html><!-x<!---->", "<!DOCTYPE html><!-x<!---->"},
-        {"<!--Tovarine insert -->", "<!--Tovarine insert -->"},
-        {"<!-- tovarine insert -->", "<!-- tovarine insert -->"},
         {"<!-- <body onload=x> --><p>", "<!-- <body onload=x> --><p>"},
         {"<", "<"},
         {"<!", "<!"},
@@ -324,33 +318,89 @@ TEST_F(RemovalTest, CommentsAndBlocks) {
         {"<!--a", "<!--a"},
         {"x\r\n" + kBlock + "<body" + kAttr + ">y", "x\r\n<body>y"},
         {kBlock + "<body" + kAttr + ">" + kBlock + "<BODY" + kAttr + ">", "<body><BODY>"},
-        {"<!-- Tovarine --><script> \r\n<body>", " \r\n<body>"},
-        {"<!-- Tovarine --><script language=x></script>", ""},
-        {"<!-- Tovarine --></script>\r\r\n\n\nx", "\n\nx"},
-        {"<!-- Tovarine --></scripT>\n\n\n", "\n"},
+        {"<p>a</p>\r\n" + kBlock + "<p>b</p>", "<p>a</p><p>b</p>"},
+        // The block as an editor may have kept it: line breaks of LF alone, another
+        // script start tag, an end tag in capitals with a blank.
+        {"<!-- Tovarine insert -->\n<script language=\"Javascript\">\n<!-- \nfunction preloadNext()  {\n}\n"
+         "// --></script>\n\n<body onLoad=\"preloadNext()\">",
+         "<body>"},
+        {"<!-- Tovarine insert --><SCRIPT type=\"text/javascript\">function preloadNext() {}</SCRIPT >\r\nx", "x"},
+        {"<!-- Tovarine insert -->\r\n<script>function preloadNext() {}</script>\r\r\n\n\nx", "\n\nx"},
+        {"<!-- Tovarine insert -->\r<script>function preloadNext() {}</scripT>\n\n\n", "\n"},
         // A block that never closes is copied as it stands.
         {"a<!-- Tovarine insert --> no end", "a<!-- Tovarine insert --> no end"},
+        {"<!-- Tovarine insert -->\r\n<script>function preloadNext() {}",
+         "<!-- Tovarine insert -->\r\n<script>function preloadNext() {}"},
         {"<!-- Tov", "<!-- Tov"},
     };
     for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
+}
+
+// Comments that begin like our marker, and our marker with what is not our script
+// after it, are the author's: the page stays byte for byte, and the probe finds
+// nothing in it, in either code page.
+TEST_F(RemovalTest, MarkerLikeCommentsStay) {
+    const std::string ourScript = "<script language=\"Javascript\">function preloadNext() {}</script>";
+    const std::string pages[] = {
+        "<!-- Tov--><body onload=init()>",
+        "<!-- Tove Jansson fan page -->\n<style>p{color:red}</style>\n<script src=\"menu.js\"></script>",
+        "<!-- Tovarine Lite: run delTovarineLite before editing -->\n<link rel=stylesheet href=d.css>"
+        "<h1>Diary</h1><script src=\"stats.js\"></script>",
+        "<p>a</p><!-- Tovarine Lite: next page below --><p>b</p><script>f()</script>",
+        "<script>\n<!-- Tovah: hide from old browsers\nvar a=1;\n// --></script>",
+        "<!-- Tovarine -->" + ourScript,
+        "<!-- Tovarine insert -->",
+        "<!-- Tovarine insert --><p>x</p>" + ourScript,
+        "<!-- Tovarine insert -->\r\n\r\n" + ourScript,
+        "<!-- Tovarine insert -->\r\n <script>function preloadNext() {}</script>",
+        "<!-- Tovarine insert -->\r\n<script>f()</script><script>function preloadNext() {}</script>",
+        "<!-- Tovarine insert -->\r\n<scripts>function preloadNext() {}</script>",
+        "<!-- Tovarine insert -->\r\n<script>function preloadnext() {}</script>",
+        "<!-- Tovarine insert -->\r\n<script>function preloadNext() {}</scriptx>",
+        "<!-- Tovarine insert -->\r\n<script language=\"Javascript\">",
+        "<!--Tovarine insert -->" + ourScript,
+        "<!-- tovarine insert -->" + ourScript,
+        "<!-- TOVARINE INSERT -->" + ourScript,
+        "<!--  Tovarine insert -->" + ourScript,
+        "<!-- Tovarine insert--> " + ourScript,
+        "<!-- Tovarine inserted -->" + ourScript,
+        "<!-- a note: <!-- Tovarine insert --> marks the block -->" + ourScript,
+        "<script>var m = '<!-- Tovarine insert -->\\r\\n';</script>" + ourScript,
+        "<script>document.write('<!-- Tovarine insert -->" + ourScript.substr(0, 33) + "')</script>",
+        "<textarea><!-- Tovarine insert -->\r\n" + ourScript + "</textarea>",
+        "<title><!-- Tovarine insert --></title>",
+    };
+    for (const int codePage : {0, 932}) {
+        if (!UseAnsiCodePage(codePage)) continue;
+        for (const std::string& page : pages) {
+            EXPECT_EQ(Number(ProbeInstalledPreload(Page(page).c_str())), 0) << codePage << " " << page;
+            EXPECT_EQ(Remove(page), page) << codePage << " " << page;
+        }
+    }
 }
 
 TEST_F(RemovalTest, AppletElements) {
     struct Case {
         std::string page, out;
     } cases[] = {
-        {"a<applet code=\"TOVx.class\"><param name=p><!-- x --></Applet>\r\nb", "ab"},
-        {"a<APPLET CODE='tov'>x</APPLET>\n\nb", "a\nb"},
-        {"<APPLET  CODE=\"Tov\"></APPLET>", "<APPLET  CODE=\"Tov\"></APPLET>"},
-        {"<APPLET NAME=x CODE=\"Tov\"></APPLET>", "<APPLET NAME=x CODE=\"Tov\"></APPLET>"},
-        {"<APPLET CODE = \"Tov\"></APPLET>", "<APPLET CODE = \"Tov\"></APPLET>"},
-        {"<APPLET CODE=Tov></APPLET>", "<APPLET CODE=Tov></APPLET>"},
+        {"a<applet code=\"TOVARINEx.class\"><param name=p><!-- x --></Applet>\r\nb", "ab"},
+        {"a<APPLET CODE='tovarine'>x</APPLET>\n\nb", "a\nb"},
+        {"a<applet code=\"Tovarine.Preload\"></applet>b", "ab"},
+        // Only the marker word itself is ours: the author's applets stay.
+        {"a<applet code=\"TOVx.class\"><param name=p></Applet>\r\nb",
+         "a<applet code=\"TOVx.class\"><param name=p></Applet>\r\nb"},
+        {"<applet code=\"Tovah.class\"></applet>", "<applet code=\"Tovah.class\"></applet>"},
+        {"<applet code=\"Tovarin.class\"></applet>", "<applet code=\"Tovarin.class\"></applet>"},
+        {"<APPLET  CODE=\"Tovarine\"></APPLET>", "<APPLET  CODE=\"Tovarine\"></APPLET>"},
+        {"<APPLET NAME=x CODE=\"Tovarine\"></APPLET>", "<APPLET NAME=x CODE=\"Tovarine\"></APPLET>"},
+        {"<APPLET CODE = \"Tovarine\"></APPLET>", "<APPLET CODE = \"Tovarine\"></APPLET>"},
+        {"<APPLET CODE=Tovarine></APPLET>", "<APPLET CODE=Tovarine></APPLET>"},
         {"<applet code=\"Toy\">", "<applet code=\"Toy\">"},
         {"<A HREF=x>", "<A HREF=x>"},
         {"<APP>", "<APP>"},
         {"<a", "<a"},
         // An element that never closes is copied as it stands.
-        {"x<applet code=\"Tov\"><body onload=y>", "x<applet code=\"Tov\"><body onload=y>"},
+        {"x<applet code=\"Tovarine\"><body onload=y>", "x<applet code=\"Tovarine\"><body onload=y>"},
     };
     for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
 }
@@ -366,14 +416,57 @@ TEST_F(RemovalTest, DoubleByteText) {
         // No byte below 0x40 ends a pair: after a lead byte, "<" opens a tag, "-->"
         // ends a comment, a blank ends a value and a quote closes one.
         {"\x81<body onload=x>", "\x81<body onload=x>"},
-        {kBlock + "\x81<body onload=x>", "\x81<body>"},
-        {kBlock + "<!-- \x81--><body onload=x> -->", "<!-- \x81--><body> -->"},
-        {kBlock + "<body onload=\x81 x>", "<body x>"},
-        {kBlock + "<body onload=\"a \x81\" b\" c>", "<body b\" c>"},
-        {kBlock + "<body onload=\"a \x81\x40\" c>", "<body c>"},
+        {"<!-- \x81--><body onload=x> -->", "<!-- \x81--><body onload=x> -->"},
+        // A lead byte before the value's end is a character of its own: the call with
+        // it is no call of ours.
+        {"<body onload=preloadNext()\x81 x>", "<body onload=preloadNext()\x81 x>"},
+        {"<body onload=\"preloadNext()\x81\" x\">", "<body onload=\"preloadNext()\x81\" x\">"},
+        // A quote after a lead byte opens a string of the script: our call stands in it.
+        {"<body onload=\"go(\x81'); preloadNext()\">", "<body onload=\"go(\x81'); preloadNext()\">"},
+        // A block whose sources hold pairs with the bytes of "<", ">" and "\\".
+        {"<!-- Tovarine insert -->\r\n<script language=\"Javascript\">\r\n<!-- \r\nfunction preloadNext()  {\r\n"
+         "  nextImg1= new Image;  nextImg1.src=\"\x83<\x95\\\x83>.gif\";\r\n}\r\n// --></script>\r\n\r\n<body" +
+             kAttr + ">",
+         "<body>"},
         {"<body title=\x93\xfa onload=\"init()\">", "<body title=\x93\xfa onload=\"init()\">"},
     };
     for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
+}
+
+// Authors' pages the add tool never touched: comments that begin like our marker, an
+// onload of their own, our block shown as text. The probe finds nothing, and the
+// removal would leave them byte for byte.
+TEST_F(RemovalTest, AuthorsPagesStay) {
+    for (const char* file : {"fan.html", "diary.html", "tutorial-xmp.html", "tutorial-textarea.html"}) {
+        const std::string page = ReadFixture(std::string("removal/") + file);
+        EXPECT_EQ(Number(ProbeInstalledPreload(Page(page).c_str())), 0) << file;
+        EXPECT_EQ(Remove(page), page) << file;
+    }
+    const std::string show = ReadFixture("removal/slide-show.html");
+    EXPECT_EQ(Number(ProbeInstalledPreload(Page(show).c_str())), 123);
+    EXPECT_EQ(Remove(show), ReadFixture("removal/slide-show.removed.html"));
+}
+
+// Pages the add tool converted, in either code page, come back as they were.
+TEST_F(RemovalTest, ConvertedPagesComeBack) {
+    const struct Site {
+        int codePage;
+        std::string added, site;
+    } sites[] = {{0, "e2e/added", "e2e/removed"}, {932, "e2e/sjis/added", "e2e/sjis/site"}};
+    for (const Site& site : sites) {
+        ASSERT_TRUE(UseAnsiCodePage(site.codePage));
+        int pages = 0;
+        const std::filesystem::path added = std::string(TOVARINE_FIXTURES) + "/" + site.added;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(added)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string relative = std::filesystem::relative(entry.path(), added).string();
+            const std::string page = ReadFile(entry.path().string());
+            EXPECT_NE(Number(ProbeInstalledPreload(Page(page).c_str())), 0) << relative;
+            EXPECT_EQ(Remove(page), ReadFixture(site.site + "/" + relative)) << relative;
+            ++pages;
+        }
+        EXPECT_GT(pages, 1) << site.added;
+    }
 }
 
 TEST_F(RemovalTest, FailuresKeepThePage) {

@@ -157,6 +157,23 @@ TEST_F(RoundTrip, PagesReadAsTheBrowserReadsThem) {
     }
 }
 
+// Pages whose comments begin like our marker: the add tool's block goes, and their
+// own comments, scripts and text stay, byte for byte.
+TEST_F(RoundTrip, CommentsLikeOurMarkerStay) {
+    for (const char* file : {"next-page-note.html", "hide-from-old-browsers.html"}) {
+        const std::string page = ReadFixture(std::string("removal/") + file);
+        const std::string path = dir / "page.html";
+        WriteFile(path, page);
+        EXPECT_EQ(InsertPreload(streams, addNames, path.c_str(), (dir.path() + "/").c_str(),
+                                PreloadSources{"sub/", images, 3, std::nullopt}),
+                  AddResult::Rewritten)
+            << file;
+        EXPECT_NE(ReadFile(path).find("<!-- Tovarine insert -->"), std::string::npos) << file;
+        EXPECT_EQ(RemovePreload(streams, removeNames, path.c_str()), RemoveResult::Rewritten) << file;
+        EXPECT_EQ(ReadFile(path), page) << file;
+    }
+}
+
 TEST_F(RoundTrip, GeneratedPages) {
     static const char* const kPieces[] = {
         "<body", "<BODY bgcolor=white", "<Bodyx", ">", "<!--", "-->", "<!-", "<!", "<", "-",
