@@ -9,77 +9,12 @@
 #include "collect.h"
 #include "console.h"
 #include "encoding.h"
+#include "attributes.h"
 #include "link_file.h"
 #include "tokenizer.h"
 #include "streams.h"
 
 namespace {
-
-// One attribute of a tag: its first value only, as browsers take it.
-struct Attribute {
-    bool seen = false;
-    bool fits = true;  // a value over 257 bytes is left out whole, as the collectors do
-    int length = 0;
-    char value[kValueSize] = "";
-
-    void Put(int c) {
-        fits = fits && length < kValueSize - 1;
-        if (fits) value[length++] = static_cast<char>(c);
-        value[fits ? length : 0] = 0;
-    }
-};
-
-// The bytes that end names and values ("=", "/", ">", blanks, quotes) all lie below
-// 0x40, where no encoding of the scanners has a second byte of a pair: they are never
-// read inside a double-byte character.
-bool EndsAttributeName(int c) { return c == -1 || IsTagBlank(c) || c == '/' || c == '>' || c == '='; }
-
-void SkipTagBlanks(TagBytes& in) {
-    while (IsTagBlank(in.Peek())) in.Advance();
-}
-
-// After "=" and the blanks that follow it: the value, through its closing quote when
-// it begins with one, else up to a blank or the tag's end.
-void ReadValue(TagBytes& in, Attribute* into) {
-    const int quote = in.Peek();
-    if (quote == '"' || quote == '\'') {
-        in.Advance();
-        for (int c = in.Advance(); c != -1 && c != quote; c = in.Advance())
-            if (into != nullptr) into->Put(c);
-        return;
-    }
-    for (int c = in.Peek(); c != -1 && !IsTagBlank(c); c = in.Peek()) {
-        in.Advance();
-        if (into != nullptr) into->Put(c);
-    }
-}
-
-// A tag's attributes after its name, up to the ">" that ends it, which stays unread:
-// the first rel and the first href.
-void ReadAttributes(TagBytes& in, Attribute* rel, Attribute* href) {
-    for (;;) {
-        while (IsTagBlank(in.Peek()) || in.Peek() == '/') in.Advance();
-        if (in.Peek() == -1) return;
-        char name[5] = "";
-        int length = 0;
-        do {  // the first byte belongs to the name, "=" too
-            const int c = in.Advance();
-            if (length < 4) name[length] = static_cast<char>(AsciiUpper(c));
-            ++length;
-        } while (!EndsAttributeName(in.Peek()));
-        name[length < 4 ? length : 4] = 0;
-        Attribute* into = length == 3 && std::strcmp(name, "REL") == 0    ? rel
-                          : length == 4 && std::strcmp(name, "HREF") == 0 ? href
-                                                                          : nullptr;
-        if (into != nullptr && into->seen) into = nullptr;  // only the first counts
-        if (into != nullptr) into->seen = true;
-        SkipTagBlanks(in);
-        if (in.Peek() != '=') continue;
-        in.Advance();
-        SkipTagBlanks(in);
-        ReadValue(in, into);
-    }
-}
 
 // True when the n bytes are the word (in capitals), letters in any case.
 bool IsWord(const char* at, std::ptrdiff_t n, const char* upper) {
@@ -154,12 +89,27 @@ bool ReadRelNextTag(StartTag& tag, char (&href)[kValueSize], bool* previous) {
     if (!IsLinkTag(tag.Name())) return false;
     tag.TakeName(Drop);
     TagBytes bytes(tag.In(), tag.Lead());
-    Attribute rel, hrefValue;
-    ReadAttributes(bytes, &rel, &hrefValue);
-    if (bytes.RanToPageEnd() || !rel.seen || !hrefValue.seen) return false;
-    *previous = HoldsToken(rel.value, {"PREV", "PREVIOUS"});
-    if (!hrefValue.fits || !HoldsToken(rel.value, {"NEXT"})) return false;
-    std::strcpy(href, hrefValue.value);
+    // The first rel and the first href, as browsers take them.
+    char relValue[kValueSize] = "", rows[2][kValueSize];
+    bool relSeen = false, hrefSeen = false, hrefFits = false;
+    ReadAttributes(
+        bytes, kValueSize,
+        [&](const Attribute& a) {
+            return a.Is("rel") && !relSeen ? rows[0] : a.Is("href") && !hrefSeen ? rows[1] : nullptr;
+        },
+        [&](const Attribute& a) {
+            if (a.Is("rel")) {
+                relSeen = true;
+                if (a.fits) std::strcpy(relValue, a.value);
+            } else {
+                hrefSeen = true;
+                hrefFits = a.fits;
+            }
+        });
+    if (bytes.RanToPageEnd() || !relSeen || !hrefSeen) return false;
+    *previous = HoldsToken(relValue, {"PREV", "PREVIOUS"});
+    if (!hrefFits || !HoldsToken(relValue, {"NEXT"})) return false;
+    std::strcpy(href, rows[1]);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // a body tag holds one.
 #pragma once
 
+#include "attributes.h"
 #include "codepage.h"
 #include "comments.h"
 #include "letters.h"
@@ -90,17 +91,16 @@ void TakeUntilTagEnd(ByteReader& in, BodyTagEnd tag, Keep&& keep) {
     }
 }
 
-// Takes a body tag whole, its name ahead: true when it holds ONLOAD, in any case,
-// anywhere after its name. A tag whose quoted value runs to the end of the page is none.
+// Takes a body tag whole, its name ahead: true when it has an onload attribute. A
+// tag whose quoted value runs to the end of the page is none.
 inline bool BodyTagHoldsOnload(StartTag& tag) {
     tag.TakeName([](const unsigned char*, int) {});
-    OnloadName onload(tag.Lead());
     bool found = false;
     TagBytes bytes(tag.In(), tag.Lead());
-    for (int c = bytes.Advance(); c != -1; c = bytes.Advance()) {
-        onload.Push(c);
-        found = found || onload.Holds();
-    }
+    char row[1];
+    ReadAttributes(
+        bytes, 1, [&](const Attribute& a) { return a.Is("onload") ? row : nullptr; },
+        [&](const Attribute&) { found = true; });
     tag.Took();
     if (bytes.QuoteRanToPageEnd()) return false;
     tag.In().Advance();  // its ">"

@@ -68,7 +68,7 @@ TEST_F(CollectTest, LinkTargets) {
         {"<<a href=x >", {"x"}},
         {R"(<a href="x")", {}},  // the page ends the tag: a browser reads none
         {R"(<a href="it's">)", {"it's"}},
-        {R"(<a href="'q"x'>)", {"q"}},  // both quotes noted: the double quote rules
+        {R"(<a href="'q"x'>)", {"'q"}},  // the other quote is text of the value
         {R"(<a href='"q"'>)", {"\"q\""}},
         {"<a href=a\x1a" "b>", {"a"}},
     };
@@ -112,7 +112,7 @@ TEST_F(CollectTest, WholeAttributeNames) {
         {"<a hreflang=en href=z>", {"z"}, {}},
         {R"(<a href = "x" >)", {"x"}, {}},
         {"<a href\t=y>", {"y"}, {}},
-        {"<img src\x1a=a.gif>", {}, {"a.gif"}},
+        {"<img src\x1a=a.gif>", {}, {}},  // Ctrl-Z is a byte of the name
         {"<img src\r\n=a.gif>", {}, {"a.gif"}},
         {"<a hrefx=y>", {}, {}},
         {"<a href>x y", {}, {}},
@@ -139,6 +139,7 @@ TEST_F(CollectTest, ImageSources) {
         {R"(<image src="b.gif">)", {"b.gif"}},  // a browser's img
         {R"(<svg><image href="c.gif"></svg>)", {}},
         {R"(<img alt="src=x">)", {}},
+        {R"(<img alt="<img src=hidden.gif>" src="shown.gif">)", {"shown.gif"}},
         {R"(<img alt=x src='c d.png' width=1>)", {"c d.png"}},
         {R"(<a href="a.html"><img src="i.gif"></a>)", {"i.gif"}},
     };
@@ -305,7 +306,8 @@ TEST_F(CollectTest, OnloadProbe) {
     } cases[] = {
         {R"x(<BODY bgcolor=white onLoad="init()">)x", 123},
         {"<bodyonload=x>", 0},  // no body tag: its name is BODYONLOAD=X
-        {R"(<body class="onloader">)", 123},
+        {R"(<body class="onloader">)", 0},  // a quoted value holds no attribute
+        {R"(<body title="x onload=y">)", 0},
         {"<body>", 0},
         {"<body on load>", 0},
         {"<!-- <body onload=x> -->", 0},
@@ -313,8 +315,8 @@ TEST_F(CollectTest, OnloadProbe) {
         {"<body>\n<body onload=x>", 123},
         {"<body a>onload", 0},
         {"<body\r\n\tonload>", 123},
-        {"<body \x1aonload>", 123},  // Ctrl-Z is no blank; the window slides past it
-        {"<body\x1a onload>", 0},    // ... and no end of the name
+        {"<body \x1aonload>", 0},  // Ctrl-Z is no blank: a byte of the name
+        {"<body\x1a onload>", 0},  // ... and of the tag's name
         {"<body onload", 123},
         {"<body onloa", 0},
         {"", 0},
@@ -427,6 +429,9 @@ TEST_F(CollectTest, TheProbeReadsTheLinksOnItsPass) {
         {"<a href=x <body onload=y>", 0, {"x"}},  // one link tag
         {"<a href='<script>' > <body onload=x> </script>", 123, {"<script>"}},
         {"<a title=\"next >\" href=\"p2.html\">", 0, {"p2.html"}},
+        // A name inside another attribute's quoted value is the value's text.
+        {"<a title=\"x href=o.html\" href=\"n.html\">", 0, {"n.html"}},
+        {"<a title='href=o.html' href=n.html>", 0, {"n.html"}},
         {"<p title=\"use <body onload=init()> to start\"><body>", 0, {}},
         {"<a href=p2.html title=\"never closed> <body onload=x>", 0, {}},
     };
@@ -446,3 +451,28 @@ TEST_F(CollectTest, TheProbeReadsTheLinksOnItsPass) {
 }
 
 }  // namespace
+
+// The link collector and the rel="next" reading take a tag's href through the one
+// attribute reader: where both read a tag, they read the same value, in either code
+// page, a quoted value whole and opaque.
+TEST_F(CollectTest, EveryReadingOfATagAgrees) {
+    const std::string pages[] = {
+        "<a rel=next href=\"a\x83\"b.html\">",
+        "<a rel=next title=\"href=o.html\" href=\"n.html\">",
+        "<A HREF='n.html' REL=\"next\">",
+        "<a rel=\"next\" href=n\x95\\.html>",
+        "<a href=\"x rel=next\" rel=next>",
+    };
+    for (const int codePage : {0, 932}) {
+        if (!UseAnsiCodePage(codePage)) continue;
+        for (const std::string& page : pages) {
+            const std::string path = Page(page);
+            int read = -1;
+            RelNextHrefs relNext;
+            ProbeBodyOnloadReadingLinks(streams.rdFile, path.c_str(), &encoding, links, &read, &relNext);
+            ASSERT_EQ(read, 1) << codePage << " " << page;
+            ASSERT_EQ(relNext.count, 1) << codePage << " " << page;
+            EXPECT_STREQ(relNext.href[0], links[0]) << codePage << " " << page;
+        }
+    }
+}
