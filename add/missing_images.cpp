@@ -76,7 +76,7 @@ void MissingImagesLine(char* out, int size, int width, const char* nextLink, con
 
 void ReportMissingImages(const char* nextPath, const char* nextLink, const char (*sources)[kValueSize], int m,
                          const PageEncoding& nextEncoding, FailureLines& failures) {
-    const std::string dir = DirPrefix(nextPath, kLinkSeparators);
+    const std::string dir = FolderOf(nextPath, kPathSeparators);
     const char* missing[kImageRows];
     int count = 0;
     const LeadBytes nextLead = LeadBytesOf(nextEncoding);

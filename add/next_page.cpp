@@ -134,7 +134,7 @@ int InBatchLink(AddRun& run, RunStreams& streams, const char* page, const PageLi
     if (p < 0) return -1;
     PageEncoding encoding;
     const int n = CollectLinks(streams.sourceFile, batchNext, run.batchNextLinks, &encoding);
-    const std::string dir = DirPrefix(batchNext, kLinkSeparators);
+    const std::string dir = FolderOf(batchNext, kPathSeparators);
     for (int q = 0; q < n; ++q) {
         FileIdentity back;
         if (LinkedFile(run.batchNextLinks[q], dir.c_str(), encoding, &back) && back == self) return p;
@@ -198,7 +198,7 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const 
         links = run.links;
     }
     if (n < 0) return AddResult::CannotRead;
-    const std::string curDir = DirPrefix(page, kLinkSeparators);
+    const std::string curDir = FolderOf(page, kPathSeparators);
     // A page that names its next page itself is not asked about, whatever its links;
     // one that names its previous page and no next one ends its series.
     const bool ask = AsksForEveryPage();

@@ -62,6 +62,6 @@ const ToolProfile kAddTool = {
     .alreadyDoneEn = "%s : Tovarine already set, or newly unavailable.",
     .alreadyDoneCounted = "already set",
     .folderSkipsNeverDone = false,
-    .separators = kLinkSeparators,
+    .separators = kPathSeparators,
     .logo = &kAddLogo,
 };

@@ -117,18 +117,52 @@ void ReportFolderWithoutPages(BatchRun& run, const char* folder) {
     run.streams.failures.ReportLine(line);
 }
 
+// What a path names when it is no file of the disk ("a folder"), or null for a file (or
+// when that cannot be told: opening it then says what is wrong).
+const Wording* NoFileKind(FileKind kind) {
+    static constexpr Wording kFolder{"a folder", "\203t\203H\203\213\203_"};
+    static constexpr Wording kPipe{"a named pipe or socket",
+                                   "\226\274\221O\225t\202\253\203p\203C\203v\202\334\202\275\202\315\203\134\203P\203b\203g"};
+    static constexpr Wording kDevice{"a device", "\203f\203o\203C\203X"};
+    static constexpr Wording kOther{"no file of the disk",
+                                    "\203f\203B\203X\203N\217\343\202\314\203t\203@\203C\203\213\210\310\212O"};
+    switch (kind) {
+        case FileKind::File:
+        case FileKind::Unknown: return nullptr;
+        case FileKind::Folder: return &kFolder;
+        case FileKind::Pipe: return &kPipe;
+        case FileKind::Device: return &kDevice;
+        case FileKind::Other: return &kOther;
+    }
+    return nullptr;
+}
+
+// A page is a file of the disk. Anything else given as one is left before anything
+// opens it, with a line that says what it is: opening a named pipe waits for its
+// other end, and reading a device may never end.
+bool IsFileOfDisk(const char* arg, FailureLines& failures) {
+    const Wording* what = NoFileKind(Sys().kind(arg));
+    if (what == nullptr) return true;
+    failures.ReportWords("Not a page, %s : %s",
+                         "\203y\201[\203W\202\305\202\315\202\240\202\350\202\334\202\271\202\361 (%s) : %s",
+                         InLanguage(*what), Shown(arg).text);
+    return false;
+}
+
 Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const GivenPage& given, const char* batchNext,
                     BatchCounts& counts) {
     const char* arg = given.path.c_str();
-    const std::string prefix = DirPrefix(arg, tool.separators);
+    const std::string prefix = FolderOf(arg, tool.separators);
     if (prefix != run.previousDir) {
         run.previousDir = prefix;
         ConsoleWrite(run.window, "\r\n");
         ConsoleWrite(run.window, Shown(prefix.c_str()).text);
         ConsoleWrite(run.window, " : \r\n");
     }
+    // The argument is that one file, never a pattern, its letters as the system
+    // compares them when it opens it.
     std::string storedName;
-    FindRealName(&storedName, arg);
+    FindNamedFile(&storedName, arg);
     // A page that is not there keeps the name it was given, so the log says which.
     const char* shownName = !storedName.empty() ? storedName.c_str() : arg + prefix.size();
     ConsoleWrite(run.window, "  ");
@@ -143,6 +177,8 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const GivenPage& giv
         ReportFolderWithoutPages(run, arg);
     } else if (!systemNamesIt) {
         run.streams.failures.Report("Path too long for the system : %s\n", Shown(arg).text);
+    } else if (!IsFileOfDisk(arg, run.streams.failures)) {
+        result.why = NotConverted::NotFound;
     } else if (!LockPageForRun(lock, arg, run.window, &lockState)) {
         // another run has the page, or it cannot be locked: left alone
         if (lockState == PageLock::InUse) result.why = NotConverted::InUse;

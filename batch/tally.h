@@ -7,7 +7,8 @@ enum class NotConverted {
     AlreadyDone,  // the probe found it done already ("already set" / "already removed")
     NeverDone,    // remove tool, a page of a folder given: it never held a block
     NoNextPage,   // add tool: no links, none accepted, or the next page's file not there
-    NotFound,     // the page itself is not there (or is a folder, or the argument is empty)
+    NotFound,     // the page itself is not there (or is no file of the disk: a folder, a
+                  // pipe, a device; or the argument is empty)
     InUse,        // another run holds it
     Encoding,     // an encoding that no byte scanner can read
     Unchanged,    // the rewrite would leave it as it was

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "language.h"
 #include "paths.h"
 #include "win32.h"
 
@@ -42,4 +43,20 @@ void FailureLines::ReportLine(const char* line) {
     std::snprintf(printed, sizeof printed, "    %s\n", line);
     PrintText(printed);
     Keep(line);
+}
+
+void FailureLines::ReportWords(const char* english, const char* japanese, ...) {
+    const char* format = Japanese() ? japanese : english;
+    std::va_list args, measure;
+    va_start(args, japanese);
+    va_copy(measure, args);
+    // The line holds whole paths, however long the system lets them be.
+    const int length = std::vsnprintf(nullptr, 0, format, measure);
+    std::string line(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
+    std::vsnprintf(line.data(), line.size(), format, args);
+    va_end(measure);
+    va_end(args);
+    line.resize(std::strlen(line.c_str()));
+    PrintText(("    " + line + "\n").c_str());
+    Keep(line.c_str());
 }

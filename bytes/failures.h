@@ -17,6 +17,10 @@ public:
     // page 932): printed indented on standard output, made fit for the terminal, and
     // kept for the log under the page's line as a failure is.
     void ReportLine(const char* line);
+    // A line of the tool's own in the user's language: the English or the Japanese
+    // text (held in code page 932), formatted as printf formats with the same
+    // arguments, then reported as ReportLine reports it (printed whole, however long).
+    void ReportWords(const char* english, const char* japanese, ...);
     // The failures reported and not yet forgotten, one line each (without the line
     // breaks around it), each ended by LF; "" when there are none.
     const char* Kept() const { return text_; }

@@ -97,12 +97,14 @@ bool FindNamedFile(std::string* storedName, const char* path) {
     return FindRealName(storedName, path) == 0;
 }
 
-std::string DirPrefix(const char* path, const char* separators, const LeadBytes& lead) {
+std::string FolderOf(const char* path, const char* separators) { return DirPrefix(path, separators, LeadBytes{}); }
+
+std::string DirPrefix(const char* link, const char* separators, const LeadBytes& lead) {
     std::size_t end = 0;  // one past the last separator
     PairToggle pairs(lead);
-    for (std::size_t i = 0; path[i] != 0; ++i) {
-        const unsigned char b = static_cast<unsigned char>(path[i]);
+    for (std::size_t i = 0; link[i] != 0; ++i) {
+        const unsigned char b = static_cast<unsigned char>(link[i]);
         if (!pairs.InPair(b) && std::strchr(separators, b) != nullptr) end = i + 1;
     }
-    return std::string(path, end);
+    return std::string(link, end);
 }

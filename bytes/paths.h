@@ -7,11 +7,15 @@
 #include "codepage.h"
 #include "syscalls.h"
 
-// Directory separators of the system; the add tool also takes "/" and "\" in links.
+// Folder separators: the system's own; those the add tool reads in a file's path (on
+// Windows "/" as well, which the system takes too; on Linux "/" alone, "\\" being a
+// byte of a name there); and those of links, "\\" and "/" alike.
 #ifdef _WIN32
 constexpr const char kNativeSeparators[] = "\\";
+constexpr const char kPathSeparators[] = "\\/";
 #else
 constexpr const char kNativeSeparators[] = "/";
+constexpr const char kPathSeparators[] = "/";
 #endif
 constexpr const char kLinkSeparators[] = "\\/";
 
@@ -45,7 +49,15 @@ int FindRealName(std::string* out, const char* path);
 // name as the file system stores it; it is empty otherwise.
 bool FindNamedFile(std::string* storedName, const char* path);
 
-// path up to and including its last separator (any byte of separators), double-byte
-// aware by lead (a file name's by default; a link's is the page's); empty when there
-// is none.
-std::string DirPrefix(const char* path, const char* separators, const LeadBytes& lead = NameLeadBytes());
+// The folder of a file's path: the path up to and including its last separator (any
+// byte of separators); empty when there is none. The path is split at its separators
+// byte by byte, never through a lead-byte reading: on Linux "/" separates folders
+// whatever byte stands before it (a folder named in UTF-8 may end in a byte that
+// leads a pair in the locale's code page), and on Windows names are UTF-8, in which
+// no byte of a character from 0x80 on is a separator.
+std::string FolderOf(const char* path, const char* separators);
+
+// A link's folder: the link up to and including its last separator (any byte of
+// separators), read with the page's lead bytes, so that the second byte of a pair
+// ("\\" in Shift-JIS) is no separator; empty when there is none.
+std::string DirPrefix(const char* link, const char* separators, const LeadBytes& lead);

@@ -85,9 +85,17 @@ int ByteWriter::Open(const char* path) {
         failed_ = true;
         return -1;
     }
+    if (!Sys().truncate(file_)) {
+        failures_.ReportWords("Cannot empty WR file : %s",
+                              "WR \203t\203@\203C\203\213\202\360\213\363\202\311\202\305\202\253\202\334\202\271\202\361 : %s",
+                              Shown(path).text);
+        Drop();
+        return kNotEmptied;
+    }
     latched_ = false;
     return 0;
 }
+
 
 void ByteWriter::PutBytesAcrossBlocks(const unsigned char* bytes, int n) {
     while (n > 0 && !latched_) {
@@ -140,6 +148,10 @@ bool ByteWriter::Drain(int keep) {
 // A failed write is reported once; the file is closed and the rest of it dropped.
 void ByteWriter::Fail() {
     ReportWriteError(failures_);
+    Drop();
+}
+
+void ByteWriter::Drop() {
     failed_ = true;
     latched_ = true;
     Sys().close(file_);
@@ -178,7 +190,7 @@ int RestoreFile(const char* from, const char* to) {
         Sys().close(in);
         return -1;
     }
-    bool ok = true;
+    bool ok = Sys().truncate(out);
     unsigned char block[kStreamBuffer];
     for (DWORD got = 0; ok; ) {
         ok = Sys().read(in, block, sizeof block, &got);

@@ -125,9 +125,13 @@ public:
     ByteWriter& operator=(const ByteWriter&) = delete;
 
     // Closes a file still open first (as Close does: what was put is written), then
-    // creates the file, or empties it. 0, or -1 (the message reported; Close then
-    // answers -1 as well, so that no caller takes the file as written).
+    // opens the file for writing, creating it when it is not there, and only once
+    // that handle is open empties the file through it. 0; -1 when it cannot be
+    // opened (a file there is as it was); kNotEmptied when it was opened and could not
+    // be emptied (it may have changed). The message is reported; Close then answers -1
+    // as well, so that no caller takes the file as written.
     int Open(const char* path);
+    static constexpr int kNotEmptied = -2;
     // 0, or -1 when the latch is set or the write failed (the message reported once,
     // and the file closed).
     int Put(int c) {
@@ -208,6 +212,8 @@ private:
     void StartNewBlock(int keep);
     bool Drain(int keep);
     void Fail();
+    void Drop();  // closes the file, failed and latched
+
 
     FailureLines& failures_;
     HANDLE file_ = INVALID_HANDLE_VALUE;
@@ -262,6 +268,7 @@ struct RunStreams {
 
 // Flushes a file that is already written to disk. False when it cannot.
 bool SyncFile(const char* path);
-// Copies the whole file `from` over `to` and flushes it to disk. Used to put a page
-// back from its temporary copy. Returns 0 or -1.
+// Copies the whole file `from` over `to` (emptied only once it is open for writing)
+// and flushes it to disk. Used to put a page back from its temporary copy. Returns 0
+// or -1.
 int RestoreFile(const char* from, const char* to);

@@ -78,11 +78,21 @@ void Take(FoundFile* found, const WIN32_FIND_DATAW& data) {
         found->name[0] = 0;
 }
 
-HANDLE CreateFileIn(const char* path, DWORD access, DWORD disposition) {
+HANDLE CreateFileIn(const char* path, DWORD access, DWORD disposition, DWORD flags) {
     const WideName name(path);
     if (!name) return INVALID_HANDLE_VALUE;
-    return CreateFileW(name.get(), access, kShare, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    return CreateFileW(name.get(), access, kShare, nullptr, disposition, flags, nullptr);
+}
+
+// Only a file of the disk is read or written: a device opens on Windows under names
+// such as "CON" or "con.html", and reading the console waits for the keyboard.
+HANDLE OpenFileIn(const char* path, DWORD access, DWORD disposition) {
+    const HANDLE file = CreateFileIn(path, access, disposition, FILE_ATTRIBUTE_NORMAL);
+    if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
 }
 #else
 void Take(FoundFile* found, const WIN32_FIND_DATAA& data) {
@@ -91,8 +101,13 @@ void Take(FoundFile* found, const WIN32_FIND_DATAA& data) {
     found->name[kFoundNameSize - 1] = 0;
 }
 
-HANDLE CreateFileIn(const char* path, DWORD access, DWORD disposition) {
-    return CreateFileA(path, access, kShare, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE CreateFileIn(const char* path, DWORD access, DWORD disposition, DWORD flags) {
+    return CreateFileA(path, access, kShare, nullptr, disposition, flags, nullptr);
+}
+
+// Our layer opens only a file of the disk for reading or writing (win32.h).
+HANDLE OpenFileIn(const char* path, DWORD access, DWORD disposition) {
+    return CreateFileIn(path, access, disposition, FILE_ATTRIBUTE_NORMAL);
 }
 #endif
 
@@ -113,9 +128,9 @@ namespace {
 
 HANDLE Open(const char* path, Access access) {
     switch (access) {
-        case Access::Read: return CreateFileIn(path, GENERIC_READ, OPEN_EXISTING);
-        case Access::Write: return CreateFileIn(path, GENERIC_WRITE, CREATE_ALWAYS);
-        case Access::Sync: return CreateFileIn(path, kFlushAccess, OPEN_EXISTING);
+        case Access::Read: return OpenFileIn(path, GENERIC_READ, OPEN_EXISTING);
+        case Access::Write: return OpenFileIn(path, GENERIC_WRITE, OPEN_ALWAYS);
+        case Access::Sync: return OpenFileIn(path, kFlushAccess, OPEN_EXISTING);
     }
     return INVALID_HANDLE_VALUE;
 }
@@ -134,6 +149,7 @@ bool Seek(HANDLE file, std::int64_t at) {
     to.QuadPart = at;
     return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != FALSE;
 }
+bool Truncate(HANDLE file) { return Seek(file, 0) && SetEndOfFile(file) != FALSE; }
 bool Flush(HANDLE file) { return FlushFileBuffers(file) != FALSE; }
 
 #ifdef _WIN32
@@ -217,6 +233,28 @@ bool Identify(HANDLE file, FileIdentity* identity) {
     if (GetFileInformationByHandle(file, &info) == FALSE) return false;
     *identity = FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
     return true;
+}
+
+// Asked through a handle that asks for no access: it opens no device and waits on no
+// pipe (backup semantics let it open a folder too).
+FileKind Kind(const char* path) {
+    const HANDLE file = CreateFileIn(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (file == INVALID_HANDLE_VALUE) return FileKind::Unknown;
+    FileKind kind = FileKind::Other;
+    BY_HANDLE_FILE_INFORMATION info;
+    switch (GetFileType(file)) {
+        case FILE_TYPE_DISK:
+            if (GetFileInformationByHandle(file, &info) == FALSE)
+                kind = FileKind::Unknown;
+            else
+                kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Folder : FileKind::File;
+            break;
+        case FILE_TYPE_PIPE: kind = FileKind::Pipe; break;
+        case FILE_TYPE_CHAR: kind = FileKind::Device; break;
+        default: break;
+    }
+    CloseHandle(file);
+    return kind;
 }
 
 }  // namespace

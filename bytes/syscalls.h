@@ -14,7 +14,8 @@
 
 enum class Access {
     Read,   // an existing file, for reading
-    Write,  // created, or emptied when it exists, for writing
+    Write,  // for writing, created when it is not there; never emptied by the open:
+            // Truncate empties it through the handle, once the handle is known good
     Sync,   // an existing file, opened only to flush it to disk (read-only files too,
             // where the system can flush them through a handle for reading)
 };
@@ -35,6 +36,17 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// What a path names, told without opening the file for reading or writing (which
+// waits for ever on a named pipe, and may have effects on a device).
+enum class FileKind {
+    File,     // a file of the disk: the one kind a page can be
+    Folder,
+    Pipe,     // a named pipe (or, on Linux, a socket)
+    Device,
+    Other,
+    Unknown,  // nothing is there, or it cannot be reached: the open then says why
+};
+
 enum class LockResult {
     Taken,
     InUse,   // someone else holds the lock
@@ -52,6 +64,8 @@ enum class LockResult {
     X(Read, read, "read", bool, (HANDLE file, void* buffer, DWORD size, DWORD* got))        \
     X(Write, write, "write", bool, (HANDLE file, const void* bytes, DWORD size, DWORD* written)) \
     X(Close, close, "close", bool, (HANDLE file))                                           \
+    /* empties a file open for writing; the next write goes to its start */                \
+    X(Truncate, truncate, "truncate", bool, (HANDLE file))                                  \
     /* the next read from byte `at` of the file */                                          \
     X(Seek, seek, "seek", bool, (HANDLE file, std::int64_t at))                             \
     /* everything written so far is on the disk */                                          \
@@ -69,7 +83,8 @@ enum class LockResult {
     X(Lock, lock, "lock", LockResult, (HANDLE file))                                        \
     X(Unlock, unlock, "unlock", bool, (HANDLE file))                                        \
     /* which file an open file is */                                                        \
-    X(Identify, identify, "identify", bool, (HANDLE file, FileIdentity* identity))
+    X(Identify, identify, "identify", bool, (HANDLE file, FileIdentity* identity))         \
+    X(Kind, kind, "kind", FileKind, (const char* path))
 
 // The kinds of call, in the order of the table.
 enum class SysCall {

@@ -108,8 +108,10 @@ struct WIN32_FIND_DATAA {
     char cFileName[260];
 };
 
-// Only what tells one file from another is used: its volume and its number there.
+// Only what tells one file from another is used (its volume and its number there), and
+// whether it is a folder.
 struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
     DWORD dwVolumeSerialNumber;
     DWORD nFileIndexHigh;
     DWORD nFileIndexLow;
@@ -155,8 +157,13 @@ struct BY_HANDLE_FILE_INFORMATION {
 #define GENERIC_WRITE 0x40000000u
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
-#define CREATE_ALWAYS 2
 #define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
+#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
+#define FILE_TYPE_UNKNOWN 0x0000u
+#define FILE_TYPE_DISK 0x0001u
+#define FILE_TYPE_CHAR 0x0002u
+#define FILE_TYPE_PIPE 0x0003u
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
@@ -191,9 +198,16 @@ LANGID GetUserDefaultLangID();
 void Sleep(DWORD ms);
 
 // ---- Files ----
-// Files are opened, read and written as whole blocks of bytes, untranslated.
+// Files are opened, read and written as whole blocks of bytes, untranslated. Ours opens
+// only a file of the disk for reading or writing, and never waits in the open; with
+// access 0 it opens whatever is there, to ask what it is (GetFileType,
+// GetFileInformationByHandle), without opening the file itself.
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPVOID security, DWORD disposition,
                    DWORD attributes, HANDLE templateFile);
+// FILE_TYPE_DISK, _CHAR (a device), _PIPE (ours: a named pipe or a socket) or _UNKNOWN.
+DWORD GetFileType(HANDLE file);
+// Ends the file at its pointer.
+BOOL SetEndOfFile(HANDLE file);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, DWORD* got, LPVOID overlapped);
 BOOL WriteFile(HANDLE file, const void* bytes, DWORD size, DWORD* written, LPVOID overlapped);
 BOOL FlushFileBuffers(HANDLE file);

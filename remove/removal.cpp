@@ -183,8 +183,11 @@ struct OnloadValue {
     std::string text;   // the value's bytes, without its quotes
 };
 
-// Takes what follows an onload name: its "=" and its value.
+// Takes what follows an onload name: its "=" and its value. A value longer than any
+// the add tool or an author's handler beside our call makes is not read whole: it is
+// no value of ours, and the copy goes back over less of it.
 OnloadValue TakeOnloadValue(PageState& page) {
+    constexpr std::size_t kLongest = 65536;
     ByteReader& in = page.in;
     OnloadValue value;
     if (in.Peek() != '=') return value;
@@ -192,6 +195,7 @@ OnloadValue TakeOnloadValue(PageState& page) {
     if (in.Peek() == '"' || in.Peek() == '\'') value.quote = in.Advance();
     PairToggle pairs(page.lead);
     for (int c = in.Peek(); c != -1; c = in.Peek()) {
+        if (value.text.size() == kLongest) return value;
         const bool ends = value.quote != 0 ? c == value.quote : EndsAttribute(c);
         if (!pairs.InPair(c) && ends) break;
         value.text.push_back(static_cast<char>(in.Advance()));
@@ -358,6 +362,6 @@ PreloadProbe ProbeInstalledPreload(ByteReader& in, const char* path, PageEncodin
 }
 
 RemoveResult RemovePreload(RunStreams& streams, TempNames& names, const char* page) {
-    const std::string dir = DirPrefix(page, kNativeSeparators);
+    const std::string dir = FolderOf(page, kNativeSeparators);
     return RewriteThroughCopy<RemoveResult>(streams, names, page, dir.c_str(), RemoveFromPage);
 }

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="cmake make g++ libgtest-dev locales zlib1g-dev"
+  [build]="cmake make g++ libgtest-dev locales zlib1g-dev strace"
   [window]="libfltk1.3-dev libx11-dev fonts-ipafont-gothic libbenchmark-dev xvfb xdotool imagemagick"
   [fuzz]="clang libclang-rt-14-dev"
   [browser]="chromium python3 nodejs node-parse5 locales"

@@ -1,11 +1,11 @@
-// File search, copy and delete with Windows meanings over POSIX.
+// Files opened, read, written, looked up, copied and deleted with Windows meanings
+// over POSIX.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,8 +35,6 @@ DWORD ListedAttributes(const std::string& path) {
     return attributes;
 }
 
-bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
-
 void Fill(const Search& s, WIN32_FIND_DATAA* found) {
     const std::string& name = s.names[s.next];
     std::memset(found, 0, sizeof *found);
@@ -44,32 +42,25 @@ void Fill(const Search& s, WIN32_FIND_DATAA* found) {
     found->dwFileAttributes = s.attributes[s.next];
 }
 
-// The entries of dir whose names match `last` as Windows would match them. A name
-// that is there as given is that entry, "*" or "?" in it or not: Linux names may
-// hold them.
+// What a search of `last` in dir lists: "*" alone lists the folder's entries; any
+// other name is the one entry of that very name, or nothing. Ours reads no other
+// pattern and no other case of the letters: Linux names may hold "*" and "?", and
+// tell the cases apart.
 void Collect(const std::string& dir, const std::string& last, Search* s) {
-    const std::string prefix = dir.empty() ? "" : dir;
-    if (access((prefix + last).c_str(), F_OK) == 0) {
-        s->names.push_back(last);  // the exact name is stored as given
-    } else {
+    if (last == "*") {
         DIR* d = opendir(dir.empty() ? "." : dir.c_str());
         if (d == nullptr) return;
-        std::vector<std::string> found;
-        while (dirent* e = readdir(d)) {
-            const bool match = HasWildcard(last)
-                                   ? fnmatch(last.c_str(), e->d_name, FNM_CASEFOLD) == 0
-                                   : strcasecmp(last.c_str(), e->d_name) == 0;
-            if (match) found.push_back(e->d_name);
-        }
+        while (dirent* e = readdir(d)) s->names.push_back(e->d_name);
         closedir(d);
         // "." and ".." come first, as Windows lists them; the rest by name.
-        std::sort(found.begin(), found.end(), [](const std::string& a, const std::string& b) {
+        std::sort(s->names.begin(), s->names.end(), [](const std::string& a, const std::string& b) {
             const bool da = a == "." || a == "..", db = b == "." || b == "..";
             return da != db ? da : a < b;
         });
-        s->names = found;
+    } else if (access((dir + last).c_str(), F_OK) == 0) {
+        s->names.push_back(last);
     }
-    for (const std::string& name : s->names) s->attributes.push_back(ListedAttributes(prefix + name));
+    for (const std::string& name : s->names) s->attributes.push_back(ListedAttributes(dir + name));
 }
 
 enum class KernelCopy { Done, Failed, Unsupported };
@@ -113,21 +104,44 @@ bool CopyThroughBuffer(int in, int out) {
 
 }  // namespace
 
+// The open never waits (O_NONBLOCK: opening a named pipe would wait for the other end;
+// a file of the disk reads and writes as ever), and never empties the file. For
+// reading or writing only a file of the disk is taken, known by its handle: a folder,
+// a pipe, a device or a socket opens on Linux but is no file to read or write. Access
+// 0 opens only the name (O_PATH), which every kind of file allows.
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPVOID, DWORD disposition, DWORD, HANDLE) {
-    int flags = O_CLOEXEC | ((access & GENERIC_WRITE) != 0 ? O_WRONLY : O_RDONLY);
-    if (disposition == CREATE_ALWAYS) flags |= O_CREAT | O_TRUNC;
+    const bool nameOnly = access == 0;
+    int flags = O_CLOEXEC;
+    if (nameOnly)
+        flags |= O_PATH;
+    else
+        flags |= O_NONBLOCK | ((access & GENERIC_WRITE) != 0 ? O_WRONLY : O_RDONLY);
+    if (disposition == OPEN_ALWAYS) flags |= O_CREAT;
     int fd;
     do {
         fd = open(path, flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return INVALID_HANDLE_VALUE;
     struct stat st;
-    // A directory opens on Linux but is no file to read or write.
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (!nameOnly && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
     return FromDescriptor(fd);
+}
+
+DWORD GetFileType(HANDLE file) {
+    struct stat st;
+    if (fstat(Descriptor(file), &st) != 0) return FILE_TYPE_UNKNOWN;
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return FILE_TYPE_DISK;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FILE_TYPE_CHAR;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+    return FILE_TYPE_UNKNOWN;
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+    const off_t at = lseek(Descriptor(file), 0, SEEK_CUR);
+    return at >= 0 && ftruncate(Descriptor(file), at) == 0 ? TRUE : FALSE;
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, DWORD* got, LPVOID) {
@@ -197,7 +211,7 @@ DWORD GetFileAttributesA(LPCSTR path) {
 // Copies the bytes of a regular file. The destination is never a symbolic link
 // followed: a link planted under the destination name makes the copy fail.
 BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
-    const int in = open(from, O_RDONLY | O_CLOEXEC);
+    const int in = open(from, O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // a pipe is refused, never waited for
     if (in < 0) return FALSE;
     struct stat st;
     if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -224,6 +238,7 @@ BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
     struct stat st;
     if (fstat(Descriptor(file), &st) != 0) return FALSE;
     const std::uint64_t device = st.st_dev, inode = st.st_ino;
+    info->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
     info->dwVolumeSerialNumber = static_cast<DWORD>(device ^ (device >> 32));
     info->nFileIndexHigh = static_cast<DWORD>(inode >> 32);
     info->nFileIndexLow = static_cast<DWORD>(inode);

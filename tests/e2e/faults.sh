@@ -306,5 +306,53 @@ else
 fi
 rm -f "$root/big.orig" "$root/big.added" "$dir/page.html" "$dir/addtov0.tmp"
 
+# ---- a named pipe among the pages: never opened, the batch goes on ----
+begin "a named pipe between two pages" pipe
+site
+mkfifo "$dir/pipe.html"
+printf '<body onLoad="preloadNext()">' >"$dir/ours.html"
+(cd "$dir" && timeout 20 "$del" pipe.html ours.html </dev/null >"$dir.out" 2>"$dir.log")
+rc=$?
+[[ $rc -ne 124 ]] || fail "the run waited on the pipe"
+sees "  pipe.html (no convert)"
+printed "Not a page, a named pipe or socket : pipe.html"
+sees "  ours.html : OK."
+(cd "$dir" && timeout 20 "$add" page.html pipe.html </dev/null >"$dir.out" 2>"$dir.log")
+[[ $? -ne 124 ]] || fail "the add tool waited on the pipe"
+sees "  page.html -> next.html (1 img)  : OK."
+sees "  pipe.html (no convert)"
+[[ -p $dir/pipe.html ]] || fail "the pipe was replaced"
+absent "$dir/addtov0.tmp"
+
+# ---- an argument is one page exactly as given: no other case, no pattern ----
+begin "arguments in another case and with * and ?" exact
+site
+run "$add" "" PAGE.html '*.html' 'pag?.html'
+for arg in PAGE.html '*.html' 'pag?.html'; do sees "  $arg (no convert)"; done
+sees "0 converted, 3 not converted (3 not found)."
+same "$dir/page.html" "$dir/page.orig"
+run "$add" "" page.html
+sees "  page.html -> next.html (1 img)  : OK."
+
+# ---- Shift-JIS locale: "/" ends a folder named in UTF-8 whatever byte is before it ----
+begin "a UTF-8 folder ending in a lead byte under ja_JP.SJIS" sjis
+# 画像 (E7 94 BB E5 83 8F): its last byte leads a pair in Shift-JIS.
+folder=$'\xe7\x94\xbb\xe5\x83\x8f'
+mkdir -p "$dir/$folder"
+printf '<html><body>\r\n<a href="p2.html">next</a>\r\n</body></html>\r\n' >"$dir/$folder/p1.html"
+printf '<html><body><img src="right.gif"></body></html>\r\n' >"$dir/$folder/p2.html"
+printf '<html><body><img src="wrong.gif"></body></html>\r\n' >"$dir/p2.html"
+# localedef warns that Shift-JIS is not ASCII-compatible and says so in its exit code.
+localedef -c -i ja_JP -f SHIFT_JIS "$root/ja_JP.SJIS" >/dev/null 2>&1
+if [[ -d $root/ja_JP.SJIS ]]; then
+  (cd "$dir" && LOCPATH=$root LC_ALL=ja_JP.SJIS LANG=ja_JP.SJIS "$add" "$folder/p1.html" </dev/null \
+    >"$dir.out" 2>"$dir.log")
+  grep -qF 'right.gif' "$dir/$folder/p1.html" || fail "the next page was not taken from the page's own folder"
+  grep -qF 'wrong.gif' "$dir/$folder/p1.html" && fail "the next page came from the current folder"
+  ls "$dir"/*.tmp "$dir/$folder"/*.tmp >/dev/null 2>&1 && fail "a copy was left"
+else
+  fail "localedef cannot make ja_JP.SJIS (apt-get install locales)"
+fi
+
 echo "$failures failures"
 [[ $failures -eq 0 ]]

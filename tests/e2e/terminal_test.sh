@@ -156,6 +156,15 @@ in_japanese() {
   help=$(iconv -f "$encoding" -t UTF-8 <"$work/raw") || fail "$locale: --help is not $encoding"
   [[ $help == "使い方: delTovarineLite [オプション]... ページまたはフォルダ..."$'\n'"各 HTML ページから Tovarine のプリロードスクリプトを取り除きます。"* &&
      $help == *"--version  バージョンを表示して終了"* && $help == *"終了コード"* ]] || fail "$locale: --help printed: $help"
+  # The driver's new words: the usage error, and a dry run's line and count line.
+  "$add" -r photos/p1.html >/dev/null 2>"$work/raw" && fail "$locale: an unknown option ended with 0"
+  usage=$(iconv -f "$encoding" -t UTF-8 <"$work/raw") || fail "$locale: the usage error is not $encoding"
+  [[ $usage == "不明なオプション: -r"$'\n'"使い方: addTovarineLite [-n | --dry-run] [--] ページまたはフォルダ..." ]] ||
+    fail "$locale: the usage error reads: $usage"
+  "$add" -n photos/p3.html </dev/null >/dev/null 2>"$work/raw" || fail "$locale: dry run exit code $?"
+  dry=$(iconv -f "$encoding" -t UTF-8 <"$work/raw") || fail "$locale: the dry run's log is not $encoding"
+  [[ $dry == *" : 変換します."* && $dry == *"試行 (ページは変更していません): 1 converted"* ]] ||
+    fail "$locale: the dry run's log reads: $dry"
   cd "$work" && unset LOCPATH && export LANG=C.UTF-8
 }
 if localedef -c -i ja_JP -f UTF-8 "$work/ja_JP.UTF-8" >/dev/null 2>&1 && [[ -d $work/ja_JP.SJIS ]]; then

@@ -10,14 +10,15 @@
 # Nothing here waits for a time to pass: every step waits (with a generous bound) for
 # what it needs: the window, the box, a line of the log (mirrored to standard error with
 # TOVARINE_LOG=stderr). Message boxes block the tool until answered. The keys of the
-# closing wait are typed while the tool is held at its first page, a named pipe: they
-# wait in its queue, so that a busy machine cannot let the one-second wait pass first.
+# closing wait are typed while the tool is held at its first page (strace stops it
+# when it first opens the page): they wait in its queue, so that a busy machine cannot
+# let the one-second wait pass first.
 set -euo pipefail
 
 add_tool=$1 remove_tool=$2 x_close_window=$3 source_dir=$4 artifacts=$5 version_text=$6
 
-declare -A package_of=([Xvfb]=xvfb [xdotool]=xdotool [import]=imagemagick [identify]=imagemagick)
-for program in Xvfb xdotool import identify; do
+declare -A package_of=([Xvfb]=xvfb [xdotool]=xdotool [import]=imagemagick [identify]=imagemagick [strace]=strace)
+for program in Xvfb xdotool import identify strace; do
   command -v "$program" >/dev/null || {
     echo "window_test.sh: $program is not installed (sudo apt-get install ${package_of[$program]}, or scripts/setup.sh window as root)"
     exit 1
@@ -78,20 +79,27 @@ await_window() {
   [[ -n $id ]] && echo "$id"
 }
 
-# The held page: a named pipe, where each opening by the tool waits until the test lets
-# it go. release NAME [TEXT] lets every opening go, each reading TEXT (none: an empty
-# page, which the add tool leaves alone), until the tool's log says "done." (a tool opens
-# a page several times: for its lock, its encoding and each scan). False when the tool
-# neither ends its batch nor exits within the bound. A reader that closes before it has
-# read is none of the test's business.
+# The held page: the tool stops when it first opens it (strace, which runs the tool,
+# sends it SIGSTOP at that call), after its window and banner are up, until the test
+# lets it go. start_held NAME TOOL [TEXT] starts the tool on it, the page holding TEXT
+# (none: an empty page, which the add tool leaves alone); $tool_pid is then strace's,
+# whose exit code is the tool's. release NAME lets it go; false when the tool was not
+# held within the bound.
 held=$work/held.html
-mkfifo "$held"
+start_held() {
+  local name=$1 tool=$2
+  printf '%s' "${3:-}" >"$held"
+  # (The sanitizer build's leak check cannot run under ptrace; every other check does.)
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 start "$name" strace -f -qq -o /dev/null -e trace=openat -e inject=openat:signal=SIGSTOP:when=1 -P "$held" \
+    "$tool" "$held"
+}
 release() {
-  local started=$SECONDS
-  until grep -qF "done." "$work/$1.log" || ! kill -0 "$tool_pid" 2>/dev/null; do
-    (( SECONDS - started < bound )) || return 1
-    timeout 5 sh -c 'printf "%s" "$2" >"$1" 2>/dev/null; exit 0' sh "$held" "${2:-}" || true
+  local started=$SECONDS child
+  until child=$(pgrep -P "$tool_pid") && [[ $(ps -o stat= -p "$child") == [tT]* ]]; do
+    (( SECONDS - started < bound )) && kill -0 "$tool_pid" 2>/dev/null || return 1
+    sleep 0.05
   done
+  kill -CONT "$child"
 }
 
 # Waits for the tool to end; its exit code goes to $rc.
@@ -119,7 +127,7 @@ ink_percent() {
 }
 
 # --- The add tool's window: title, size, logo, banner, and "t" in the closing wait ---
-start add "$add_tool" "$held"
+start_held add "$add_tool"
 window=$(await_window "addTovarineLite V$version_text") || fail "the add tool's window did not appear"
 if [[ -n ${window:-} ]]; then
   geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
@@ -144,7 +152,7 @@ await_log add "[T] pushed." || fail "t in the closing wait did not answer"
 finish; [[ $rc == 0 ]] || fail "the add tool did not end with 0"
 
 # --- Escape ends the closing wait: a key typed after it is never answered ---
-start escape "$add_tool" "$held"
+start_held escape "$add_tool"
 window=$(await_window "addTovarineLite V$version_text") &&
   xdotool windowfocus --sync "$window" key Escape t || fail "could not type Escape"
 release escape || fail "the add tool did not read the held page"
@@ -153,15 +161,15 @@ grep -qF "done." "$work/escape.log" || fail "Escape: no closing line"
 grep -qF "[T] pushed." "$work/escape.log" && fail "the closing wait went on after Escape"
 
 # --- The close button ends the closing wait and does not close the window ---
-# (The remove tool reads the held page for its onload, then copies it, which it cannot:
-# a pipe is no page. So no box comes, and the run ends with 1, a page not written.)
-start close "$remove_tool" "$held"
+# (The held page holds our onload: no box comes, and the remove tool takes it out.)
+start_held close "$remove_tool" '<body onload="preloadNext()">'
 window=$(await_window "delTovarineLite V$version_text") || fail "no remove window"
 if [[ -n ${window:-} ]]; then
   "$x_close_window" "$window"
   xdotool windowfocus --sync "$window" key t
-  release close '<body onload="preloadNext()">' || fail "the remove tool did not read the held page"
-  finish; [[ $rc == 1 ]] || fail "close: exit code is not 1"
+  release close || fail "the remove tool did not read the held page"
+  finish; [[ $rc == 0 ]] || fail "close: exit code is not 0"
+  grep -qF "held.html : OK." "$work/close.log" || fail "close: the held page was not converted"
   grep -qF "done." "$work/close.log" || fail "close: no closing line"
   grep -qF "[T] pushed." "$work/close.log" && fail "the closing wait went on after the close button"
 fi

@@ -1,6 +1,7 @@
-// The command line split and the directory prefix: the arguments hold no more bytes
-// than the line, at least the program's, and every directory prefix is a prefix of
-// its path that ends at its last separator outside a double-byte pair.
+// The command line split and the folders: the arguments hold no more bytes than the
+// line, at least the program's, every file's folder is a prefix of its path that ends
+// at its last separator whatever byte stands before it, and every link's folder one
+// that ends at its last separator outside a double-byte pair.
 #include <cstring>
 #include <vector>
 
@@ -10,22 +11,29 @@
 
 namespace {
 
-// One past the last separator outside a double-byte pair, or 0.
-std::size_t PrefixLength(const std::string& path, const char* separators) {
+// One past the last separator (outside a double-byte pair when pairs are read), or 0.
+std::size_t PrefixLength(const std::string& path, const char* separators, bool pairs) {
     std::size_t end = 0;
     bool second = false;
     for (std::size_t i = 0; i < path.size(); ++i) {
         const bool isSecond = second && EndsPair(path[i]);
-        second = !isSecond && IsLeadByte(path[i]);
+        second = pairs && !isSecond && IsLeadByte(path[i]);
         if (!isSecond && std::strchr(separators, path[i]) != nullptr) end = i + 1;
     }
     return end;
 }
 
-void CheckPrefix(const char* arg, const char* separators) {
+void CheckFolder(const char* arg, const char* separators) {
     const std::string path(arg);
-    Require(DirPrefix(arg, separators) == path.substr(0, PrefixLength(path, separators)),
-            "the prefix ends at the last separator");
+    Require(FolderOf(arg, separators) == path.substr(0, PrefixLength(path, separators, false)),
+            "the folder ends at the last separator");
+}
+
+void CheckLinkFolder(const char* link) {
+    const std::string path(link);
+    Require(DirPrefix(link, kLinkSeparators, ModelLeadBytes()) ==
+                path.substr(0, PrefixLength(path, kLinkSeparators, true)),
+            "the link's folder ends at the last separator outside a pair");
 }
 
 void CheckArgList(const ArgList& args, const std::string& line) {
@@ -44,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ArgList args = SplitCommandLine();
     CheckArgList(args, line);
     for (const std::string& arg : args) {
-        CheckPrefix(arg.c_str(), kLinkSeparators);
-        CheckPrefix(arg.c_str(), kNativeSeparators);
+        CheckFolder(arg.c_str(), kPathSeparators);
+        CheckFolder(arg.c_str(), kNativeSeparators);
     }
-    CheckPrefix(line.c_str(), kLinkSeparators);
+    CheckLinkFolder(line.c_str());
     return 0;
 }

@@ -24,7 +24,7 @@ void RequireLinksAlongAsApart(const std::string& path, int added) {
     Require(static_cast<int>(ProbeBodyOnloadReadingLinks(Streams().rdFile, path.c_str(), &alongEncoding, along,
                                                          &n, &relNext)) == added,
             "the probe reading the links along answers as the probe alone");
-    const std::string folder = DirPrefix(path.c_str(), kLinkSeparators);
+    const std::string folder = FolderOf(path.c_str(), kPathSeparators);
     const char* dir = folder.c_str();
     static RelNext named, alone;
     RelNames namesAlong, namesAlone;

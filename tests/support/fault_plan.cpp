@@ -95,6 +95,7 @@ bool Close(HANDLE file) {
     const bool fails = Fails(SysCall::Close);
     return Real().close(file) && !fails;
 }
+bool Truncate(HANDLE file) { return !Fails(SysCall::Truncate) && Real().truncate(file); }
 bool Seek(HANDLE file, std::int64_t at) { return !Fails(SysCall::Seek) && Real().seek(file, at); }
 bool Flush(HANDLE file) { return !Fails(SysCall::Flush) && (g_plan.skipFlushes || Real().flush(file)); }
 bool Copy(const char* from, const char* to, bool failIfExists) {
@@ -124,6 +125,8 @@ bool Unlock(HANDLE file) {
 bool Identify(HANDLE file, FileIdentity* identity) {
     return !Fails(SysCall::Identify) && Real().identify(file, identity);
 }
+
+FileKind Kind(const char* path) { return Fails(SysCall::Kind) ? FileKind::Unknown : Real().kind(path); }
 
 }  // namespace
 }  // namespace planned

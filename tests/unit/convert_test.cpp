@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "collect.h"
@@ -595,16 +596,68 @@ TEST_F(ConvertTest, RewriteThatCannotStart) {
     EXPECT_FALSE(FileExists(dir / "addtov0.tmp"));
     // The copy is opened once to flush it to disk, then for reading; then the page.
     // The copies not made or deleted gave their numbers back.
+    // Until the page is emptied its copy is of no use: it goes at once.
     plan.Fail(SysCall::Open, 2);
     EXPECT_EQ(InsertPreload(page.c_str(), cur.c_str(), "", 0), AddResult::CannotReadCopy);
-    EXPECT_EQ(ReadFile(dir / "addtov0.tmp"), "<body>");  // stays, keeping its number
+    EXPECT_FALSE(FileExists(dir / "addtov0.tmp"));
     plan.Fail(SysCall::Open, 3);  // as for a read-only page: it was not emptied
     EXPECT_EQ(InsertPreload(page.c_str(), cur.c_str(), "", 0), AddResult::CannotWrite);
-    EXPECT_FALSE(FileExists(dir / "addtov1.tmp"));  // the copy is of no use: gone at once
+    EXPECT_FALSE(FileExists(dir / "addtov0.tmp"));
     EXPECT_EQ(ReadFile(page), "<body>");
     // A temporary path that does not fit is no copy.
     const std::string longDir(255, 'd');
     EXPECT_EQ(InsertPreload(page.c_str(), (longDir + "/").c_str(), "", 0), AddResult::CannotCopy);
+}
+
+// The page opened for writing is emptied through that handle; when that fails, the page
+// may have changed: it is put back from its copy, or the copy is kept and named. A copy
+// that cannot be deleted stays named, whatever became of the page.
+TEST_F(ConvertTest, EveryCopyLeftIsNamed) {
+    const std::string page = dir / "page.html", cur = dir.path() + "/", copy = dir / "addtov0.tmp";
+    struct Case {
+        SysCall kind;
+        int nth;
+        FaultPlan::Repeat repeat;
+        AddResult result;
+        bool pageAsItWas;  // else as the clean run writes it
+        bool copyKept;
+        std::string printed;
+    } cases[] = {
+        {SysCall::Truncate, 1, FaultPlan::Once, AddResult::WriteFailed, true, false,
+         "    Cannot empty WR file : " + page + "\n"},
+        {SysCall::Truncate, 1, FaultPlan::FromThenOn, AddResult::WriteFailed, true, true,
+         "    Cannot empty WR file : " + page + "\nThe whole page " + page + " is kept in : " + copy + "\n"},
+        {SysCall::Delete, 1, FaultPlan::Once, AddResult::Rewritten, false, true,
+         "    The page " + page + " as it was is left in : " + copy + " (the page is whole: it may be deleted)\n"},
+        {SysCall::Open, 2, FaultPlan::Once, AddResult::CannotReadCopy, true, false,
+         "\nCannot open RD file : " + copy + "\n"},
+        {SysCall::Copy, 1, FaultPlan::Once, AddResult::CannotCopy, true, false,
+         "Cannot copy the page to : " + copy + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(SysCallName(c.kind)) + " " + std::to_string(c.nth));
+        NewRun();
+        if (FileExists(copy)) {
+            ASSERT_EQ(unlink(copy.c_str()), 0);
+        }
+        WriteFile(page, "<body>");
+        AddResult result;
+        std::string out;
+        {
+            StdoutCapture printed;
+            FaultPlan plan;
+            plan.Fail(c.kind, c.nth, c.repeat);
+            result = InsertPreload(page.c_str(), cur.c_str(), "", 0);
+            out = printed.Take();
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(ReadFile(page) == "<body>", c.pageAsItWas) << ReadFile(page);
+        EXPECT_EQ(FileExists(copy), c.copyKept);
+        if (FileExists(copy)) {
+            EXPECT_EQ(ReadFile(copy), "<body>");
+        }
+        EXPECT_EQ(out, c.printed);
+    }
 }
 
 TEST_F(ConvertTest, FailedWritesNeverLoseThePage) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "console.h"
 #include "driver.h"
 #include "fault_plan.h"
@@ -120,14 +121,15 @@ TEST_F(DriverTest, TheWindowShowsTheLog) {
         EXPECT_EQ(trimmed(std::string(console.ring[console.top + i], kRowBytes)), lines[i]) << i;
 }
 
-// The log shows the stored name; the conversion gets the page as given, and its folder.
+// The log shows the stored name, on Linux the page's own; the conversion gets the page
+// as given, and its folder.
 TEST_F(DriverTest, StoredNamesAndThePageConverted) {
     ScratchDir dir;
-    WriteFile(dir / "index.htm", "x");
-    EXPECT_EQ(Run("tool " + (dir / "INDEX.HTM")), 0);
-    EXPECT_NE(ui->log.find("  index.htm : OK.\r\n"), std::string::npos) << ui->log;
+    WriteFile(dir / "Index.htm", "x");
+    EXPECT_EQ(Run("tool " + (dir / "Index.htm")), 0);
+    EXPECT_NE(ui->log.find("  Index.htm : OK.\r\n"), std::string::npos) << ui->log;
     ASSERT_EQ(converted.size(), 1u);
-    EXPECT_EQ(converted[0], dir / "INDEX.HTM");
+    EXPECT_EQ(converted[0], dir / "Index.htm");
     EXPECT_EQ(dirs[0], dir.path() + "/");
 }
 
@@ -149,13 +151,47 @@ TEST_F(DriverTest, NamesOfPagesThatAreNotThere) {
         {"d/sub/gone.htm", "  gone.htm (no convert)\r\n"},
         {"C:\\web\\Gone.HTM", "  Gone.HTM (no convert)\r\n"},
         {"d/", "   (no convert)\r\n"},
-        {dir / "INDEX.HTM", "  index.htm (no convert)\r\n"},
+        // One page exactly as given: no other case of its letters, no pattern.
+        {dir / "INDEX.HTM", "  INDEX.HTM (no convert)\r\n"},
+        {dir / "*.htm", "  *.htm (no convert)\r\n"},
+        {dir / "index.ht?", "  index.ht? (no convert)\r\n"},
     };
     for (const Case& c : cases) {
         SetUp();
         convertResults[c.arg] = PageOutcome::NotConverted;
         EXPECT_EQ(Run("tool " + c.arg), 1);
         EXPECT_NE(ui->log.find("\r\n" + c.line), std::string::npos) << ui->log;
+        EXPECT_NE(ui->log.find("(1 not found)"), std::string::npos) << ui->log;
+    }
+}
+
+// Only a file of the disk is a page: a named pipe, a socket or a device given as one
+// is left at once, never opened (a pipe's open would wait for a writer),
+// with a line that says what it is; the next page is done.
+TEST_F(DriverTest, NoFileOfTheDiskIsAPage) {
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe.html").c_str(), 0600), 0);
+    struct Case {
+        std::string arg;
+        const char* what;
+    } cases[] = {
+        {dir / "pipe.html", "a named pipe or socket"},
+        {"/dev/null", "a device"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::string printed;
+        {
+            StdoutCapture capture;
+            EXPECT_EQ(Run("tool " + c.arg + " next.html"), 1);  // a page not found
+            printed = capture.Take();
+        }
+        const std::string line = std::string("    Not a page, ") + c.what + " : " + c.arg;
+        EXPECT_EQ(printed, line + "\n" + "1 converted, 1 not converted (1 not found).\n");
+        // The log wraps the path at the window's edge.
+        EXPECT_NE(ui->log.find(std::string(" (no convert)\r\n    Not a page, ") + c.what + " : "), std::string::npos)
+            << ui->log;
+        EXPECT_EQ(converted, std::vector<std::string>{"next.html"});
     }
 }
 
@@ -183,7 +219,7 @@ TEST_F(DriverTest, StopRule) {
 TEST_F(DriverTest, SkipBoxOkGoesOnCancelEndsWithOne) {
     ScratchDir dir;
     WriteFile(dir / "Page.htm", "x");
-    const std::string page = dir / "page.htm";
+    const std::string page = dir / "Page.htm";
     alreadyDone[page] = true;
     ui->answers = {IDOK};
     EXPECT_EQ(Run("tool " + page + " next"), 0);
@@ -296,6 +332,103 @@ TEST_F(DriverTest, RegistrationFailureEndsQuietly) {
     EXPECT_EQ(Run("tool a", tool), 0);
     EXPECT_EQ(second.log, "");
     EXPECT_EQ(second.windowTitle, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The order a file manager lists names in: digits by their value, letters in any case
+// alike; names alike but for that still in one order.
+TEST(NaturalOrder, AsAFileManagerListsNames) {
+    struct Case {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"p2.html", "p10.html"},     {"p9.html", "p10.html"},     {"p1.html", "p1a.html"},
+        {"a.html", "B.html"},        {"B.html", "c.html"},        {"index.html", "p1.html"},
+        {"p02.html", "p3.html"},     {"p02.html", "p2.html"},     {"P1.html", "p1.html"},
+        {"s2", "s10"},               {"s10", "Sub"},              {"img9x", "img10"},
+        {"2026-1-9.html", "2026-1-10.html"}, {"page.html", "page1.html"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(NaturalLess(c.before, c.after)) << c.before << " before " << c.after;
+        EXPECT_FALSE(NaturalLess(c.after, c.before)) << c.after << " after " << c.before;
+    }
+    EXPECT_FALSE(NaturalLess("p1.html", "p1.html"));
+}
+
+// Options stand anywhere before "--"; "-" alone and everything after "--" are names;
+// the first option the tools do not know is kept for the usage error.
+TEST(ReadCommandLine, OptionsOperandsAndTheFirstUnknownOption) {
+    struct Case {
+        ArgList args;
+        bool dryRun;
+        std::vector<std::string> operands;
+        std::string unknown;
+    } cases[] = {
+        {{"tool", "a.html", "site"}, false, {"a.html", "site"}, ""},
+        {{"tool", "-n", "a.html"}, true, {"a.html"}, ""},
+        {{"tool", "a.html", "--dry-run"}, true, {"a.html"}, ""},
+        {{"tool", "--", "-n", "--x"}, false, {"-n", "--x"}, ""},
+        {{"tool", "-", "a.html"}, false, {"-", "a.html"}, ""},
+        {{"tool", "-r", "a.html", "--dryrun"}, false, {"a.html"}, "-r"},
+        {{"tool", "-nr", "a.html"}, false, {"a.html"}, "-nr"},
+        {{"tool"}, false, {}, ""},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = ReadCommandLine(c.args);
+        EXPECT_EQ(line.options.dryRun, c.dryRun) << c.args.size();
+        EXPECT_EQ(line.operands, c.operands);
+        EXPECT_EQ(line.unknownOption, c.unknown);
+    }
+}
+
+// A folder's pages: its own in natural order, then each subfolder's; no hidden folder,
+// no link to a folder, no file but .html and .htm; a folder without pages stands as
+// itself, for the driver to report; every page knows the folder given as its site root.
+TEST(PagesOf, AFolderStandsForItsPages) {
+    ScratchDir dir;
+    for (const char* folder : {"site", "site/s2", "site/s2/t", "site/s10", "site/.git", "other", "empty"})
+        MakeDirectory(dir / folder);
+    for (const char* name : {"site/p10.html", "site/p2.html", "site/a.htm", "site/notes.txt", "site/UP.HTML",
+                             "site/s2/b.html", "site/s2/t/c.html", "site/s10/d.html", "site/.git/e.html",
+                             "other/f.html", "alone.html"})
+        WriteFile(dir / name, "x");
+    ASSERT_EQ(symlink((dir / "other").c_str(), (dir / "site/linked").c_str()), 0);
+    const std::string site = dir / "site/";
+    std::vector<std::string> paths, roots;
+    for (const GivenPage& page : PagesOf({dir / "alone.html", dir / "site", dir / "empty"})) {
+        paths.push_back(page.path);
+        roots.push_back(page.siteRoot);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{dir / "alone.html", site + "a.htm", site + "p2.html", site + "p10.html",
+                                               site + "s2/b.html", site + "s2/t/c.html", site + "s10/d.html",
+                                               dir / "empty"}));
+    EXPECT_EQ(roots, (std::vector<std::string>{"", site, site, site, site, site, site, dir / "empty/"}));
+}
+
+TEST_F(DriverTest, AnUnknownOptionTouchesNothing) {
+    EXPECT_EQ(Run("tool a -x b"), 2);
+    EXPECT_TRUE(converted.empty());
+    EXPECT_TRUE(ui->log.empty()) << ui->log;
+    EXPECT_TRUE(ui->windowTitle.empty());
+    EXPECT_TRUE(ui->boxes.empty());
+}
+
+// A dry run shows no box: its log says why a page is left, and that the others would
+// be converted; its count line says that nothing changed.
+TEST_F(DriverTest, ADryRunAsksNothing) {
+    ScratchDir dir;
+    WriteFile(dir / "set.htm", "x");
+    WriteFile(dir / "page.htm", "x");
+    alreadyDone[dir / "set.htm"] = true;
+    EXPECT_EQ(Run("tool -n " + (dir / "set.htm") + " " + (dir / "page.htm")), 0);
+    EXPECT_TRUE(ui->boxes.empty());
+    EXPECT_NE(ui->log.find("  set.htm (already) (no convert)\r\n  page.htm : would convert.\r\n"), std::string::npos)
+        << ui->log;
+    EXPECT_NE(ui->log.find("\r\nDry run (no page changed): 1 converted, 1 not converted (1 already).\r\n"),
+              std::string::npos) << ui->log;
 }
 
 }  // namespace

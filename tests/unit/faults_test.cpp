@@ -2,7 +2,8 @@
 // second, ... call of each kind, once or from then on, until a run ends with no call
 // failed. After each run no byte of any page is lost: a page reported " : OK." is
 // rewritten as it should be; any other page is as it was, or kept whole in a
-// temporary copy whose path was printed; and every temporary copy left holds a page.
+// temporary copy whose path was printed; and every temporary copy left holds a page
+// and is named by a line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,6 +124,7 @@ protected:
         for (const std::string& copy : copies) {
             const std::string kept = ReadFile(copy);
             EXPECT_TRUE(kept == before[0] || kept == before[1]) << copy << " holds no whole page";
+            EXPECT_NE(printed.find(" : " + copy), std::string::npos) << copy << " is left unnamed";
         }
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(kPages[i]);
@@ -281,6 +283,7 @@ protected:
             const std::string kept = ReadFile(copy);
             EXPECT_TRUE(std::any_of(before.begin(), before.end(), [&](const auto& page) { return page.second == kept; }))
                 << copy << " holds no whole page";
+            EXPECT_NE(printed.find(" : " + copy), std::string::npos) << copy << " is left unnamed";
         }
         for (std::size_t i = 0; i < before.size(); ++i) {
             SCOPED_TRACE(before[i].first);

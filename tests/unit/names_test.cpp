@@ -25,7 +25,7 @@ namespace {
 // (0xE5 0x86 0x99) leads a pair in code page 932.
 const std::string kPhoto = "\xE5\x86\x99\xE7\x9C\x9F";
 
-TEST(DirPrefix, BothToolsSeparators) {
+TEST(FolderOf, BothToolsSeparators) {
     struct Case {
         const char* path;
         const char* seps;
@@ -42,7 +42,10 @@ TEST(DirPrefix, BothToolsSeparators) {
         {"/home/u/site/a.html", "/", "/home/u/site/"},
         {"a\\b/c", "/", "a\\b/"},
     };
-    for (const Case& c : cases) EXPECT_EQ(DirPrefix(c.path, c.seps), c.want) << c.path << " with " << c.seps;
+    for (const Case& c : cases) EXPECT_EQ(FolderOf(c.path, c.seps), c.want) << c.path << " with " << c.seps;
+#ifndef _WIN32
+    EXPECT_STREQ(kPathSeparators, "/");  // "\\" is a byte of a name on Linux
+#endif
 }
 
 // A link of a Shift-JIS page, read with the page's lead bytes.
@@ -53,18 +56,23 @@ TEST(DirPrefix, SecondByteIsNoSeparator) {
     EXPECT_EQ(DirPrefix("d/\x95/x", "/", shiftJis), "d/\x95/");  // 0x2F ends no pair: the lead byte stands alone
 }
 
-// A file name is read in the names' encoding: on Linux the locale's, on Windows UTF-8
-// whatever the code page.
-TEST(DirPrefix, FileNamesInTheNamesEncoding) {
+// A file's path is split at its separators whatever byte stands before them: under a
+// Shift-JIS locale too, a folder named in UTF-8 (画像, whose last byte 0x8F leads a pair
+// in code page 932) ends at its "/". On Windows names are UTF-8 whatever the code page.
+TEST(FolderOf, NoLeadByteReading) {
+    const std::string kPicture = "\xE7\x94\xBB\xE5\x83\x8F";
 #ifdef _WIN32
-    EXPECT_EQ(DirPrefix((kPhoto + "\\x.html").c_str(), "\\"), kPhoto + "\\");
+    EXPECT_EQ(FolderOf((kPhoto + "\\x.html").c_str(), "\\"), kPhoto + "\\");
+    EXPECT_EQ(FolderOf((kPicture + "\\p1.html").c_str(), "\\/"), kPicture + "\\");
     EXPECT_FALSE(NameLeadBytes().any);
 #else
-    ASSERT_TRUE(UseAnsiCodePage(932));
-    EXPECT_EQ(DirPrefix("d\x95\\x", "\\"), "");
-    EXPECT_EQ(DirPrefix("d/\x95/x", "/"), "d/\x95/");
+    for (int codePage : {932, 0}) {
+        ASSERT_TRUE(UseAnsiCodePage(codePage));
+        EXPECT_EQ(FolderOf((kPicture + "/p1.html").c_str(), "/"), kPicture + "/") << codePage;
+        EXPECT_EQ(FolderOf("d/\x95/x", "/"), "d/\x95/") << codePage;
+        EXPECT_EQ(FolderOf("\x95\\.html", "/"), "") << codePage;  // 表.html in Shift-JIS: one name
+    }
     UseAnsiCodePage(0);
-    EXPECT_EQ(DirPrefix("d/\x95/x", "/"), "d/\x95/");
 #endif
 }
 
@@ -120,9 +128,9 @@ TEST(NameFromAnsi, AsTheSystemsACallsReadBytes) {
 }
 
 // A path whose prefix takes more than the 259 bytes of old is cut nowhere.
-TEST(DirPrefix, LongPathsWhole) {
+TEST(FolderOf, LongPathsWhole) {
     const std::string folder = "/" + std::string(250, 'a') + "/" + std::string(250, 'b') + "/";
-    EXPECT_EQ(DirPrefix((folder + "x.html").c_str(), "/"), folder);
+    EXPECT_EQ(FolderOf((folder + "x.html").c_str(), "/"), folder);
 }
 
 class FindRealNameTest : public ::testing::Test {
@@ -138,22 +146,32 @@ protected:
     std::string out;
 };
 
+// Windows' search takes patterns and any case of the letters; ours on Linux takes the
+// one file of that very name (names there may hold "*" and "?"), and "*" alone lists
+// the folder.
 TEST_F(FindRealNameTest, StoredNamesDirectoriesAndWildcards) {
+#ifdef _WIN32
+    const bool windows = true;
+#else
+    const bool windows = false;
+    WriteFile(dir / "Ind?x.*", "x");
+#endif
     struct Case {
         std::string path;
         int status;
         const char* name;
     } cases[] = {
         {dir / "Index.html", 0, "Index.html"},
-        {dir / "INDEX.HTML", 0, "Index.html"},
-        {dir / "index.html", 0, "Index.html"},
-        {dir / "sub/page.htm", 0, "Page.HTM"},
+        {dir / "INDEX.HTML", windows ? 0 : -1, windows ? "Index.html" : ""},
+        {dir / "index.html", windows ? 0 : -1, windows ? "Index.html" : ""},
+        {dir / "sub/page.htm", windows ? 0 : -1, windows ? "Page.HTM" : ""},
+        {dir / "sub/Page.HTM", 0, "Page.HTM"},
         {dir / "sub", -1, ""},
         {dir / "nothing.html", -1, ""},
         {dir / "nodir/x.html", -1, ""},
-        {dir / "*", -2, ""},           // "." and ".." come first
-        {dir / "sub/*.htm", 0, "Page.HTM"},
-        {dir / "Ind?x.*", 0, "Index.html"},
+        {dir / "*", -2, ""},  // "." and ".." come first
+        {dir / "sub/*.htm", windows ? 0 : -1, windows ? "Page.HTM" : ""},
+        {dir / "Ind?x.*", 0, windows ? "Index.html" : "Ind?x.*"},
         {dir.path() + "/", -1, ""},
         {"", -1, ""},
     };
@@ -209,8 +227,13 @@ TEST_F(FindRealNameTest, NamesOutsideTheCodePage) {
     WriteFile(dir / (kPhoto + "/" + kPhoto + "2.HTML"), "x");
     EXPECT_EQ(Find(dir / (kPhoto + ".html")), 0);
     EXPECT_EQ(out, kPhoto + ".html");
+#ifdef _WIN32
     EXPECT_EQ(Find(dir / (kPhoto + "/" + kPhoto + "2.html")), 0);
     EXPECT_EQ(out, kPhoto + "2.HTML");  // as the file system spells it
+#else
+    EXPECT_EQ(Find(dir / (kPhoto + "/" + kPhoto + "2.HTML")), 0);
+    EXPECT_EQ(out, kPhoto + "2.HTML");
+#endif
     EXPECT_EQ(Find(dir / kPhoto), -1);  // a folder
 }
 
@@ -227,6 +250,7 @@ std::set<SysCall> CallsThatWorked(const ScratchDir& dir) {
     if (out != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
         note(SysCall::Write, Sys().write(out, "abc", 3, &written) && written == 3);
+        note(SysCall::Truncate, Sys().truncate(out) && Sys().write(out, "abc", 3, &written) && written == 3);
         note(SysCall::Flush, Sys().flush(out));
         note(SysCall::Close, Sys().close(out));
     }
@@ -246,6 +270,7 @@ std::set<SysCall> CallsThatWorked(const ScratchDir& dir) {
         Sys().close(in);
     }
     FoundFile found;
+#ifdef _WIN32
     std::set<std::string> names;
     const HANDLE search = Sys().find((dir / (kPhoto + "*")).c_str(), &found);
     note(SysCall::Find, search != INVALID_HANDLE_VALUE);
@@ -255,6 +280,18 @@ std::set<SysCall> CallsThatWorked(const ScratchDir& dir) {
                                     names == std::set<std::string>{kPhoto, kPhoto + ".html"});
         note(SysCall::FindClose, Sys().findClose(search));
     }
+#else
+    // Ours lists a folder ("*": ".", "..", then by name), or finds one name.
+    const HANDLE search = Sys().find((dir / (kPhoto + "/*")).c_str(), &found);
+    note(SysCall::Find, search != INVALID_HANDLE_VALUE && std::string(found.name) == ".");
+    if (search != INVALID_HANDLE_VALUE) {
+        note(SysCall::FindNext, Sys().findNext(search, &found) && Sys().findNext(search, &found) &&
+                                    found.name == kPhoto + ".tmp");
+        note(SysCall::FindClose, Sys().findClose(search));
+    }
+#endif
+    note(SysCall::Kind, Sys().kind(copy.c_str()) == FileKind::File &&
+                            Sys().kind((dir / kPhoto).c_str()) == FileKind::Folder);
     const DWORD attributes = Sys().attributes(copy.c_str());
     note(SysCall::Attributes, attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0);
     note(SysCall::Delete, Sys().remove(copy.c_str()) && !FileExists(copy));

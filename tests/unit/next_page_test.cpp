@@ -211,7 +211,7 @@ TEST_F(NextPageTest, TheProbesPassFindsTheRelNextThatFindRelNextFinds) {
         EXPECT_EQ(Probe("p1.html"), 0) << where;
         const RelNextHrefs& read = probed.relNext;
         EXPECT_EQ(read.complete, c.complete) << where;
-        const std::string dir = DirPrefix(page.c_str(), kLinkSeparators);
+        const std::string dir = FolderOf(page.c_str(), kPathSeparators);
         const char* folder = dir.c_str();
         RelNext alone{}, along{};
         ByteReader in;

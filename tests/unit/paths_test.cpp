@@ -126,47 +126,34 @@ TEST(FindRealName, FailedSearchGivesEmptyName) {
 }
 
 
-// Our layer lists matches by name, so "x1" (a directory) comes before "x2" (a file):
-// the one directory is skipped and the file found after it is the answer; two
-// directories first give -2.
-TEST(FindRealName, FileAfterOneDirectory) {
+// Our layer's search is of one name, never a pattern: "x*" is the file of that name,
+// and a directory matched is followed by no file.
+TEST(FindRealName, OneNameNoPattern) {
     ScriptedUi::Install();
     ScratchDir dir;
     std::filesystem::create_directory(dir / "x1");
     WriteFile(dir / "x2", "x");
-    std::filesystem::create_directory(dir / "y1");
-    std::filesystem::create_directory(dir / "y2");
-    WriteFile(dir / "y3", "x");
     std::string out;
-    EXPECT_EQ(FindRealName(&out, (dir / "x*").c_str()), 0);
-    EXPECT_EQ(out, "x2");
-    EXPECT_EQ(FindRealName(&out, (dir / "y*").c_str()), -2);
+    EXPECT_EQ(FindRealName(&out, (dir / "x*").c_str()), -1);
+    EXPECT_EQ(FindRealName(&out, (dir / "x1").c_str()), -1);
     EXPECT_EQ(out, "");
+    WriteFile(dir / "x*", "x");
+    EXPECT_EQ(FindRealName(&out, (dir / "x*").c_str()), 0);
+    EXPECT_EQ(out, "x*");
 }
 
-// The search after a directory goes through the table of file calls as well: a failed
-// next match finds nothing, and a failed end of the search still leaves the answer
-// (the sanitizer build sees that the search was ended all the same).
-TEST(FindRealName, FailedNextMatchOrEndOfSearch) {
+// A failed end of the search still leaves the answer (the sanitizer build sees that
+// the search was ended all the same).
+TEST(FindRealName, FailedEndOfSearch) {
     ScriptedUi::Install();
     ScratchDir dir;
-    std::filesystem::create_directory(dir / "x1");
     WriteFile(dir / "x2", "x");
-    const std::string pattern = dir / "x*";
     std::string out;
-    struct Case {
-        SysCall kind;
-        int result;
-        const char* name;
-    };
-    for (const Case& c : {Case{SysCall::FindNext, -1, ""}, Case{SysCall::FindClose, 0, "x2"}}) {
-        SCOPED_TRACE(SysCallName(c.kind));
-        FaultPlan plan;
-        plan.Fail(c.kind, 1);
-        EXPECT_EQ(FindRealName(&out, pattern.c_str()), c.result);
-        EXPECT_EQ(out, c.name);
-        EXPECT_EQ(plan.Calls(SysCall::FindClose), 1);
-    }
+    FaultPlan plan;
+    plan.Fail(SysCall::FindClose, 1);
+    EXPECT_EQ(FindRealName(&out, (dir / "x2").c_str()), 0);
+    EXPECT_EQ(out, "x2");
+    EXPECT_EQ(plan.Calls(SysCall::FindClose), 1);
 }
 
 }  // namespace

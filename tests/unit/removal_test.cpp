@@ -174,6 +174,10 @@ TEST_F(RemovalTest, OnlyOurCallGoes) {
         {"<body onload=\"go(); mypreloadNext()\">", "<body onload=\"go(); mypreloadNext()\">"},
         {"<body onload=\"go(); preloadNext(1)\">", "<body onload=\"go(); preloadNext(1)\">"},
         {"<body onload=\"preloadNext() x>y", "<body onload=\"preloadNext() x>y"},
+        {"<body onload=\"preloadNext(); " + std::string(70000, 'x') + "\">",
+         "<body onload=\"preloadNext(); " + std::string(70000, 'x') + "\">"},
+        {"<body onload=\"preloadNext(); " + std::string(60000, 'x') + "\">",
+         "<body onload=\"" + std::string(60000, 'x') + "\">"},
         // The page's own handler stays; the add tool's later in the tag goes.
         {"<body onload=\"init()\" onLoad=\"preloadNext()\">", "<body onload=\"init()\">"},
         {"<body onload=init()>\r\n<body onload=preloadNext()>", "<body onload=init()>\r\n<body>"},
@@ -477,16 +481,24 @@ TEST_F(RemovalTest, FailuresKeepThePage) {
     EXPECT_EQ(RemovePreload(page.c_str()), RemoveResult::CannotCopy);
     // The copy is opened once to flush it to disk, then for reading; then the page.
     // The copy not made gave its number back.
+    // Until the page is emptied its copy is of no use: it goes at once.
     plan.Fail(SysCall::Open, 2);
     EXPECT_EQ(RemovePreload(page.c_str()), RemoveResult::CannotReadCopy);
-    EXPECT_EQ(ReadFile(dir / "deltov0.tmp"), "<body onload=x>");
+    EXPECT_FALSE(FileExists(dir / "deltov0.tmp"));
     plan.Fail(SysCall::Open, 3);  // as for a read-only page: it was not emptied
     EXPECT_EQ(RemovePreload(page.c_str()), RemoveResult::CannotWrite);
-    EXPECT_FALSE(FileExists(dir / "deltov1.tmp"));  // the copy is of no use: gone at once
+    EXPECT_FALSE(FileExists(dir / "deltov0.tmp"));
+    plan.Fail(SysCall::Truncate, 1);  // opened, not emptied: put back all the same
+    EXPECT_EQ(RemovePreload(page.c_str()), RemoveResult::WriteFailed);
+    EXPECT_EQ(ReadFile(page), "<body onload=x>");
+    EXPECT_FALSE(FileExists(dir / "deltov0.tmp"));
     plan.Fail(SysCall::Write, 1);
     EXPECT_EQ(RemovePreload(page.c_str()), RemoveResult::WriteFailed);
     EXPECT_EQ(ReadFile(page), "<body onload=x>");
-    EXPECT_FALSE(FileExists(dir / "deltov1.tmp"));  // put back, the copy deleted: its number back
+    EXPECT_FALSE(FileExists(dir / "deltov0.tmp"));  // put back, the copy deleted: its number back
+    plan.Fail(SysCall::Delete, 1);  // the copy stays, named, and keeps its number
+    EXPECT_EQ(RemovePreload(page.c_str()), RemoveResult::Unchanged);
+    EXPECT_EQ(ReadFile(dir / "deltov0.tmp"), "<body onload=x>");
     EXPECT_EQ(RemovePreload(page.c_str()), RemoveResult::Unchanged);  // through deltov1.tmp, deleted
     EXPECT_FALSE(FileExists(dir / "deltov1.tmp"));
     EXPECT_EQ(RemovePreload((std::string(255, 'd') + "/x.html").c_str()), RemoveResult::CannotCopy);

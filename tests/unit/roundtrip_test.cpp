@@ -27,12 +27,23 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// Pages that hold a marker comment, an applet or the add tool's onload value (which
-// goes from raw text too): the removal changes them beyond the block.
+// Pages that hold our call or an applet named with the marker word: the removal may
+// change them beyond the block. Comments that begin like our marker are the page's.
 bool HoldsOurs(const std::string& text) {
-    return text.find("<!-- Tov") != std::string::npos ||
-           Lower(text).find("<applet code=") != std::string::npos ||
-           Lower(text).find("preloadnext()") != std::string::npos;
+    const std::string lower = Lower(text);
+    return lower.find("preloadnext") != std::string::npos ||
+           lower.find("<applet code=\"tovarine") != std::string::npos ||
+           lower.find("<applet code='tovarine") != std::string::npos;
+}
+
+// The text ends with a lead byte of code page 932 whose second byte does not follow.
+bool EndsInHalfCharacter(const std::string& text) {
+    bool pending = false;  // a lead byte waits for its second byte
+    for (const char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        pending = !pending && ((byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC));
+    }
+    return pending;
 }
 
 // The page-back rule of the insert fuzz target, as a test's assertion.
@@ -180,6 +191,8 @@ TEST_F(RoundTrip, GeneratedPages) {
         "\r\n", "\r", "\n", " ", "\t", "\x1a", "'", "\"", "a", "b", "o", "d", "y", "t", "p",
         "<a href=x>", "<img src=y>", "title=", "</script>", "\x81", "\x95\\", "\x93\xfa", "\xff",
         "\x83>", "\x81-", "on", "load",
+        // Comments of the page's own that begin like our marker, and scripts after them.
+        "<!-- Tov", "<!-- Tovarine insert -->", "<script>", "pt>",
     };
     std::mt19937 random(20261215);
     int converted = 0;
@@ -189,7 +202,7 @@ TEST_F(RoundTrip, GeneratedPages) {
         for (int k = 0; k < pieces; ++k) text += kPieces[random() % std::size(kPieces)];
         // A page cut in the middle of a character inside a body tag gets the attribute
         // glued to the half character, which then pairs with it: left out here.
-        if (text.back() == '\x81') text += 'z';
+        if (n % 2 == 0 && EndsInHalfCharacter(text)) text += 'z';
         UseAnsiCodePage(n % 2 == 0 ? 932 : 0);
         if (Check(text, ::testing::PrintToString(text))) ++converted;
     }
