@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "codepage.h"
 #include "console.h"
-#include "rel_next.h"
 #include "attributes.h"
 #include "body_tag.h"
+#include "link_facts.h"
 #include "streams.h"
 #include "tag.h"
 #include "tokenizer.h"
@@ -44,44 +45,62 @@ struct TagRule {
 TagRule LinkRule(char (*table)[kValueSize]) { return TagRule{TagName::A, 1, "href", table, kMaxLinks}; }
 
 // Every value of the rule's attribute in the tag, each into the next row; a value
-// that does not fit is left out whole. Past the limit the last row is reused.
-void ReadTag(TagBytes& in, const TagRule& rule, int* count) {
+// that does not fit is left out whole. Past the limit the last row is reused. The last
+// row it counted, or -1.
+int ReadTag(TagBytes& in, const TagRule& rule, int* count) {
+    int counted = -1;
     ReadAttributes(
         in, kValueSize, [&](const Attribute& a) { return a.Is(rule.attribute) ? rule.table[*count] : nullptr; },
         [&](const Attribute& a) {
             if (!a.hasValue || !a.fits) return;
             TakeCollectedValue(a, rule.table[*count]);
-            if (*count < rule.limit) ++*count;
+            if (*count < rule.limit) counted = (*count)++;
         });
+    return counted;
 }
 
 // Reads the rule's tag, with its name ahead. A tag that runs to the end of the page
-// is none: it is looked ahead for first, so that no row takes anything of it.
-void ReadRuleTag(StartTag& tag, const TagRule& rule, int* count) {
+// is none: it is looked ahead for first, so that no row takes anything of it. The
+// row it counted, or -1.
+int ReadRuleTag(StartTag& tag, const TagRule& rule, int* count) {
     const bool image = rule.tag == TagName::Img && tag.Name() == TagName::Image;  // a browser's img
-    if (tag.Name() != rule.tag && !image) return;
+    if (tag.Name() != rule.tag && !image) return -1;
     for (int k = image ? tag.NameLength() : rule.letters; k > 0; --k) tag.In().Advance();
-    if (tag.RunsToPageEnd()) return;
+    if (tag.RunsToPageEnd()) return -1;
     TagBytes bytes(tag.In(), tag.Lead());
-    ReadTag(bytes, rule, count);
+    return ReadTag(bytes, rule, count);
+}
+
+// Reads the rule's tag, and with facts what the tag says beside its href, each from
+// the tag's name on.
+void ReadRuleTagWithFacts(StartTag& tag, const TagRule& rule, int* count, LinkFactsReader* facts) {
+    const std::int64_t at = tag.In().Position();
+    const int row = ReadRuleTag(tag, rule, count);
+    if (facts == nullptr) return;
+    if (tag.In().Position() != at) tag.In().Rewind(at);
+    facts->Tag(tag, row);
 }
 
 // The collector as a consumer of the page's tokens.
 class RuleCollector : public TokenConsumer {
 public:
-    explicit RuleCollector(const TagRule& rule) : rule_(rule) {}
-    void Tag(StartTag& tag) { ReadRuleTag(tag, rule_, &count_); }
+    RuleCollector(const TagRule& rule, LinkFactsReader* facts) : rule_(rule), facts_(facts) {}
+    void Tag(StartTag& tag) { ReadRuleTagWithFacts(tag, rule_, &count_, facts_); }
+    void Text(const unsigned char* bytes, int n) {
+        if (facts_ != nullptr) facts_->Text(bytes, n);
+    }
     int Count() const { return count_; }
 
 private:
     const TagRule& rule_;
+    LinkFactsReader* facts_;
     int count_ = 0;
 };
 
 // The count, or -1 when the page could not be read to its end: its count would lie.
 int CountOfWholePage(const ByteReader& in, int count) { return in.Failed() ? -1 : count; }
 
-int Collect(ByteReader& in, const char* path, const TagRule& rule, PageEncoding* encoding) {
+int Collect(ByteReader& in, const char* path, const TagRule& rule, PageEncoding* encoding, LinkFacts* facts) {
     switch (OpenPage(in, path, encoding)) {
         case PageOpen::Opened: break;
         case PageOpen::CannotOpen: return -1;
@@ -89,62 +108,53 @@ int Collect(ByteReader& in, const char* path, const TagRule& rule, PageEncoding*
     }
     const LeadBytes lead = LeadBytesOf(*encoding);
     MessagePacer pacer(in);
-    RuleCollector collector(rule);
+    std::optional<LinkFactsReader> factsReader;
+    if (facts != nullptr) {
+        *facts = LinkFacts{};
+        factsReader.emplace(*facts, *encoding);
+    }
+    RuleCollector collector(rule, factsReader ? &*factsReader : nullptr);
     Tokenize(in, lead, pacer, collector);
+    if (factsReader) factsReader->End();
     const int count = CountOfWholePage(in, collector.Count());
     in.Close();
     return count;
 }
 
-// The probe's pass: body tags for onload, and, when asked, the links, the rel="next"
-// hrefs and whether a tag names the previous page along. A tag that both read is read by each from its name on.
+// The probe's pass: body tags for onload, and, when asked, the links and what their
+// tags say beside them (LinkFacts) along.
 class ProbePass : public TokenConsumer {
 public:
-    ProbePass(char (*links)[kValueSize], RelNextHrefs* relNext)
-        : rule_(LinkRule(links)), links_(links != nullptr), relNext_(relNext) {}
+    ProbePass(char (*links)[kValueSize], LinkFactsReader* facts)
+        : rule_(LinkRule(links)), links_(links != nullptr), facts_(facts) {}
     void Tag(StartTag& tag) {
         if (tag.IsBodyElement()) {
             found_ = BodyTagHoldsOnload(tag);
             return;
         }
-        if (!links_ || (tag.Name() != TagName::A && tag.Name() != TagName::Area && tag.Name() != TagName::Link))
-            return;
-        const std::int64_t at = tag.In().Position();
-        if (relNext_ != nullptr) ReadRelNext(tag);
-        if (tag.In().Position() != at) tag.In().Rewind(at);
-        ReadRuleTag(tag, rule_, &count_);
+        if (links_) ReadRuleTagWithFacts(tag, rule_, &count_, facts_);
+    }
+    void Text(const unsigned char* bytes, int n) {
+        if (facts_ != nullptr) facts_->Text(bytes, n);
     }
     bool Done() const { return found_; }
     bool Found() const { return found_; }
     int Links() const { return count_; }
-    // All the page's rel="next" hrefs are among the rows.
-    bool RelNextAll() const { return relAll_; }
 
 private:
-    void ReadRelNext(StartTag& tag) {
-        char href[kValueSize];
-        bool previous = false;
-        const bool next = ReadRelNextTag(tag, href, &previous);
-        relNext_->namesPrevious = relNext_->namesPrevious || previous;
-        if (!next) return;
-        if (relNext_->count < kRelNextRows)
-            std::memcpy(relNext_->href[relNext_->count++], href, sizeof href);
-        else
-            relAll_ = false;  // the rest are read again, when these name no file
-    }
     const TagRule rule_;
     bool links_;
-    RelNextHrefs* relNext_;
+    LinkFactsReader* facts_;
     int count_ = 0;
-    bool found_ = false, relAll_ = true;
+    bool found_ = false;
 };
 
-// The probe; with `links`, it reads the page's links along, and with `relNext` its
-// rel="next" hrefs.
+// The probe; with `links`, it reads the page's links along, and with `facts` what
+// their tags say beside them.
 OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char (*links)[kValueSize], int* linkCount,
-                  RelNextHrefs* relNext) {
+                  LinkFacts* facts) {
     if (linkCount != nullptr) *linkCount = -1;
-    if (relNext != nullptr) *relNext = RelNextHrefs{};
+    if (facts != nullptr) *facts = LinkFacts{};
     switch (OpenPage(in, path, encoding)) {
         case PageOpen::Opened: break;
         case PageOpen::CannotOpen: return OnloadProbe::CannotOpen;
@@ -152,11 +162,12 @@ OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char
     }
     const LeadBytes lead = LeadBytesOf(*encoding);
     MessagePacer pacer(in);
-    ProbePass pass(links, links != nullptr ? relNext : nullptr);
+    std::optional<LinkFactsReader> factsReader;
+    if (facts != nullptr && links != nullptr) factsReader.emplace(*facts, *encoding);
+    ProbePass pass(links, factsReader ? &*factsReader : nullptr);
     Tokenize(in, lead, pacer, pass);
+    if (factsReader) factsReader->End();
     if (linkCount != nullptr && !pass.Found()) *linkCount = CountOfWholePage(in, pass.Links());
-    if (relNext != nullptr)
-        relNext->complete = links != nullptr && !pass.Found() && !in.Failed() && pass.RelNextAll();
     const bool readWhole = !in.Failed();
     in.Close();
     // What a page not read to its end holds past the failure is not known.
@@ -171,14 +182,15 @@ OnloadProbe ProbeBodyOnload(ByteReader& in, const char* path, PageEncoding* enco
 }
 
 OnloadProbe ProbeBodyOnloadReadingLinks(ByteReader& in, const char* path, PageEncoding* encoding,
-                                        char (*links)[kValueSize], int* linkCount, RelNextHrefs* relNext) {
-    return Probe(in, path, encoding, links, linkCount, relNext);
+                                        char (*links)[kValueSize], int* linkCount, LinkFacts* facts) {
+    return Probe(in, path, encoding, links, linkCount, facts);
 }
 
-int CollectLinks(ByteReader& in, const char* path, char (*table)[kValueSize], PageEncoding* encoding) {
-    return Collect(in, path, LinkRule(table), encoding);
+int CollectLinks(ByteReader& in, const char* path, char (*table)[kValueSize], PageEncoding* encoding,
+                 LinkFacts* facts) {
+    return Collect(in, path, LinkRule(table), encoding, facts);
 }
 
 int CollectImages(ByteReader& in, const char* path, char (*table)[kValueSize], PageEncoding* encoding) {
-    return Collect(in, path, TagRule{TagName::Img, 3, "src", table, kMaxImages}, encoding);
+    return Collect(in, path, TagRule{TagName::Img, 3, "src", table, kMaxImages}, encoding, nullptr);
 }

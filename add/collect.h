@@ -5,7 +5,7 @@
 
 #include "encoding.h"
 #include "paths.h"
-#include "rel_next.h"
+#include "link_facts.h"
 #include "streams.h"
 
 constexpr int kLinkRows = 64;
@@ -27,15 +27,17 @@ OnloadProbe ProbeBodyOnload(ByteReader& in, const char* path, PageEncoding* enco
 // is their count as CollectLinks gives it, or -1 when the pass could not tell them
 // (a body tag carries onLoad, so the pass stopped there, or the page did not read to
 // its end).
-// With relNext, the page's rel="next" hrefs are read along as well (see RelNextHrefs).
+// With facts, what the page's tags say beside the links is read along as well (see
+// LinkFacts): complete when *linkCount is.
 OnloadProbe ProbeBodyOnloadReadingLinks(ByteReader& in, const char* path, PageEncoding* encoding,
-                                        char (*links)[kValueSize], int* linkCount,
-                                        RelNextHrefs* relNext = nullptr);
+                                        char (*links)[kValueSize], int* linkCount, LinkFacts* facts = nullptr);
 
 // What a collector answers for a page in an encoding that no byte scanner reads.
 constexpr int kUnreadablePage = -2;
 // Link targets of <a href=...> in page order; the count (at most 62), -1 when the
-// page cannot be opened or read to its end, or kUnreadablePage. *encoding as above.
-int CollectLinks(ByteReader& in, const char* path, char (*table)[kValueSize], PageEncoding* encoding);
+// page cannot be opened or read to its end, or kUnreadablePage. *encoding as above;
+// with facts, what the tags say beside the links.
+int CollectLinks(ByteReader& in, const char* path, char (*table)[kValueSize], PageEncoding* encoding,
+                 LinkFacts* facts = nullptr);
 // Sources of <img src=...> in page order; the count (at most 126), or as above.
 int CollectImages(ByteReader& in, const char* path, char (*table)[kValueSize], PageEncoding* encoding);

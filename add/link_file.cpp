@@ -151,8 +151,91 @@ bool HasUrlScheme(const char* value, const LeadBytes& lead) {
     return IsAbsoluteUrl(span, lead);
 }
 
-bool CanBeNextPage(std::string* path, const char* link, const char* dir, const PageEncoding& encoding) {
-    std::string storedName;
-    path->clear();
-    return !HasUrlScheme(link, LeadBytesOf(encoding)) && FindLinkFile(path, &storedName, dir, link, encoding);
+namespace {
+
+// The link as a browser reads it: tabs, line breaks dropped, "\\" read as "/" (a
+// pair's second byte stays as it is).
+std::string AsBrowserReads(const char* link, const LeadBytes& lead) {
+    std::string out;
+    PairToggle pairs(lead);
+    for (const char* at = link; *at != 0; ++at) {
+        const int c = static_cast<unsigned char>(*at);
+        const bool second = pairs.IsSecond(c);
+        if (!second && (c == '\t' || c == '\n' || c == '\r')) continue;
+        out += !second && c == '\\' ? '/' : static_cast<char>(c);
+    }
+    return out;
+}
+
+// The file part of a link as written ("#" and "?" on cut off), read as a browser reads it.
+std::string WrittenFile(const std::string& link, const LeadBytes& lead) {
+    std::vector<char> file(link.size() + 1);
+    LinkFile(file.data(), link.c_str(), lead);
+    return file.data();
+}
+
+bool EndsInFolderName(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+    return last.empty() || last == "." || last == "..";
+}
+
+// The file itself, else as a folder its index page. *asFolder tells which.
+bool FindFileOrIndex(std::string* path, std::string* storedName, const std::string& dir, const std::string& name,
+                     const PageEncoding& encoding, bool* asFolder) {
+    *asFolder = false;
+    if (!EndsInFolderName(name) && FindLinkFile(path, storedName, dir.c_str(), name.c_str(), encoding)) return true;
+    const std::string folder = name.empty() || name.back() == '/' ? name : name + "/";
+    for (const char* index : {"index.html", "index.htm"}) {
+        if (FindLinkFile(path, storedName, dir.c_str(), (folder + index).c_str(), encoding)) {
+            *asFolder = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+LinkBase BaseOfPage(const char* pageDir, const char* baseHref, const char* root, const PageEncoding& encoding) {
+    LinkBase base{pageDir, root != nullptr ? root : "", root != nullptr, false};
+    if (baseHref == nullptr) return base;
+    const LeadBytes lead = LeadBytesOf(encoding);
+    const std::string href = AsBrowserReads(baseHref, lead);
+    if (HasUrlScheme(href.c_str(), lead) || href.starts_with("//")) {
+        base.offSite = true;
+        return base;
+    }
+    const std::string written = WrittenFile(href, lead);
+    const std::string folder = EndsInFolderName(written) ? written : DirPrefix(written.c_str(), "/", lead);
+    std::string name;
+    if (!BrowserFileName(&name, (folder.empty() || folder.back() == '/' ? folder : folder + "/").c_str(), encoding))
+        name.clear();
+    if (written.starts_with("/")) {
+        base.offSite = !base.rootKnown;
+        base.dir = base.root + name.substr(1);
+    } else {
+        base.dir += name;
+    }
+    return base;
+}
+
+bool FindLinkTarget(LinkTarget* out, const LinkBase& base, const char* link, const PageEncoding& encoding) {
+    *out = LinkTarget{};
+    const LeadBytes lead = LeadBytesOf(encoding);
+    const std::string read = AsBrowserReads(link, lead);
+    if (base.offSite || HasUrlScheme(read.c_str(), lead)) return false;
+    const std::string written = WrittenFile(read, lead);
+    // Nothing before "#" or "?" (after blanks): the page itself.
+    if (written.empty() || written.starts_with("//")) return false;
+    const bool fromRoot = written.front() == '/';
+    if (fromRoot && !base.rootKnown) return false;
+    bool asFolder = false;
+    if (!FindFileOrIndex(&out->path, &out->storedName, fromRoot ? base.root : base.dir,
+                         fromRoot ? written.substr(1) : written, encoding, &asFolder))
+        return false;
+    out->linkDir = !asFolder                ? DirPrefix(written.c_str(), "/", lead)
+                   : written.back() == '/' ? written
+                                           : written + "/";
+    return true;
 }

@@ -39,7 +39,31 @@ bool FindLinkFile(std::string* path, std::string* storedName, const char* dir, c
 // "mailto:", "data:" ...).
 bool HasUrlScheme(const char* value, const LeadBytes& lead);
 
-// True when accepting the link can lead to a next page: it has no URL scheme, names
-// more than a fragment or a query, and a file is there (looked up as above); *path
-// then holds the file to open, as FindLinkFile gives it.
-bool CanBeNextPage(std::string* path, const char* link, const char* dir, const PageEncoding& encoding);
+// Where a page's links lead from: the folder that a relative link is read against
+// (the page's, or the one its <base href> names), and the site root that a
+// root-relative link ("/x.html") is read against, when the run knows one.
+struct LinkBase {
+    std::string dir;       // with its separator at the end, or empty for the current folder
+    std::string root;      // likewise; none known: empty, and unknown true
+    bool rootKnown = false;
+    bool offSite = false;  // the base names another site: no link names a file here
+};
+
+// The base of a page in pageDir whose <base href> is baseHref (null: none), in a run
+// whose site root is root (null: none known).
+LinkBase BaseOfPage(const char* pageDir, const char* baseHref, const char* root, const PageEncoding& encoding);
+
+// The file that a page's link names as a web server and a browser find it.
+struct LinkTarget {
+    std::string path;        // the file to open
+    std::string storedName;  // its name as the file system stores it
+    std::string linkDir;     // the link's folder as the page writes it (its images' sources go there)
+};
+
+// The link read as a browser reads it (tabs and line breaks dropped, "\" read as
+// "/"), up to its first "#" or "?", found as a web server finds it: a file, or for a
+// folder (".", "..", "dir/", "dir") its index.html, else its index.htm; a folder
+// without one is no page. A link with a URL scheme, one of a fragment or a query
+// alone, and a root-relative one where no site root is known name nothing. The page
+// the link stands in may be the file found: whether it is its own is the caller's.
+bool FindLinkTarget(LinkTarget* out, const LinkBase& base, const char* link, const PageEncoding& encoding);

@@ -1,7 +1,11 @@
 #include "next_page.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "codepage.h"
 #include "collect.h"
@@ -14,7 +18,7 @@
 #include "missing_images.h"
 #include "names.h"
 #include "paths.h"
-#include "rel_next.h"
+#include "link_facts.h"
 #include "url_text.h"
 #include "win32.h"
 
@@ -29,11 +33,19 @@ constexpr const char kNotFoundCaptionJa[] = "AddTovarine : \216Q\217\306\220\346
 constexpr const char kNotFoundTextJa[] =
     "\216\237\203y\201[\203W: %s \202\314\203t\203@\203C\203\213\202\252\214\251\202\302\202\251"
     "\202\350\202\334\202\271\202\361.";
+constexpr const char kNoneChosenCaptionJa[] = "AddTovarine : \216\237\203y\201[\203W\202\310\202\265";
+constexpr const char kNoneChosenTextJa[] =
+    "%s \202\314\216\237\203y\201[\203W\202\315\221I\202\316\202\352\202\334\202\271\202\361\202\305"
+    "\202\265\202\275.\r\n"
+    "OK: \221\261\202\257\202\334\202\267 / \203L\203\203\203\223\203Z\203\213: "
+    "\210\352\212\207\217\210\227\235\202\360\216~\202\337\202\334\202\267";
 constexpr const char kWouldAskJa[] = "(\220q\202\313\202\334\202\267) ";
 constexpr const char kChoiceCaptionEn[] = "AddTovarine : next page select ";
 constexpr const char kChoiceTextEn[] = "Now setting: %s \r\nIs the next: %s ?";
 constexpr const char kNotFoundCaptionEn[] = "AddTovarine : next page referring error ";
 constexpr const char kNotFoundTextEn[] = "Not found: %s file.";
+constexpr const char kNoneChosenCaptionEn[] = "AddTovarine : no next page ";
+constexpr const char kNoneChosenTextEn[] = "No next page was chosen for %s.\r\nOK: go on; Cancel: stop the batch.";
 
 // Room in a box's caption and text for a stored name as shown, a link and the words.
 constexpr int kBoxTextSize = 1024;
@@ -57,6 +69,29 @@ bool AcceptsLink(const AddRun& run, HWND window, const char* curName, const char
     return MessageBoxA(window, text, caption, MB_YESNO | MB_ICONINFORMATION | MB_TOPMOST) == IDYES;
 }
 
+// An OK/Cancel box: OK goes on with the batch, Cancel stops it. A dry run shows no
+// box and goes on, as OK does.
+AddResult SkipOrStop(const AddRun& run, HWND window, const char* captionText, const char* format, const char* name) {
+    if (run.dryRun) return AddResult::NoNextPage;
+    char caption[kBoxTextSize], text[kBoxTextSize];
+    std::snprintf(caption, sizeof caption, "%s", captionText);
+    std::snprintf(text, sizeof text, format, name);
+    const int answer = MessageBoxA(window, text, caption, MB_OKCANCEL | MB_ICONWARNING | MB_TOPMOST);
+    return answer == IDCANCEL ? AddResult::Cancelled : AddResult::NoNextPage;
+}
+
+// The chosen next page's file cannot be read.
+AddResult NotFound(const AddRun& run, HWND window, const char* link) {
+    return SkipOrStop(run, window, Japanese() ? kNotFoundCaptionJa : kNotFoundCaptionEn,
+                      Japanese() ? kNotFoundTextJa : kNotFoundTextEn, link);
+}
+
+// No link was chosen: every one offered was declined, or none could be offered.
+AddResult NoneChosen(const AddRun& run, HWND window, const char* curName) {
+    return SkipOrStop(run, window, Japanese() ? kNoneChosenCaptionJa : kNoneChosenCaptionEn,
+                      Japanese() ? kNoneChosenTextJa : kNoneChosenTextEn, Shown(curName).text);
+}
+
 // Moves entry i of the order to the front; the entries before it move back by one.
 void MoveToFront(int (&order)[kOrderSize], int i) {
     const int p = order[i];
@@ -64,93 +99,333 @@ void MoveToFront(int (&order)[kOrderSize], int i) {
     order[0] = p;
 }
 
-
 // Moves link position p to the front of the order, as when the user accepts it.
 void MovePositionToFront(int (&order)[kOrderSize], int p) {
     for (int i = 0; i < kOrderSize; ++i)
         if (order[i] == p) return MoveToFront(order, i);
 }
 
-// The file that a link of a page in `dir` names, as a browser finds it, told by its
-// identity on disk; false when the link cannot be a next page.
-bool LinkedFile(const char* link, const char* dir, const PageEncoding& encoding, FileIdentity* file) {
-    std::string path;
-    return CanBeNextPage(&path, link, dir, encoding) && IdentifyFile(path.c_str(), file);
-}
-
-// A page's links, with the file each names: a link is offered only at the first
-// position that names its file, and only when it names one.
-struct PageLinks {
-    PageLinks(const char (*links)[kValueSize], int n, const char* dir, const PageEncoding& encoding)
-        : links(links), n(n) {
-        for (int p = 0; p < n; ++p) {
-            offered[p] = LinkedFile(links[p], dir, encoding, &files[p]);
-            for (int q = 0; q < p && offered[p]; ++q) offered[p] = !(offered[q] && files[q] == files[p]);
-        }
-    }
-    // The first position that names the file, or -1.
-    int Naming(const FileIdentity& file) const {
-        for (int p = 0; p < n; ++p)
-            if (offered[p] && files[p] == file) return p;
-        return -1;
-    }
-    const char (*links)[kValueSize];
-    int n;
-    bool offered[kLinkRows];
-    FileIdentity files[kLinkRows];
+// One link of a page, resolved once: the file it names when it can be a next page
+// (a file, not the page itself), that file's identity, and its label.
+struct ResolvedLink {
+    const char* href = "";  // as the page writes it
+    bool page = false;
+    LinkTarget target;
+    FileIdentity file{};
+    LinkLabel label = LinkLabel::None;
 };
 
-// Offers the links in the run's order; the accepted position, or -1. *lastOffered
-// is the last position offered. Only links that can be a next page are offered, each
-// file once: accepting any other could only end in the not-found box, or ask again.
-int ChooseLink(AddRun& run, const PageLinks& page, HWND window, const char* curName, int* lastOffered) {
-    if (page.n == 1) {
-        WriteOffer(window, page.links[0]);
+// A page's links and its rel hrefs, each resolved once, which every rule reads.
+struct ResolvedPage {
+    FileIdentity self{};
+    std::vector<ResolvedLink> rows;         // the <a href> links, by row
+    std::vector<ResolvedLink> relNext;      // the hrefs whose rel names the next page
+    std::vector<ResolvedLink> relPrevious;  // and the previous one
+    // The rows labelled so, that name a page.
+    bool AnyLabelled(LinkLabel label) const {
+        for (const ResolvedLink& row : rows)
+            if (row.page && row.label == label) return true;
+        return false;
+    }
+    // It names its previous page: a rel="prev" (whatever its file) or a link labelled so.
+    bool NamesPrevious() const { return !relPrevious.empty() || AnyLabelled(LinkLabel::Previous); }
+    // Its rel="prev" names the file.
+    bool RelPreviousIs(const FileIdentity& file) const {
+        for (const ResolvedLink& rel : relPrevious)
+            if (rel.page && rel.file == file) return true;
+        return false;
+    }
+    // Its rel="prev", or a link labelled previous, names the file.
+    bool NamesAsPrevious(const FileIdentity& file) const {
+        if (RelPreviousIs(file)) return true;
+        for (const ResolvedLink& row : rows)
+            if (row.page && row.label == LinkLabel::Previous && row.file == file) return true;
+        return false;
+    }
+    // Some link names the file.
+    bool LinksTo(const FileIdentity& file) const {
+        for (const ResolvedLink& row : rows)
+            if (row.page && row.file == file) return true;
+        return false;
+    }
+    // A link labelled so names the file.
+    bool LinksAs(const FileIdentity& file, LinkLabel label) const {
+        for (const ResolvedLink& row : rows)
+            if (row.page && row.file == file && row.label == label) return true;
+        return false;
+    }
+};
+
+ResolvedLink Resolve(const char* href, LinkLabel label, const LinkBase& base, const PageEncoding& encoding,
+                     const FileIdentity& self) {
+    ResolvedLink link;
+    link.href = href;
+    link.label = label;
+    link.page = FindLinkTarget(&link.target, base, href, encoding) &&
+                IdentifyFile(link.target.path.c_str(), &link.file) && !(link.file == self);
+    return link;
+}
+
+void ResolveAll(std::vector<ResolvedLink>* out, const std::vector<std::string>& hrefs, const LinkBase& base,
+                const PageEncoding& encoding, const FileIdentity& self) {
+    for (const std::string& href : hrefs) out->push_back(Resolve(href.c_str(), LinkLabel::None, base, encoding, self));
+}
+
+// The page's links, read in its encoding, resolved from its folder, its <base> and the
+// site root. The rows and the facts' hrefs stay where they are while the value is used.
+ResolvedPage ResolvePage(const char* page, const char (*links)[kValueSize], int n, const LinkFacts& facts,
+                         const PageEncoding& encoding, const char* siteRoot) {
+    ResolvedPage resolved;
+    IdentifyFile(page, &resolved.self);
+    const std::string dir = FolderOf(page, kPathSeparators);
+    const LinkBase base = BaseOfPage(dir.c_str(), facts.hasBase ? facts.base.c_str() : nullptr, siteRoot, encoding);
+    for (int p = 0; p < n; ++p)
+        resolved.rows.push_back(Resolve(links[p], facts.LabelOfRow(p), base, encoding, resolved.self));
+    ResolveAll(&resolved.relNext, facts.relNext, base, encoding, resolved.self);
+    ResolveAll(&resolved.relPrevious, facts.relPrevious, base, encoding, resolved.self);
+    return resolved;
+}
+
+// Another page of the site, read for what it says of this one: its links, their facts
+// and its resolved value, which points into them.
+struct OtherPage {
+    std::unique_ptr<char[][kValueSize]> links = std::make_unique<char[][kValueSize]>(kLinkRows);
+    LinkFacts facts;
+    ResolvedPage resolved;
+};
+
+// The other pages the rules read, each once: those the page links to and the page
+// given after it.
+class OtherPages {
+public:
+    OtherPages(ByteReader& in, const char* siteRoot) : in_(in), siteRoot_(siteRoot) {}
+    // The page at path, or null when it cannot be read.
+    const ResolvedPage* Of(const std::string& path) {
+        FileIdentity file{};
+        if (!IdentifyFile(path.c_str(), &file)) return nullptr;
+        for (const Read& read : read_)
+            if (read.file == file) return read.page ? &read.page->resolved : nullptr;
+        Read read{file, std::make_unique<OtherPage>()};
+        PageEncoding encoding;
+        const int n = CollectLinks(in_, path.c_str(), read.page->links.get(), &encoding, &read.page->facts);
+        if (n < 0)
+            read.page.reset();
+        else
+            read.page->resolved = ResolvePage(path.c_str(), read.page->links.get(), n, read.page->facts, encoding,
+                                              siteRoot_);
+        read_.push_back(std::move(read));
+        return read_.back().page ? &read_.back().page->resolved : nullptr;
+    }
+
+private:
+    struct Read {
+        FileIdentity file;
+        std::unique_ptr<OtherPage> page;  // null: it cannot be read
+    };
+    ByteReader& in_;
+    const char* siteRoot_;
+    std::vector<Read> read_;
+};
+
+// Which rule chose the next page; the log names it.
+enum class NextRule { None, RelNext, RelPreviousBack, LabelledNext, InBatch, LastPage, Contents };
+
+const char* WordsOf(NextRule rule) {
+    switch (rule) {
+        case NextRule::RelNext: return "(rel=next) ";
+        case NextRule::RelPreviousBack: return "(rel=prev back) ";
+        case NextRule::LabelledNext: return "(labelled next) ";
+        case NextRule::InBatch: return "(in batch) ";
+        case NextRule::Contents: return "(contents) ";
+        default: return "";
+    }
+}
+
+struct Decision {
+    NextRule rule = NextRule::None;
+    const ResolvedLink* link = nullptr;  // the next page's link; null for None and LastPage
+    int row = -1;                        // its row, when it is one of the page's links
+};
+
+// The distinct files among the links that name a page, each by its first link.
+std::vector<const ResolvedLink*> DistinctPages(const std::vector<ResolvedLink>& links) {
+    std::vector<const ResolvedLink*> pages;
+    for (const ResolvedLink& link : links) {
+        bool seen = !link.page;
+        for (const ResolvedLink* page : pages) seen = seen || page->file == link.file;
+        if (!seen) pages.push_back(&link);
+    }
+    return pages;
+}
+
+// The page's next page from the site's own navigation, strongest evidence first.
+class NextPageRules {
+public:
+    NextPageRules(const ResolvedPage& page, OtherPages& others, const char* batchNext)
+        : page_(page), others_(others), batchNext_(batchNext) {}
+
+    Decision Decide() {
+        Decision decision;
+        if (RelNext(&decision) || RelPreviousBack(&decision) || LabelledNext(&decision) || InBatch(&decision))
+            return decision;
+        // A rel="next" whose file is not there says the series goes on all the same.
+        if (page_.NamesPrevious() && page_.relNext.empty()) return {NextRule::LastPage};
+        Contents(&decision);
+        return decision;
+    }
+
+private:
+    // rel="next"; of several files, the one whose page names this one as its previous,
+    // else the one the labelled next link names, else the page given next in the run,
+    // else the first.
+    bool RelNext(Decision* decision) {
+        const std::vector<const ResolvedLink*> files = DistinctPages(page_.relNext);
+        if (files.empty()) return false;
+        const ResolvedLink* chosen = files.front();
+        if (files.size() > 1) {
+            const ResolvedLink* backward = nullptr;
+            for (const ResolvedLink* file : files) {
+                const ResolvedPage* other = others_.Of(file->target.path);
+                if (backward == nullptr && other != nullptr && other->NamesAsPrevious(page_.self)) backward = file;
+            }
+            const ResolvedLink* labelled = Among(files, LabelledNextFile());
+            const ResolvedLink* inBatch = Among(files, BatchNextFile());
+            chosen = backward != nullptr ? backward : labelled != nullptr ? labelled : inBatch != nullptr ? inBatch
+                                                                                                      : chosen;
+        }
+        *decision = {NextRule::RelNext, chosen};
+        return true;
+    }
+
+    // The one page linked to whose rel="prev" names this page, rel="next"'s mirror.
+    bool RelPreviousBack(Decision* decision) {
+        const ResolvedLink* found = nullptr;
+        for (const ResolvedLink* row : DistinctPages(page_.rows)) {
+            if (row->label == LinkLabel::Previous || row->label == LinkLabel::Other) continue;
+            const ResolvedPage* other = others_.Of(row->target.path);
+            if (other == nullptr || !other->RelPreviousIs(page_.self)) continue;
+            if (found != nullptr) return false;
+            found = row;
+        }
+        return Take(decision, NextRule::RelPreviousBack, found);
+    }
+
+    // The link the page labels as its next, when the links so labelled name one file.
+    bool LabelledNext(Decision* decision) { return Take(decision, NextRule::LabelledNext, LabelledNextRow()); }
+
+    // The page given next in the run, when the two link each way and nothing says
+    // otherwise: this page's link to it is labelled neither previous nor another
+    // place, no labelled next link names another page, and its link back is not
+    // labelled next. A page whose navigation names its previous page and no next one
+    // is the end of its series, whatever page follows it (an info page's "Back" names
+    // the slide too); one whose next page's rel="prev" names it was taken above.
+    bool InBatch(Decision* decision) {
+        const ResolvedLink* next = BatchNextRow();
+        if (next == nullptr || next->label == LinkLabel::Previous || next->label == LinkLabel::Other) return false;
+        if (page_.AnyLabelled(LinkLabel::Next) || page_.NamesPrevious()) return false;
+        const ResolvedPage* other = others_.Of(next->target.path);
+        if (other == nullptr || !other->LinksTo(page_.self) || other->LinksAs(page_.self, LinkLabel::Next))
+            return false;
+        return Take(decision, NextRule::InBatch, next);
+    }
+
+    // A contents page: it links to the one first page of a series (a page that names
+    // a next page and no previous one) whose navigation links back to it as to another
+    // place ("Index", "Contents"): a footnote it links back to makes no contents page.
+    void Contents(Decision* decision) {
+        const ResolvedLink* found = nullptr;
+        for (const ResolvedLink* row : DistinctPages(page_.rows)) {
+            const ResolvedPage* other = others_.Of(row->target.path);
+            if (other == nullptr || other->NamesPrevious() || !other->LinksAs(page_.self, LinkLabel::Other)) continue;
+            if (other->relNext.empty() && !other->AnyLabelled(LinkLabel::Next)) continue;
+            if (found != nullptr) return;
+            found = row;
+        }
+        Take(decision, NextRule::Contents, found);
+    }
+
+    bool Take(Decision* decision, NextRule rule, const ResolvedLink* link) {
+        if (link == nullptr) return false;
+        *decision = {rule, link, static_cast<int>(link - page_.rows.data())};
+        return true;
+    }
+
+    // The first row labelled next, when every row so labelled names its file.
+    const ResolvedLink* LabelledNextRow() const {
+        const ResolvedLink* found = nullptr;
+        for (const ResolvedLink& row : page_.rows) {
+            if (!row.page || row.label != LinkLabel::Next) continue;
+            if (found != nullptr && !(found->file == row.file)) return nullptr;
+            if (found == nullptr) found = &row;
+        }
+        return found;
+    }
+    const FileIdentity* LabelledNextFile() const {
+        const ResolvedLink* row = LabelledNextRow();
+        return row != nullptr ? &row->file : nullptr;
+    }
+
+    // The page's first link to the page given after it in the run, or one to it that
+    // is labelled previous or another place; null when none links to it.
+    const ResolvedLink* BatchNextRow() {
+        const FileIdentity* file = BatchNextFile();
+        if (file == nullptr) return nullptr;
+        const ResolvedLink* first = nullptr;
+        for (const ResolvedLink& row : page_.rows) {
+            if (!row.page || !(row.file == *file)) continue;
+            if (row.label == LinkLabel::Previous || row.label == LinkLabel::Other) return &row;
+            if (first == nullptr) first = &row;
+        }
+        return first;
+    }
+    const FileIdentity* BatchNextFile() {
+        if (!batchIdentified_) {
+            batchIdentified_ = true;
+            batchKnown_ = batchNext_ != nullptr && IdentifyFile(batchNext_, &batchFile_) && !(batchFile_ == page_.self);
+        }
+        return batchKnown_ ? &batchFile_ : nullptr;
+    }
+
+    static const ResolvedLink* Among(const std::vector<const ResolvedLink*>& files, const FileIdentity* file) {
+        if (file == nullptr) return nullptr;
+        for (const ResolvedLink* link : files)
+            if (link->file == *file) return link;
+        return nullptr;
+    }
+
+    const ResolvedPage& page_;
+    OtherPages& others_;
+    const char* batchNext_;
+    bool batchIdentified_ = false, batchKnown_ = false;
+    FileIdentity batchFile_{};
+};
+
+// Offers the page's links in the run's order, each file once, only those that can be
+// a next page; the accepted row, or -1. A page whose one link can be a next page takes
+// it without a question, unless it is labelled previous (where `ask` asks for every
+// page, whatever the labels).
+int ChooseLink(AddRun& run, const ResolvedPage& page, HWND window, const char* curName, bool ask) {
+    const std::vector<const ResolvedLink*> offers = DistinctPages(page.rows);
+    const auto offered = [&](int p) {
+        for (const ResolvedLink* offer : offers)
+            if (offer == &page.rows[static_cast<std::size_t>(p)]) return true;
+        return false;
+    };
+    const int n = static_cast<int>(page.rows.size());
+    if (n == 1 && offered(0) && (ask || page.rows[0].label != LinkLabel::Previous)) {
+        WriteOffer(window, page.rows[0].href);
         return 0;
     }
     for (int i = 0; i < kOrderSize; ++i) {
         const int p = run.linkOrder[i];
-        if (p >= page.n || !page.offered[p]) continue;
-        WriteOffer(window, page.links[p]);
-        *lastOffered = p;
-        if (AcceptsLink(run, window, curName, page.links[p])) {
+        if (p >= n || !offered(p)) continue;
+        WriteOffer(window, page.rows[static_cast<std::size_t>(p)].href);
+        if (AcceptsLink(run, window, curName, page.rows[static_cast<std::size_t>(p)].href)) {
             MoveToFront(run.linkOrder, i);
             return p;
         }
     }
     return -1;
-}
-
-// The page given after this one in the run is its next page when the page links to it
-// and it links back: the order alone is no proof (a file manager may hand the file
-// grabbed first), nor is a link one way (every slide links to the first). The
-// position of the page's first link to it, or -1.
-int InBatchLink(AddRun& run, RunStreams& streams, const char* page, const PageLinks& links,
-                const char* batchNext) {
-    FileIdentity next, self;
-    if (batchNext == nullptr || !IdentifyFile(batchNext, &next) || !IdentifyFile(page, &self) || next == self)
-        return -1;
-    const int p = links.Naming(next);
-    if (p < 0) return -1;
-    PageEncoding encoding;
-    const int n = CollectLinks(streams.sourceFile, batchNext, run.batchNextLinks, &encoding);
-    const std::string dir = FolderOf(batchNext, kPathSeparators);
-    for (int q = 0; q < n; ++q) {
-        FileIdentity back;
-        if (LinkedFile(run.batchNextLinks[q], dir.c_str(), encoding, &back) && back == self) return p;
-    }
-    return -1;
-}
-
-// A dry run shows no box and goes on, as OK does.
-AddResult NotFound(const AddRun& run, HWND window, const char* link) {
-    if (run.dryRun) return AddResult::NoNextPage;
-    char caption[kBoxTextSize], text[kBoxTextSize];
-    std::snprintf(caption, sizeof caption, "%s", Japanese() ? kNotFoundCaptionJa : kNotFoundCaptionEn);
-    std::snprintf(text, sizeof text, Japanese() ? kNotFoundTextJa : kNotFoundTextEn, link);
-    const int answer =
-        MessageBoxA(window, text, caption, MB_OKCANCEL | MB_ICONWARNING | MB_TOPMOST);
-    return answer == IDCANCEL ? AddResult::Cancelled : AddResult::NoNextPage;
 }
 
 // How the next page was chosen without a question: " -> p2.html (rel=next) ".
@@ -176,6 +451,24 @@ void WriteImageSources(HWND window, const char (*images)[kValueSize], int m) {
     ConsoleWrite(window, "] ");
 }
 
+// The next page's images, and the rewrite that preloads them (a dry run stops before it).
+AddResult PreloadNextPage(AddRun& run, RunStreams& streams, const char* page, const ResolvedLink& next, HWND window) {
+    run.nextPath = next.target.path;
+    run.linkDir = next.target.linkDir;
+    const int m = CollectImages(streams.sourceFile, run.nextPath.c_str(), run.images, &run.nextEncoding);
+    // A next page that the scanners cannot read is as good as missing.
+    if (m == kUnreadablePage) ReportUnreadable(run.nextPath.c_str(), run.nextEncoding, "not read");
+    // A next page that cannot be read is as good as missing (its failure is reported).
+    if (m < 0) return AddResult::NoNextPage;
+    WriteImageCount(window, m);
+    if (run.dryRun) WriteImageSources(window, run.images, m);
+    ReportMissingImages(run.nextPath.c_str(), next.href, run.images, m, run.nextEncoding, streams.failures);
+    if (run.dryRun) return AddResult::WouldRewrite;
+    const std::string curDir = FolderOf(page, kPathSeparators);
+    return InsertPreload(streams, run.tempNames, page, curDir.c_str(),
+                         PreloadSources{run.linkDir.c_str(), run.images, m, run.nextEncoding});
+}
+
 }  // namespace
 
 AddRun::AddRun() {
@@ -184,81 +477,48 @@ AddRun::AddRun() {
 
 AddPage ProbeAddPage(ByteReader& in, const char* path) {
     AddPage page;
-    page.onload = ProbeBodyOnloadReadingLinks(in, path, &page.encoding, page.links, &page.linksRead, &page.relNext);
+    page.onload = ProbeBodyOnloadReadingLinks(in, path, &page.encoding, page.links, &page.linksRead, &page.facts);
     return page;
 }
 
+bool AsksForEveryPage() {
+    const char* next = std::getenv("TOVARINE_NEXT");
+    return next != nullptr && std::strcmp(next, "ask") == 0;
+}
+
 AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const AddPage& probed, HWND window,
-                      const char* batchNext) {
+                      const char* batchNext, const char* siteRoot) {
     PageEncoding pageEncoding = probed.encoding;
     const char (*links)[kValueSize] = probed.links;
+    const LinkFacts* facts = &probed.facts;
     int n = probed.linksRead;
     if (n < 0) {
-        n = CollectLinks(streams.sourceFile, page, run.links, &pageEncoding);
+        n = CollectLinks(streams.sourceFile, page, run.links, &pageEncoding, &run.facts);
         links = run.links;
+        facts = &run.facts;
     }
     if (n < 0) return AddResult::CannotRead;
-    const std::string curDir = FolderOf(page, kPathSeparators);
-    // A page that names its next page itself is not asked about, whatever its links;
-    // one that names its previous page and no next one ends its series.
+    const ResolvedPage resolved = ResolvePage(page, links, n, *facts, pageEncoding, siteRoot);
+    // With TOVARINE_NEXT=ask every page is asked about, whatever its links say.
+    Decision decision;
+    OtherPages others(streams.sourceFile, siteRoot);
     const bool ask = AsksForEveryPage();
-    RelNext relNext;
-    RelNames names;
-    const RelNextSearch search =
-        ask ? RelNextSearch::NotNamed
-            : NamedRelNext(streams.sourceFile, probed.relNext, page, curDir.c_str(), pageEncoding, &relNext, &names);
-    // A page not read whole may name its next page past the failure.
-    if (search == RelNextSearch::Unread) return AddResult::CannotRead;
-    const bool named = search == RelNextSearch::Named;
-    if (!ask && !names.next && names.previous) {
+    if (!ask) decision = NextPageRules(resolved, others, batchNext).Decide();
+    if (decision.rule == NextRule::LastPage) {
         ConsoleWrite(window, " (last page)");
         return AddResult::NoNextPage;
     }
-    if (!named && n == 0) return AddResult::NoLinks;
+    if (decision.rule == NextRule::None && n == 0) return AddResult::NoLinks;
     std::string curName;
     FindRealName(&curName, page);
-
-    int lastOffered = 0;
-    int p = -1;
-    if (named) {
-        WriteChosen(window, relNext.href, "(rel=next) ");
+    if (decision.rule != NextRule::None) {
+        if (decision.row >= 0) MovePositionToFront(run.linkOrder, decision.row);
+        WriteChosen(window, decision.link->href, WordsOf(decision.rule));
     } else {
-        const PageLinks offers(links, n, curDir.c_str(), pageEncoding);
-        if (n > 1 && !ask) p = InBatchLink(run, streams, page, offers, batchNext);
-        if (p >= 0) {
-            MovePositionToFront(run.linkOrder, p);
-            WriteChosen(window, links[p], "(in batch) ");
-        } else {
-            p = ChooseLink(run, offers, window, curName.c_str(), &lastOffered);
-        }
+        const int p = ChooseLink(run, resolved, window, curName.c_str(), ask);
+        if (p < 0) return NoneChosen(run, window, curName.c_str());
+        decision.link = &resolved.rows[static_cast<std::size_t>(p)];
     }
-    const char* nextLink = named ? relNext.href : links[p >= 0 ? p : lastOffered];
-    // The link is text of the page.
-    const LeadBytes pageLead = LeadBytesOf(pageEncoding);
-    char nextFile[kValueSize];
-    LinkFile(nextFile, nextLink, pageLead);
-    run.linkDir = DirPrefix(nextFile, kLinkSeparators, pageLead);
-    std::string nextName;
-    if (named) {
-        run.nextPath = relNext.path;
-        nextName = relNext.storedName;
-    } else if (p >= 0) {
-        FindLinkFile(&run.nextPath, &nextName, curDir.c_str(), nextLink, pageEncoding);
-    }
-    if (nextName.empty()) return NotFound(run, window, nextLink);
-
-    const int m = CollectImages(streams.sourceFile, run.nextPath.c_str(), run.images, &run.nextEncoding);
-    // A next page that the scanners cannot read is as good as missing.
-    if (m == kUnreadablePage) {
-        ReportUnreadable(run.nextPath.c_str(), run.nextEncoding, "not read");
-        return NotFound(run, window, nextLink);
-    }
-    // A next page that cannot be read is as good as missing (its failure is reported).
-    if (m < 0) return NotFound(run, window, nextLink);
-    WriteImageCount(window, m);
-    if (run.dryRun) WriteImageSources(window, run.images, m);
-    ReportMissingImages(run.nextPath.c_str(), nextLink, run.images, m, run.nextEncoding, streams.failures);
-    if (run.dryRun) return AddResult::WouldRewrite;
-    return InsertPreload(streams, run.tempNames, page, curDir.c_str(),
-                         PreloadSources{run.linkDir.c_str(), run.images, m, run.nextEncoding});
+    const AddResult result = PreloadNextPage(run, streams, page, *decision.link, window);
+    return result == AddResult::NoNextPage ? NotFound(run, window, decision.link->href) : result;
 }

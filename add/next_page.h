@@ -7,7 +7,7 @@
 #include "collect.h"
 #include "encoding.h"
 #include "paths.h"
-#include "rel_next.h"
+#include "link_facts.h"
 #include "rewrite.h"
 #include "streams.h"
 
@@ -20,7 +20,7 @@ struct AddPage {
     PageEncoding encoding = SystemEncoding();  // from the first block the probe read
     int linksRead = -1;  // how many links the pass read into links; -1: none, the conversion collects them
     char links[kLinkRows][kValueSize];
-    RelNextHrefs relNext;  // the rel="next" hrefs the pass read, and whether a tag names the previous page
+    LinkFacts facts;  // what the link tags say beside the links: labels, rel="next" and "prev", <base>
 };
 
 // Looks for a body onLoad in the page, reading its links and rel hrefs on the same pass.
@@ -38,10 +38,9 @@ struct AddRun {
     // first.
     int linkOrder[kOrderSize];
     TempNames tempNames{"addtov%d.tmp"};
-    // Tables of the conversion at hand: the page's links where the probe did not read
-    // them, and those of the page given after it.
+    // The page's links where the probe did not read them.
     char links[kLinkRows][kValueSize];
-    char batchNextLinks[kLinkRows][kValueSize];
+    LinkFacts facts;
     // The chosen next page: its file next to the page, the folder of the link that
     // names it, and the sources of its images, read in its own encoding.
     std::string nextPath;
@@ -57,7 +56,7 @@ enum class AddResult {
     Unchanged = 1,        // rewritten byte for byte as it was: no body tag outside comments
     CannotRead = -1,      // the page cannot be opened
     NoLinks = -2,
-    NoNextPage = -3,      // none accepted, or its file not found; the user chose OK
+    NoNextPage = -3,      // none chosen, or its file cannot be read; the user chose OK (or the page ends its series)
     Cancelled = -4,       // the same, and the user chose Cancel: the batch stops
     CannotCopy = -5,      // no temporary copy; the page is unchanged
     CannotReadCopy = -6,  // the copy cannot be read; the page is unchanged
@@ -68,6 +67,10 @@ enum class AddResult {
 
 // Converts `page`, whose probe found `probed` (a default AddPage: nothing read, the
 // conversion reads what it needs). `batchNext` is the page given after it in the run,
-// or null. Message boxes are owned by `window`.
+// or null; `siteRoot` the folder that root-relative links are read against (with its
+// separator), or null when the run knows none. Message boxes are owned by `window`.
 AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const AddPage& probed, HWND window,
-                      const char* batchNext = nullptr);
+                      const char* batchNext = nullptr, const char* siteRoot = nullptr);
+
+// True when TOVARINE_NEXT=ask: every page is asked about, none chosen by its links.
+bool AsksForEveryPage();

@@ -31,7 +31,8 @@ public:
     // Cancel in the not-found box, and a rewrite that failed, stop the batch; a page
     // that the rewrite left as it was does not.
     PageResult Convert(PageAtHand& page) override {
-        switch (ConvertPage(run_, page.streams, page.path, probed_, page.window, page.batchNext)) {
+        const char* siteRoot = page.siteRoot[0] != 0 ? page.siteRoot : nullptr;
+        switch (ConvertPage(run_, page.streams, page.path, probed_, page.window, page.batchNext, siteRoot)) {
             case AddResult::Rewritten:
             case AddResult::WouldRewrite: return PageOutcome::Converted;
             case AddResult::Unchanged: return {PageOutcome::NotConverted, NotConverted::Unchanged};

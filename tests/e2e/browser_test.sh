@@ -114,13 +114,15 @@ for locale in C.UTF-8 ja_JP.SJIS; do
 done
 for f in "${tag_files[@]}"; do rm -f "$f.orig"; done
 
-# The photo gallery (tests/fixtures/gallery) in order with no one to answer: every
-# slide but the last converts by the batch's order and its links each way.
+# The photo gallery (tests/fixtures/gallery) in order with no one to answer: the index
+# converts by the batch's order and its links each way, every slide but the last by
+# its "Next" link.
 cp -r "$top/tests/fixtures/gallery" "$work/site/gallery"
 (cd gallery && "$add" index.html slide0{1..8}.html </dev/null >"$work/add.out" 2>"$work/add.log") ||
   fail "add tool exit code $?"
-[[ $(grep -c "(in batch) (1 img)  : OK\." "$work/add.log") -eq 8 ]] ||
-  { cat "$work/add.log" >&2; fail "the gallery is not converted by its order"; }
+[[ $(grep -c "(in batch) (1 img)  : OK\." "$work/add.log") -eq 1 &&
+   $(grep -c "(labelled next) (1 img)  : OK\." "$work/add.log") -eq 7 ]] ||
+  { cat "$work/add.log" >&2; fail "the gallery is not converted by its navigation"; }
 
 serve "$work/site"
 

@@ -28,11 +28,11 @@ page() { printf '<html><head></head><body>\r\n%s\r\n</body></html>\r\n' "$1"; }
 # not there; -r.html is named like an option; empty/ holds no page.
 site() {
   rm -rf "$work/site" && mkdir -p "$work/site/empty" && cd "$work/site"
-  page '<a href="next.html">next</a>' >page.html
-  page '<a href="next.html">next</a>' >./-r.html
+  page '<a href="next.html">more</a>' >page.html
+  page '<a href="next.html">more</a>' >./-r.html
   page '<img src="a.gif">' >next.html
   printf 'GIF89a' >a.gif
-  page '<a href="next.html">next</a>' | sed 's/<body>/<body onLoad="preloadNext()">/' >set.html
+  page '<a href="next.html">more</a>' | sed 's/<body>/<body onLoad="preloadNext()">/' >set.html
   page '<a rel="prev" href="page.html">back</a>' >last.html
   page 'no links' >nolinks.html
   page '<a href="gone.html">gone</a>' >dead.html
@@ -48,7 +48,7 @@ cases=(
   "add||set.html|0|set.html : Tovarine already set"
   "add||last.html|0|(last page)"
   "add||nolinks.html|0|nolinks.html (no convert)"
-  "add||dead.html|0|Not found: gone.html file."
+  "add||dead.html|0|No next page was chosen for dead.html."
   "add|c|dead.html page.html|1|canceled."
   "add||missing.html|1|missing.html (no convert)"
   "add||empty|1|empty (no convert)"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # make demo in the terminal: both tools run on the copy of the sample site, each page
-# gets its preload block and onLoad, every page comes back byte for byte, and nothing
+# gets its preload block and onLoad (but the last chapter, which ends its series), every page comes back byte for byte, and nothing
 # is left in the temporary folder. The sample site ships every image its pages name.
 #
 # The demo removes its copies when it ends, so it is run with stand-ins for the two
@@ -74,11 +74,18 @@ expected() {
     print $want eq "added" ? ($before, $separator, $block, $tag, " onLoad=\"preloadNext()\">", $after)
                            : ($before, $separator, $tag, ">", $after);' "$@"
 }
-images=0 kept_line_ends=0
+images=0 kept_line_ends=0 last_pages=0
 for page in "${pages[@]}"; do
   original=$top/examples/$page added=$scratch/kept/addTovarineLite/$page
   removed=$scratch/kept/delTovarineLite/$page
-  cmp -s "$original" "$added" && { cat "$log"; fail "$page: the add tool left it as it was"; }
+  # The last page of a series, whose navigation names only its previous page, is left as it was.
+  if cmp -s "$original" "$added"; then
+    grep -q "^  ${page##*/} (last page) (no convert)" <(tr -d '\r' <"$log") ||
+      { cat "$log"; fail "$page: the add tool left it as it was"; }
+    cmp "$original" "$removed" || fail "$page: the remove tool changed a page without the block"
+    last_pages=$((last_pages + 1))
+    continue
+  fi
   expected added "$original" "$added" >"$scratch/expected" || fail "$page: no preload block as written"
   cmp "$scratch/expected" "$added" || fail "$page: not its original with the block and the onLoad"
   while IFS= read -r src; do
@@ -90,4 +97,5 @@ for page in "${pages[@]}"; do
   cmp -s "$original" "$removed" || kept_line_ends=$((kept_line_ends + 1))
 done
 (( images > 0 )) || fail "no page preloads an image of its next page"
+(( last_pages == 1 )) || fail "$last_pages pages left as the last of their series, not one (chapter 2)"
 echo "demo: all passed ($images images preloaded; $kept_line_ends pages keep the line end in front of the block)"

@@ -44,7 +44,7 @@ printed() { grep -qF -- "$1" "$dir.out" || fail "standard output lacks «$1»"; 
 same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
 absent() { [[ ! -e $1 ]] || fail "$1 was left behind"; }
 
-page_with_link() { printf '<html><head></head>\r\n\r\n<body>\r\n<a href="next.html">next</a>\r\n</body></html>\r\n'; }
+page_with_link() { printf '<html><head></head>\r\n\r\n<body>\r\n<a href="next.html">more</a>\r\n</body></html>\r\n'; }
 next_page() { printf '<html><body><img src="a.gif"></body></html>\r\n'; }
 # A small site: page.html links only to next.html, so no box is shown for it.
 site() {
@@ -209,7 +209,7 @@ site
 rm "$dir/next.html"
 cp "$dir/page.html" "$dir/other.html"
 run "$add" "o\no\n" page.html other.html
-sees "Not found: next.html file."
+sees "No next page was chosen for page.html."
 [[ $(grep -c "(no convert)" "$dir.log") -eq 2 ]] || fail "OK did not go on to the next page"
 sees "done."
 run "$add" "c\n" page.html other.html

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs both built programs in terminal mode with no one to answer (standard input
 # empty) on a photo gallery and a generated manual, as their generators write them:
-# dropped in order, every slide that has a next slide converts by the batch's order and
-# its links each way, the last slide asks about each of its targets once, and the run
-# ends "done."; the manual's last page, which names only its previous page, asks
-# nothing. The remove tool then gives every page back.
+# dropped in order, every slide that has a next slide converts by its "Next" link, the
+# last slide ends the series with no question, and the run ends "done."; the manual's
+# last page, which names only its previous page, asks nothing. The remove tool then
+# gives every page back.
 # Usage: series_test.sh ADD_PROGRAM REMOVE_PROGRAM REPOSITORY
 set -euo pipefail
 add=$1 del=$2 top=$3
@@ -22,23 +22,21 @@ has() {
   for line in "$@"; do grep -qxF -- "$line" "$log" || fail "no line «$line» in: $(cat "$log")"; done
 }
 
-# The gallery in order, the index first.
+# The gallery in order, the index first: the index takes the slide given after it
+# (they link each way), each slide the one its "Next" link names, and the last slide,
+# whose navigation names its previous slide and no next one, ends the series with no
+# question.
 cp -r "$top/tests/fixtures/gallery" "$work/gallery"
 cd "$work/gallery"
 "$add" index.html "${slides[@]}" </dev/null 2>"$work/add.log" >/dev/null || fail "add exit code $?"
 tr -d '\r' <"$work/add.log" >"$work/log"
 has "$work/log" "  index.html -> slide01.html (in batch) (1 img)  : OK."
 for i in 1 2 3 4 5 6 7; do
-  has "$work/log" "  slide0$i.html -> slide0$((i + 1)).html (in batch) (1 img)  : OK."
+  has "$work/log" "  slide0$i.html -> slide0$((i + 1)).html (labelled next) (1 img)  : OK."
   grep -q "nextImg1.src=\"photos/photo0$((i + 1)).gif\"" "slide0$i.html" || fail "slide0$i.html does not preload its next photo"
 done
-# The last slide asks about each of its three targets once, though its navigation
-# stands twice; the end of input answers No, and OK in the "not found" box.
-[[ $(grep -c "^Is the next: " "$work/log") -eq 3 ]] || fail "the questions asked: $(cat "$work/log")"
-for target in slide01.html slide07.html index.html; do
-  [[ $(grep -c "^Is the next: $target ?" "$work/log") -eq 1 ]] || fail "$target not offered once: $(cat "$work/log")"
-done
-has "$work/log" " (no convert)" "8 converted, 1 not converted (1 no next page)." "done."
+grep -q "^Is the next: " "$work/log" && fail "a question was asked: $(cat "$work/log")"
+has "$work/log" "  slide08.html (last page) (no convert)" "8 converted, 1 not converted (1 no next page)." "done."
 cmp -s slide08.html "$top/tests/fixtures/gallery/slide08.html" || fail "the last slide was changed"
 
 # The remove tool on the whole folder, standard input empty: the one page never
@@ -52,14 +50,13 @@ for page in index.html "${slides[@]}"; do
 done
 
 # Dropped with slide 5 first, as a file manager may hand them: slide 1 comes after
-# slide 5, and slide 5 links to it ("First"), but slide 1 does not link back: it is not
-# slide 5's next page. Nothing answers, so slide 5 is left as it was.
+# slide 5, and slide 5 links to it ("First"), but its "Next" link names slide 6, which
+# it takes; slide 1 takes slide 2 all the same.
 "$add" slide05.html slide01.html slide02.html slide03.html slide04.html slide06.html slide07.html slide08.html \
   </dev/null 2>"$work/add.log" >/dev/null || fail "add exit code $?"
 tr -d '\r' <"$work/add.log" >"$work/log"
-grep -q "slide01.html (in batch)" <(grep "^  slide05.html" "$work/log") && fail "slide 5 given slide 1: $(cat "$work/log")"
-cmp -s slide05.html "$top/tests/fixtures/gallery/slide05.html" || fail "slide05.html was converted"
-has "$work/log" "  slide01.html -> slide02.html (in batch) (1 img)  : OK." "done."
+has "$work/log" "  slide05.html -> slide06.html (labelled next) (1 img)  : OK." \
+  "  slide01.html -> slide02.html (labelled next) (1 img)  : OK." "done."
 "$del" ./*.html </dev/null >/dev/null 2>&1 || fail "remove exit code $?"
 
 # The same gallery with CR LF line ends: a page with one line break before its body tag

@@ -12,6 +12,9 @@ pages=(photos/index.html photos/p1.html photos/p2.html photos/p3.html
        chapters/chapter1.html chapters/chapter2.html)
 export TOVARINE_UI=tty LANG=C.UTF-8 LC_ALL=
 unset LC_MESSAGES
+# The sample pages' own navigation would answer for them: here every page is asked
+# about, as the boxes and the answers at a terminal are what is tried.
+export TOVARINE_NEXT=ask
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
 # Compares the log of the last run with an expected file, line by line.

@@ -2,14 +2,12 @@
 // wherever the add tool's does, and answers 123 only after a marker comment. The add
 // tool's probe that reads the links on its pass answers as the probe alone, and the
 // links and encoding it hands on, when it tells them, are those that the collector reads,
-// and the rel="next" it reads along names the page that FindRelNext names (and, where
-// none does, it tells a next and a previous page named as FindRelNext does).
+// and so are what the link tags say beside them (labels, rel="next" and "prev", <base>).
 #include <cstring>
 
 #include "collect.h"
 #include "fuzz_support.h"
 #include "paths.h"
-#include "rel_next.h"
 #include "removal.h"
 
 namespace {
@@ -20,31 +18,20 @@ void RequireLinksAlongAsApart(const std::string& path, int added) {
     std::memset(apart, 1, sizeof apart);
     PageEncoding alongEncoding, own;
     int n = -1;
-    static RelNextHrefs relNext;
+    static LinkFacts factsAlong, factsApart;
     Require(static_cast<int>(ProbeBodyOnloadReadingLinks(Streams().rdFile, path.c_str(), &alongEncoding, along,
-                                                         &n, &relNext)) == added,
+                                                         &n, &factsAlong)) == added,
             "the probe reading the links along answers as the probe alone");
-    const std::string folder = FolderOf(path.c_str(), kPathSeparators);
-    const char* dir = folder.c_str();
-    static RelNext named, alone;
-    RelNames namesAlong, namesAlone;
-    const bool foundAlong = NamedRelNext(Streams().sourceFile, relNext, path.c_str(), dir, alongEncoding, &named,
-                                         &namesAlong) == RelNextSearch::Named;
-    const bool foundAlone =
-        FindRelNext(Streams().sourceFile, path.c_str(), dir, &alone, &namesAlone) == RelNextSearch::Named;
-    Require(foundAlong == foundAlone, "the rel=next read along names a page where FindRelNext names one");
-    if (!foundAlone)
-        Require(namesAlong.next == namesAlone.next && namesAlong.previous == namesAlone.previous,
-                "what the rel tags read along name is what FindRelNext reads");
-    if (foundAlone)
-        Require(std::strcmp(named.href, alone.href) == 0 && named.path == alone.path,
-                "the rel=next read along is FindRelNext's");
-    const int collected = CollectLinks(Streams().sourceFile, path.c_str(), apart, &own);
+    const int collected = CollectLinks(Streams().sourceFile, path.c_str(), apart, &own, &factsApart);
     Require(alongEncoding.codePage == own.codePage && alongEncoding.declared == own.declared,
             "the probe reads the page in its encoding");
     if (n < 0) return;  // the conversion collects them
     Require(n == collected, "the links along count as the collector's");
     Require(std::memcmp(apart, along, sizeof apart) == 0, "the links along are the collector's, row by row");
+    Require(factsAlong.labels == factsApart.labels && factsAlong.relNext == factsApart.relNext &&
+                factsAlong.relPrevious == factsApart.relPrevious && factsAlong.hasBase == factsApart.hasBase &&
+                factsAlong.base == factsApart.base,
+            "what the link tags say is read along as the collector reads it");
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ inline const std::vector<TagShape>& TagShapes() {
         {"<script><!--\ndocument.write(\"<script src=c.js></script><body>\");\n// --></script>\n<body>", Shape::Read},
         {"<script><!-- <script> --></script><body>", Shape::Read},
         {"<script><!--></script><body>", Shape::Read},
-        {"<script><!-- </script><body>", Shape::Read},
+        {"<script>x<!-- </script><body>", Shape::Read},
         // Inside svg and math no element has raw text.
         {"<svg><style></style></svg><body>", Shape::Read},
         {"<svg><style><body>", Shape::Read},

@@ -105,7 +105,8 @@ TEST_F(BatchTest, NoBodyTagInATagNameOrAfterAQuoteThatNeverCloses) {
 }
 
 // A link whose title holds ">" is read whole, as a browser reads it: the page has its
-// next page, in either code page ("\x8e\x9f\x82\xd6" is a title in Shift_JIS).
+// next page, in either code page ("\x8e\x9f\x82\xd6" is a title in Shift_JIS, "次へ >",
+// a label for the next page where the page is read in Shift_JIS).
 TEST_F(BatchTest, ALinkWithAQuotedGreaterThanIsRead) {
     const std::string pages[] = {
         "<a title=\"next >\" href=\"next.html\">n</a><body>",
@@ -116,8 +117,9 @@ TEST_F(BatchTest, ALinkWithAQuotedGreaterThanIsRead) {
         for (const std::string& page : pages) {
             SetUp();
             Run(kAddTool, page, page);
-            EXPECT_NE(ui->log.find("  page.html -> next.html (1 img)  : OK.\r\n"
-                                   "  other.html -> next.html (1 img)  : OK.\r\n"),
+            const std::string how = page == pages[0] || codePage == 932 ? "(labelled next) " : "";
+            EXPECT_NE(ui->log.find("  page.html -> next.html " + how + "(1 img)  : OK.\r\n"
+                                   "  other.html -> next.html " + how + "(1 img)  : OK.\r\n"),
                       std::string::npos)
                 << codePage << " " << page << "\n" << ui->log;
         }

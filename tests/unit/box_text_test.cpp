@@ -18,7 +18,7 @@ extern const ToolProfile kRemoveTool;
 
 namespace {
 
-const char kTwoLinks[] = "<html><body>\r\n<a href=\"other.htm\">other</a> <a href=\"next.htm\">next</a>\r\n</body></html>\r\n";
+const char kTwoLinks[] = "<html><body>\r\n<a href=\"other.htm\">other</a> <a href=\"next.htm\">second</a>\r\n</body></html>\r\n";
 const char kNext[] = "<html><body><img src=\"a.gif\"></body></html>\r\n";
 const char kDeadLink[] = "<html><body><a href=\"gone.htm\">gone</a></body></html>\r\n";
 
@@ -63,8 +63,8 @@ TEST_P(BoxText, EveryBoxOfBothToolsInLinesWithoutCarriageReturn) {
     WriteFile(dir / "next.htm", kNext);
     WriteFile(dir / "other.htm", kNext);
     WriteFile(dir / "dead.htm", kDeadLink);
-    // Next-page choice (No, then Yes), the page again (already set), a dead link (not
-    // found); then the remove tool on a page without the script (already removed).
+    // Next-page choice (No, then Yes), the page again (already set), a dead link (no
+    // next page chosen); then the remove tool on a page without the script (already removed).
     Run(kAddTool, {IDNO, IDYES, IDOK, IDOK}, {"two.htm", "two.htm", "dead.htm"});
     Run(kRemoveTool, {IDOK}, {"next.htm"});
     ASSERT_EQ(boxes.size(), 5u);

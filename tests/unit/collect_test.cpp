@@ -452,8 +452,8 @@ TEST_F(CollectTest, TheProbeReadsTheLinksOnItsPass) {
 
 }  // namespace
 
-// The link collector and the rel="next" reading take a tag's href through the one
-// attribute reader: where both read a tag, they read the same value, in either code
+// The link collector and the reading of what link tags say (LinkFacts) take a tag's
+// href through the one attribute reader: where both read a tag, they read the same value, in either code
 // page, a quoted value whole and opaque.
 TEST_F(CollectTest, EveryReadingOfATagAgrees) {
     const std::string pages[] = {
@@ -468,11 +468,11 @@ TEST_F(CollectTest, EveryReadingOfATagAgrees) {
         for (const std::string& page : pages) {
             const std::string path = Page(page);
             int read = -1;
-            RelNextHrefs relNext;
-            ProbeBodyOnloadReadingLinks(streams.rdFile, path.c_str(), &encoding, links, &read, &relNext);
+            LinkFacts facts;
+            ProbeBodyOnloadReadingLinks(streams.rdFile, path.c_str(), &encoding, links, &read, &facts);
             ASSERT_EQ(read, 1) << codePage << " " << page;
-            ASSERT_EQ(relNext.count, 1) << codePage << " " << page;
-            EXPECT_STREQ(relNext.href[0], links[0]) << codePage << " " << page;
+            ASSERT_EQ(facts.relNext.size(), 1u) << codePage << " " << page;
+            EXPECT_EQ(facts.relNext[0], links[0]) << codePage << " " << page;
         }
     }
 }

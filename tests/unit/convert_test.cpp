@@ -91,8 +91,8 @@ TEST_F(ConvertTest, WorkedExample) {
     EXPECT_EQ(ReadFile(dir / "index.html"),
               before + "\r\n" + Block({"sub/a.gif", "sub/img/b.gif"}) + "<body bgcolor=white" +
                   kAttr + ">" + after + "<a href=\"sub/next.html\">next</a>");
-    EXPECT_TRUE(ui->boxes.empty());  // one link: nothing asked
-    EXPECT_EQ(ui->log, " -> sub/next.html (2 imgs) ");
+    EXPECT_TRUE(ui->boxes.empty());  // the link the page labels as its next: nothing asked
+    EXPECT_EQ(ui->log, " -> sub/next.html (labelled next) (2 imgs) ");
 }
 
 TEST_F(ConvertTest, BodyTagsCommentsAndPageEnds) {
@@ -396,7 +396,7 @@ protected:
             const std::string next = "p" + std::to_string(i % 10 + 1) + ".html";
             WriteFile(dir / ("p" + std::to_string(i) + ".html"),
                       "<html><body><a href=\"index.html\">index</a> <a href=\"toc.html\">toc</a> "
-                      "<a href=\"" + next + "\">next</a> <img src=\"photo" + std::to_string(i) +
+                      "<a href=\"" + next + "\">more</a> <img src=\"photo" + std::to_string(i) +
                           ".jpg\"></body></html>");
         }
     }
@@ -428,13 +428,13 @@ TEST_F(SeriesTest, NoNextPage) {
     struct Case {
         std::vector<int> answers;
         int result;
-        std::string notFoundText;
     } cases[] = {
-        // Every offer refused: the box names the last link offered.
-        {{IDNO, IDNO, IDNO, IDOK}, -3, "Not found: p2.html file."},
-        {{IDNO, IDNO, IDNO, IDCANCEL}, -4, "Not found: p2.html file."},
+        // Every offer refused: the box says that no next page was chosen, and names
+        // the page, not a link.
+        {{IDNO, IDNO, IDNO, IDOK}, -3},
+        {{IDNO, IDNO, IDNO, IDCANCEL}, -4},
         // Links that name no file are not offered: one question is left.
-        {{IDNO, IDOK}, -3, "Not found: p2.html file."},
+        {{IDNO, IDOK}, -3},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -446,8 +446,8 @@ TEST_F(SeriesTest, NoNextPage) {
         const std::string before = ReadFile(dir / "p1.html");
         EXPECT_EQ(Convert(1), c.result);
         ASSERT_FALSE(ui->boxes.empty());
-        EXPECT_EQ(ui->boxes.back().text, c.notFoundText);
-        EXPECT_EQ(ui->boxes.back().caption, "AddTovarine : next page referring error ");
+        EXPECT_EQ(ui->boxes.back().text, "No next page was chosen for p1.html.\r\nOK: go on; Cancel: stop the batch.");
+        EXPECT_EQ(ui->boxes.back().caption, "AddTovarine : no next page ");
         EXPECT_EQ(ui->boxes.back().type, static_cast<UINT>(MB_OKCANCEL | MB_ICONWARNING | MB_TOPMOST));
         EXPECT_EQ(ReadFile(dir / "p1.html"), before);
     }
@@ -460,12 +460,14 @@ TEST_F(SeriesTest, JapaneseBoxes) {
     ASSERT_EQ(ui->boxes.size(), 4u);
     EXPECT_EQ(ui->boxes[0].caption, "AddTovarine : \216Q\217\306\220\346\202\314\221I\221\360");
     EXPECT_EQ(ui->boxes[0].text.substr(0, 20), "\214\273\215\335\202\314\203y\201[\203W\202\315: p1.h");
-    EXPECT_EQ(ui->boxes[3].text.substr(0, 19), "\216\237\203y\201[\203W: p2.html \202");
+    EXPECT_EQ(ui->boxes[3].caption, "AddTovarine : \216\237\203y\201[\203W\202\310\202\265");
+    EXPECT_EQ(ui->boxes[3].text.substr(0, 22), "p1.html \202\314\216\237\203y\201[\203W\202\315\221I");
 }
 
 // The next page's file is the link up to its first "#" or "?"; the log and the
 // boxes show the link as written.
 TEST_F(ConvertTest, LinksWithFragmentsAndQueries) {
+    const std::string kNoneChosen = "No next page was chosen for page.html.\r\nOK: go on; Cancel: stop the batch.";
     mkdir((dir / "sub").c_str(), 0755);
     WriteFile(dir / "p2.html", "<img src=\"a.gif\">");
     WriteFile(dir / "sub/p3.html", "<img src=\"b.gif\">");
@@ -479,15 +481,16 @@ TEST_F(ConvertTest, LinksWithFragmentsAndQueries) {
         {"p2.html#", AddResult::Rewritten, "a.gif"},
         {"sub/p3.html#a/b", AddResult::Rewritten, "sub/b.gif"},
         {"sub/p3.html?from=x/y#z", AddResult::Rewritten, "sub/b.gif"},
-        {"#top", AddResult::NoNextPage, "Not found: #top file."},
-        {"?q=1", AddResult::NoNextPage, "Not found: ?q=1 file."},
-        {"missing.html#top", AddResult::NoNextPage, "Not found: missing.html#top file."},
-        {"p2.htm#l", AddResult::NoNextPage, "Not found: p2.htm#l file."},
+        // No file: never offered, nor named in the box.
+        {"#top", AddResult::NoNextPage, kNoneChosen},
+        {"?q=1", AddResult::NoNextPage, kNoneChosen},
+        {"missing.html#top", AddResult::NoNextPage, kNoneChosen},
+        {"p2.htm#l", AddResult::NoNextPage, kNoneChosen},
     };
     for (const Case& c : cases) {
         SetUp();
         ui->answers = {IDOK};
-        const std::string body = "<body><a href=\"" + c.link + "\">next</a></body>";
+        const std::string body = "<body><a href=\"" + c.link + "\">2</a></body>";
         WriteFile(dir / "page.html", body);
         EXPECT_EQ(ConvertPage((dir / "page.html").c_str()), c.result) << c.link;
         if (c.result == AddResult::Rewritten) {
@@ -523,7 +526,7 @@ TEST_F(ConvertTest, LinksAsUrls) {
     };
     for (const Case& c : cases) {
         SetUp();
-        const std::string body = "<body><a href=\"" + c.link + "\">next</a></body>";
+        const std::string body = "<body><a href=\"" + c.link + "\">2</a></body>";
         WriteFile(dir / "page.html", body);
         EXPECT_EQ(ConvertPage((dir / "page.html").c_str()), AddResult::Rewritten) << c.link;
         EXPECT_EQ(ui->log, " -> " + c.link + " (1 img) ");
@@ -534,7 +537,7 @@ TEST_F(ConvertTest, LinksAsUrls) {
 // A next page that is there but cannot be read gives the "Not found" box and the
 // reason, never a block without images; Cancel there stops the batch as for a missing page.
 TEST_F(ConvertTest, NextPageThatCannotBeRead) {
-    const std::string body = "<body><a href=\"p2.html\">next</a></body>";
+    const std::string body = "<body><a href=\"p2.html\">2</a></body>";
     WriteFile(dir / "p2.html", "<img src=\"a.gif\">");
     for (int answer : {IDOK, IDCANCEL}) {
         SetUp();
@@ -543,9 +546,9 @@ TEST_F(ConvertTest, NextPageThatCannotBeRead) {
         StdoutCapture printed;
         {
             FaultPlan plan;
-            // The page's links are read, and its rel="next" links; then the next page
-            // can be opened no more.
-            plan.Fail(SysCall::Open, 3, FaultPlan::FromThenOn);
+            // The page's links are read, the page and its link's file are told by their
+            // identity; then the next page can be opened no more.
+            plan.Fail(SysCall::Open, 4, FaultPlan::FromThenOn);
             EXPECT_EQ(ConvertPage((dir / "page.html").c_str()),
                       answer == IDOK ? AddResult::NoNextPage : AddResult::Cancelled);
         }

@@ -295,11 +295,13 @@ protected:
                 continue;
             }
             // A failure line under the page's line, the reason in the line itself, or
-            // the box that says the next page's file is not found.
+            // the box that says the next page's file is not found, or that no link
+            // could be taken (a link whose file the system could not tell is none).
             EXPECT_TRUE(rows.find(" (no convert)\r\n    ") != std::string::npos ||
                         rows.find(" : cannot be locked (no convert)") != std::string::npos ||
-                        std::any_of(ui->boxes.begin(), ui->boxes.end(),
-                                    [](const ShownBox& box) { return box.text.starts_with("Not found: "); }))
+                        std::any_of(ui->boxes.begin(), ui->boxes.end(), [](const ShownBox& box) {
+                            return box.text.starts_with("Not found: ") || box.text.starts_with("No next page was chosen");
+                        }))
                 << "no failure line: " << rows;
             if (now == before[i].second) continue;
             const bool keptWhole = twoFaults && std::any_of(copies.begin(), copies.end(), [&](const std::string& copy) {

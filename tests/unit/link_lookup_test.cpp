@@ -12,7 +12,7 @@
 #include "files.h"
 #include "link_file.h"
 #include "missing_images.h"
-#include "rel_next.h"
+#include "paths.h"
 #include "streams.h"
 #include "test_system.h"
 
@@ -229,18 +229,12 @@ TEST_F(LinkLookupTest, ExactNamesNoPatterns) {
             EXPECT_EQ(path, found ? folder + row.file : "");
             EXPECT_EQ(stored, found ? row.stored : "");
 
-            std::string offered;
-            EXPECT_EQ(CanBeNextPage(&offered, row.link.c_str(), folder.c_str(), encoding), found);
-            EXPECT_EQ(offered, path);  // the file an accepted offer opens
-
-            RelNext relNext{};
-            ByteReader in;
-            EXPECT_EQ(FindRelNext(in, (folder + "p.html").c_str(), folder.c_str(), &relNext) == RelNextSearch::Named,
-                      found);
-            if (found) {
-                EXPECT_EQ(relNext.path, path);  // the file that is opened
-                EXPECT_EQ(relNext.storedName, stored);
-            }
+            // The link's file as every rule of the next page resolves it.
+            LinkTarget target;
+            const LinkBase base = BaseOfPage(folder.c_str(), nullptr, nullptr, encoding);
+            EXPECT_EQ(FindLinkTarget(&target, base, row.link.c_str(), encoding), found);
+            EXPECT_EQ(target.path, path);  // the file an accepted offer opens
+            EXPECT_EQ(target.storedName, stored);
 
             char sources[1][kValueSize] = {};
             row.link.copy(sources[0], kValueSize - 1);
@@ -251,6 +245,64 @@ TEST_F(LinkLookupTest, ExactNamesNoPatterns) {
         }
     }
     EXPECT_GT(rows, 0) << "no system of the table is this one";
+}
+
+// A link finds its file as a web server and a browser find it. The site: index.html,
+// docs/ (index.htm only), docs/a.html, empty/ (no index page), sub/page.html (the page
+// whose links are read), sub/p.html. Each row: the link, the page's <base href> (or
+// none), whether the run knows the site root, and the file found under the site ("":
+// none) with the folder the block's sources then go to.
+TEST_F(LinkLookupTest, LinksFindTheirFileAsAWebServerDoes) {
+    ScratchDir site;
+    for (const char* folder : {"docs", "empty", "sub"}) MakeDirectory(site / folder);
+    for (const char* page : {"index.html", "docs/index.htm", "docs/a.html", "sub/page.html", "sub/p.html"})
+        WriteFile(site / page, "<img src=a.gif>");
+    const struct {
+        const char* link;
+        const char* base;  // null: none
+        bool rootKnown;
+        const char* file;
+        const char* linkDir;
+    } rows[] = {
+        {"p.html", nullptr, false, "sub/p.html", ""},
+        {"../docs/", nullptr, false, "docs/index.htm", "../docs/"},
+        {"../docs", nullptr, false, "docs/index.htm", "../docs/"},
+        {"..", nullptr, false, "index.html", "../"},
+        {"../", nullptr, false, "index.html", "../"},
+        {"../?from=sub", nullptr, false, "index.html", "../"},
+        {".", nullptr, false, "", ""},  // sub/ has no index page
+        {"./", nullptr, false, "", ""},
+        {"../empty/", nullptr, false, "", ""},
+        {"/index.html", nullptr, false, "", ""},  // no site root known
+        {"/index.html", nullptr, true, "index.html", "/"},
+        {"/docs/", nullptr, true, "docs/index.htm", "/docs/"},
+        {"//example.com/index.html", nullptr, true, "", ""},
+        {"..\\docs\\a.html", nullptr, false, "docs/a.html", "../docs/"},
+        {"p.\thtml", nullptr, false, "sub/p.html", ""},
+        {"p.\r\nhtml", nullptr, false, "sub/p.html", ""},
+        {"#top", nullptr, false, "", ""},
+        {"a.html", "../docs/", false, "docs/a.html", ""},
+        {"a.html", "../docs/index.htm", false, "docs/a.html", ""},
+        {"p.html", "../docs/", false, "", ""},
+        {"a.html", "/docs/", true, "docs/a.html", ""},
+        {"a.html", "/docs/", false, "", ""},
+        {"a.html", "https://example.com/docs/", false, "", ""},
+    };
+    const PageEncoding encoding = EncodingOf("");
+    const std::string root = site.path() + "/", page = root + "sub/";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.link) + " base " + (row.base ? row.base : "none"));
+        const LinkBase base = BaseOfPage(page.c_str(), row.base, row.rootKnown ? root.c_str() : nullptr, encoding);
+        LinkTarget target;
+        const bool found = FindLinkTarget(&target, base, row.link, encoding);
+        EXPECT_EQ(found, row.file[0] != 0);
+        if (!found) continue;
+        FileIdentity want{}, got{};
+        ASSERT_TRUE(IdentifyFile((root + row.file).c_str(), &want));
+        ASSERT_TRUE(IdentifyFile(target.path.c_str(), &got)) << target.path;
+        EXPECT_TRUE(got == want) << target.path;
+        EXPECT_EQ(target.linkDir, row.linkDir);
+    }
 }
 
 }  // namespace

@@ -25,7 +25,6 @@
 #include "log_window.h"
 #include "missing_images.h"
 #include "next_page.h"
-#include "rel_next.h"
 #include "scripted_ui.h"
 #include "test_system.h"
 
@@ -170,65 +169,46 @@ TEST_F(NextPageTest, RelNextBeyondTheLinkLimits) {
     }
 }
 
-// The rel="next" that the probe's pass reads is the one FindRelNext reads alone: over
-// the pages above, which the pass reads whole, and over pages with more rel="next"
-// tags than it keeps, where it reads them again.
-TEST_F(NextPageTest, TheProbesPassFindsTheRelNextThatFindRelNextFinds) {
+// What the probe's pass reads of the link tags is what CollectLinks reads alone: over
+// the pages above and over pages where a "<" in a quoted value opens nothing.
+TEST_F(NextPageTest, TheProbesPassReadsTheLinkFactsThatCollectLinksReads) {
     struct Case {
-        RelNextPage page;
-        bool complete;  // the pass alone tells
+        std::string head, body;
     };
     std::vector<Case> cases;
-    for (const RelNextPage& c : RelNextPages()) cases.push_back({c, true});
-    std::string nothing;
-    for (int i = 0; i < 9; ++i) nothing += "<link rel=next href=p9.html>";
-    // A "<" in a quoted value opens nothing, for the pass as for FindRelNext: it reads
-    // them whole; more rel="next" tags than it keeps are read again.
-    const struct {
-        std::string head, body;
-        bool complete;
-    } more[] = {
-        {"", "<body title=\"<link rel=next href=p2.html>\">", true},
-        {"<body title=\"<x>\"><link rel=next href=p2.html>", "", true},
-        {"<link title=\"<!--\" rel=next href=a.html> --> <link rel=next href=p2.html>", "", true},
-        {"<link title=\"<!--\" rel=next href=p9.html> --> <link rel=next href=p2.html>", "", true},
-        {"<a title='<b' rel=next href=p9.html> <a rel=next href=p2.html>", "", true},
-        {"<a title=\"next >\" rel=next href=p2.html>", "", true},
-        {"<body title=\"<x>\"><link rel=prev href=a.html>", "", true},
-        {nothing + "<link rel=next href=p2.html>", "", false},
-        {nothing, "", false},
-        {nothing + "<link rel=prev href=a.html>", "", false},
+    for (const RelNextPage& c : RelNextPages()) cases.push_back({c.head, c.body});
+    std::string many;
+    for (int i = 0; i < 9; ++i) many += "<link rel=next href=p9.html>";
+    const Case more[] = {
+        {"", "<body title=\"<link rel=next href=p2.html>\">"},
+        {"<body title=\"<x>\"><link rel=next href=p2.html>", ""},
+        {"<link title=\"<!--\" rel=next href=a.html> --> <link rel=next href=p2.html>", ""},
+        {"<a title='<b' rel=next href=p9.html> <a rel=next href=p2.html>", ""},
+        {"<a title=\"next >\" rel=next href=p2.html>", ""},
+        {"<body title=\"<x>\"><link rel=prev href=a.html>", ""},
+        {many + "<link rel=next href=p2.html>", ""},
+        {"<link rel=prev href=a.html>", ""},
+        {"<a rel=previous href=a.html>", ""},
+        {"<link rel=prev>", ""},
+        {"<base href=sub/>", "<a href=a.html><img alt=\"Next\" src=n.gif></a> <a title=\"prev\" href=p2.html>x</a>"},
     };
-    for (const auto& [head, body, complete] : more) cases.push_back({{head, body + kTwoLinks, false, "", 0}, complete});
-    // What names the previous page is read along as well.
-    for (const char* head : {"<link rel=prev href=a.html>", "<a rel=previous href=a.html>", "<link rel=prev>"})
-        cases.push_back({{head, kTwoLinks, false, "", 0}, true});
+    for (const Case& c : more) cases.push_back({c.head, c.body + kTwoLinks});
     for (const Case& c : cases) {
         SetUp();
-        WritePages(c.page);
-        const std::string page = dir / "p1.html";
-        const std::string where = c.page.head + c.page.body;
+        WritePages(RelNextPage{c.head, c.body, false, "", 0});
+        const std::string where = c.head + c.body;
         EXPECT_EQ(Probe("p1.html"), 0) << where;
-        const RelNextHrefs& read = probed.relNext;
-        EXPECT_EQ(read.complete, c.complete) << where;
-        const std::string dir = FolderOf(page.c_str(), kPathSeparators);
-        const char* folder = dir.c_str();
-        RelNext alone{}, along{};
-        ByteReader in;
-        RelNames namesAlone, namesAlong;
-        const bool foundAlone = FindRelNext(in, page.c_str(), folder, &alone, &namesAlone) == RelNextSearch::Named;
-        const bool foundAlong =
-            NamedRelNext(in, read, page.c_str(), folder, probed.encoding, &along, &namesAlong) == RelNextSearch::Named;
-        EXPECT_EQ(foundAlong, foundAlone) << where;
-        if (!foundAlone) {
-            EXPECT_EQ(namesAlong.next, namesAlone.next) << where;
-            EXPECT_EQ(namesAlong.previous, namesAlone.previous) << where;
-        }
-        if (foundAlone && foundAlong) {
-            EXPECT_STREQ(along.href, alone.href) << where;
-            EXPECT_EQ(along.path, alone.path) << where;
-            EXPECT_EQ(along.storedName, alone.storedName) << where;
-        }
+        char links[kLinkRows][kValueSize];
+        LinkFacts alone;
+        PageEncoding encoding;
+        EXPECT_EQ(CollectLinks(streams.sourceFile, (dir / "p1.html").c_str(), links, &encoding, &alone),
+                  probed.linksRead)
+            << where;
+        EXPECT_EQ(probed.facts.relNext, alone.relNext) << where;
+        EXPECT_EQ(probed.facts.relPrevious, alone.relPrevious) << where;
+        EXPECT_EQ(probed.facts.labels, alone.labels) << where;
+        EXPECT_EQ(probed.facts.hasBase, alone.hasBase) << where;
+        EXPECT_EQ(probed.facts.base, alone.base) << where;
     }
 }
 
@@ -256,7 +236,9 @@ TEST_F(NextPageTest, TheNextPageInTheBatch) {
          " -> a.html  -> p2.html (1 img) ", 2, 1},
         {"<a href=a.html>a</a> <a href=p2.html>2</a>", "a.html", "<a href=p1.html>1</a>", false,
          " -> a.html (in batch) (0 img) ", 0, 0},
-        {"<a href=p1.html>1</a> <a href=p2.html>2</a>", "p1.html", "", false, " -> p1.html  -> p2.html (1 img) ", 2, 1},
+        // The page itself is never its next page, nor offered.
+        {"<a href=a.html>a</a> <a href=p1.html>1</a> <a href=p2.html>2</a>", "p1.html", "", false,
+         " -> a.html  -> p2.html (1 img) ", 2, 2},
         {"<a href=a.html>a</a> <a href=p2.html>2</a>", "p2.html", "<a href=p1.html>1</a>", true,
          " -> a.html  -> p2.html (1 img) ", 2, 1},
         {"<link rel=next href=a.html><a href=a.html>a</a> <a href=p2.html>2</a>", "p2.html", "<a href=p1.html>1</a>",
@@ -295,7 +277,7 @@ TEST_F(NextPageTest, EachFileOfferedOnce) {
     EXPECT_EQ(ui->boxes[1].text, "Now setting: p1.html \r\nIs the next: p2.html ?");
     EXPECT_EQ((std::vector<int>(LinkOrder(), LinkOrder() + 7)), (std::vector<int>{1, 0, 2, 3, 4, 5, 6}));
 
-    // Every one refused: each asked once, then the not-found box.
+    // Every one refused: each asked once, then the box that no next page was chosen.
     SetUp();
     ui->answers = {IDNO, IDNO, IDOK};
     EXPECT_EQ(Convert("p1.html"), -3);
@@ -358,13 +340,13 @@ TEST_F(NextPageTest, OnlyLinksThatCanBeANextPageAreOffered) {
     EXPECT_EQ(ui->log, " -> p2.html (0 img) ");
     EXPECT_EQ((std::vector<int>(LinkOrder(), LinkOrder() + 7)), (std::vector<int>{5, 0, 1, 2, 3, 4, 6}));
 
-    // Nothing left to offer: the not-found box.
+    // Nothing left to offer: the box that says so, naming no link.
     SetUp();
     WriteFile(dir / "p3.html", "<body><a href=\"https://example.com/\">x</a> <a href=\"#top\">t</a>");
     ui->answers = {IDOK};
     EXPECT_EQ(Convert("p3.html"), -3);
     ASSERT_EQ(ui->boxes.size(), 1u);
-    EXPECT_EQ(ui->boxes[0].text, "Not found: https://example.com/ file.");
+    EXPECT_EQ(ui->boxes[0].text, "No next page was chosen for p3.html.\r\nOK: go on; Cancel: stop the batch.");
 }
 
 // The next page's images that are not there: named under the page's line, on
