@@ -80,7 +80,7 @@ void LinkFactsReader::Tag(StartTag& tag, int row) {
     const bool base = !facts_.hasBase && IsBase(tag);
     const bool reads = IsLinkTag(name) || base || (row_ >= 0 && name == TagName::Img);
     if (!reads && row_ < 0) return;
-    tag.TakeName(Drop);
+    TakeTagName(tag.In(), Drop);  // the whole name: a longer one than BODY too
     Wanted wanted[] = {Wanted("href"), Wanted("rel"), Wanted("title"), Wanted("alt")};
     const Wanted &href = wanted[0], &rel = wanted[1], &title = wanted[2], &alt = wanted[3];
     if (reads) {

@@ -378,6 +378,9 @@ TEST_F(ConvertTest, DoubleBytePagesUnderCodePage932) {
         // second byte, and the tag's name stays BODY\x81, no body tag.
         {"<body\x81", "<body\x81"},
         {"<body \x81>", "\r\n" + Block({}) + "<body \x81" + kAttr + ">"},
+        // A page in UTF-8 that declares nothing is read as UTF-8 (no pairs).
+        {"<title>\xE6\x97\xA5</title><body class=\xE3\x81\x82>",
+         "<title>\xE6\x97\xA5</title>\r\n" + Block({}) + "<body class=\xE3\x81\x82" + kAttr + ">"},
         // Names with a second byte 0x5C are written as they are.
         {"<p>\x95\\</p><body>", "<p>\x95\\</p>\r\n" + Block({}) + "<body" + kAttr + ">"},
     };
