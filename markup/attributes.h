@@ -30,13 +30,24 @@ struct Attribute {
 
 namespace attributes_detail {
 
-inline void SkipBlanks(TagBytes& in) {
+// A tag's bytes before its ">" as they lie in the reader's block: Peek shows -1 at
+// their end, as TagBytes shows it at the ">".
+struct SpanBytes {
+    const unsigned char* at;
+    const unsigned char* end;
+    int Peek() const { return at < end ? *at : -1; }
+    int Advance() { return at < end ? *at++ : -1; }
+};
+
+template <class Bytes>
+void SkipBlanks(Bytes& in) {
     while (IsTagBlank(in.Peek())) in.Advance();
 }
 
 // The name, its first byte taken whatever it is ("=" too), then up to a blank, "/",
 // "=" or the tag's end.
-inline void ReadName(TagBytes& in, Attribute& a) {
+template <class Bytes>
+void ReadName(Bytes& in, Attribute& a) {
     for (int c = in.Advance(); c != -1; c = in.Advance()) {
         if (a.nameLength < Attribute::kNameHeld) a.name[a.nameLength] = static_cast<char>(AsciiLower(c));
         ++a.nameLength;
@@ -49,7 +60,8 @@ inline void ReadName(TagBytes& in, Attribute& a) {
 // After "=" and the blanks after it: the value, through its closing quote when it
 // begins with one, else up to a blank or the tag's end. The first size - 1 bytes go
 // into row, with a NUL after them.
-inline void ReadValue(TagBytes& in, Attribute& a, char* row, int size) {
+template <class Bytes>
+void ReadValue(Bytes& in, Attribute& a, char* row, int size) {
     const int quote = in.Peek();
     a.hasValue = true;
     a.quoted = quote == '"' || quote == '\'';
@@ -66,15 +78,30 @@ inline void ReadValue(TagBytes& in, Attribute& a, char* row, int size) {
     a.value = row;
 }
 
-}  // namespace attributes_detail
+// The same from the block: the value's bytes found at once and copied as one run.
+inline void ReadValue(SpanBytes& in, Attribute& a, char* row, int size) {
+    const int quote = in.Peek();
+    a.hasValue = true;
+    a.quoted = quote == '"' || quote == '\'';
+    if (a.quoted) ++in.at;
+    const unsigned char* end = in.at;
+    if (a.quoted) {
+        const void* close = std::memchr(in.at, quote, static_cast<std::size_t>(in.end - in.at));
+        end = close == nullptr ? in.end : static_cast<const unsigned char*>(close);
+    } else {
+        while (end < in.end && !IsTagBlank(*end)) ++end;
+    }
+    const int length = static_cast<int>(end - in.at);
+    a.fits = length <= size - 1;
+    a.valueLength = a.fits ? length : 0;
+    if (a.fits) std::memcpy(row, in.at, static_cast<std::size_t>(length));
+    row[a.valueLength] = 0;
+    a.value = row;
+    in.at = end < in.end && a.quoted ? end + 1 : end;
+}
 
-// Reads the attributes of a tag after its name, up to the ">" that ends it (which
-// stays unread): rowFor(attribute) is asked with each name read, and answers the row
-// of `size` bytes for its value, or null for an attribute not wanted; take(attribute)
-// gets each attribute wanted, its value in its row.
-template <class RowFor, class Take>
-void ReadAttributes(TagBytes& in, int size, RowFor&& rowFor, Take&& take) {
-    using namespace attributes_detail;
+template <class Bytes, class RowFor, class Take>
+void ReadEach(Bytes& in, int size, RowFor& rowFor, Take& take) {
     for (;;) {
         while (IsTagBlank(in.Peek()) || in.Peek() == '/') in.Advance();
         if (in.Peek() == -1) return;
@@ -93,4 +120,20 @@ void ReadAttributes(TagBytes& in, int size, RowFor&& rowFor, Take&& take) {
         }
         if (row != nullptr) take(a);
     }
+}
+
+}  // namespace attributes_detail
+
+// Reads the attributes of a tag after its name, up to the ">" that ends it (which
+// stays unread): rowFor(attribute) is asked with each name read, and answers the row
+// of `size` bytes for its value, or null for an attribute not wanted; take(attribute)
+// gets each attribute wanted, its value in its row. A tag whose ">" the block read
+// ahead holds is read from the block; any other through `in` a byte at a time.
+template <class RowFor, class Take>
+void ReadAttributes(TagBytes& in, int size, RowFor&& rowFor, Take&& take) {
+    const int rest = in.RestInBlock();
+    if (rest < 0) return attributes_detail::ReadEach(in, size, rowFor, take);
+    attributes_detail::SpanBytes span{in.Ahead(), in.Ahead() + rest};
+    attributes_detail::ReadEach(span, size, rowFor, take);
+    in.SkipInBlock(rest);
 }

@@ -319,6 +319,19 @@ public:
         }
         return c;
     }
+    // With nothing of the tag taken through this reader yet: how many bytes of the
+    // block read ahead come before the tag's ">", or -1 when the block does not hold it.
+    int RestInBlock() const {
+        TagStates fresh;
+        const int n = in_.AheadSize();
+        const int k = fresh.Follow(in_.Ahead(), n);
+        return k < n ? k : -1;
+    }
+    const unsigned char* Ahead() const { return in_.Ahead(); }
+    // Takes n bytes that RestInBlock counted.
+    void SkipInBlock(int n) {
+        if (n > 0) in_.Skip(n);
+    }
     // The tag has no end but the page's: a browser reads no tag there.
     bool RanToPageEnd() const { return in_.Peek() == -1; }
     // ... and a quoted value of it never closed, the end the remove tool and both
