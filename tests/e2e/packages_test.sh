@@ -124,7 +124,7 @@ done
 cp -r "$top/examples/photos" "$work/site"
 (cd "$work/site" && TOVARINE_UI=tty "$work/root/usr/bin/addTovarineLite" index.html </dev/null \
   >"$work/out" 2>"$work/log") || fail "the unpacked add tool ended with $?"
-grep -qF "index.html -> p1.html (2 imgs)  : OK." "$work/log" || fail "the unpacked add tool said: $(cat "$work/log")"
+grep -qF "index.html -> p1.html (contents) (2 imgs)  : OK." "$work/log" || fail "the unpacked add tool said: $(cat "$work/log")"
 grep -q 'preloadNext' "$work/site/index.html" || fail "the unpacked add tool wrote no preload block"
 
 ((failures == 0)) || { echo "$failures failures" >&2; exit 1; }

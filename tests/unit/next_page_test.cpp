@@ -262,6 +262,70 @@ TEST_F(NextPageTest, TheNextPageInTheBatch) {
     }
 }
 
+// The site's own navigation before the questions, each rule where it decides and where
+// it must not: p1.html is converted beside a.html ("<p>" unless the case says) and
+// p2.html ("<img src=b.gif>" and what the case says), answering No, then Yes.
+TEST_F(NextPageTest, TheSitesOwnNavigationFirst) {
+    struct Case {
+        std::string page, a, p2, batchNext;
+        bool ask;
+        std::string log;
+        std::size_t boxes;
+    } cases[] = {
+        // The labelled next link, over the page given after it that links each way.
+        {"<a href=a.html>medium</a> <a href=p2.html>next</a>", "<a href=p1.html>small</a>", "", "a.html", false,
+         " -> p2.html (labelled next) (1 img) ", 0},
+        {"<a href=a.html><img src=n.gif alt=\"Next\"></a> <a href=p2.html>2</a>", "", "", "", false,
+         " -> a.html (labelled next) (0 img) ", 0},
+        // Labels that name two files decide nothing.
+        {"<a href=a.html>Next</a> <a href=p2.html>next page</a>", "", "", "", false,
+         " -> a.html  -> p2.html (1 img) ", 2},
+        // The one link, labelled previous: the end of the series; asked for, it is taken.
+        {"<a href=a.html>&laquo; Prev</a>", "", "", "", false, " (last page)", 0},
+        {"<a href=a.html>&laquo; Prev</a>", "", "", "", true, " -> a.html (0 img) ", 0},
+        // The page given after it, linked as the previous page, or linking back as to
+        // its next page, is not its next page.
+        {"<a href=a.html>back</a> <a href=p2.html>2</a>", "<a href=p1.html>1</a>", "", "a.html", false,
+         " (last page)", 0},
+        {"<a href=a.html>a</a> <a href=p2.html>2</a>", "", "<a href=p1.html>Next</a>", "p2.html", false,
+         " -> a.html  -> p2.html (1 img) ", 2},
+        // A page linked to whose rel="prev" names this one.
+        {"<a href=a.html>a</a> <a href=p2.html><img src=r.gif></a>", "", "<link rel=prev href=p1.html>", "", false,
+         " -> p2.html (rel=prev back) (1 img) ", 0},
+        // Of two rel="next", the one whose page names this one as its previous page, or
+        // the one the labelled next link names.
+        {"<link rel=next href=a.html><link rel=next href=p2.html>", "", "<link rel=previous href=p1.html>", "", false,
+         " -> p2.html (rel=next) (1 img) ", 0},
+        {"<link rel=next href=a.html><link rel=next href=p2.html><a href=p2.html>Next</a>", "", "", "", false,
+         " -> p2.html (rel=next) (1 img) ", 0},
+        {"<link rel=next href=a.html><link rel=next href=p2.html>", "", "", "", false, " -> a.html (rel=next) (0 img) ",
+         0},
+        // A contents page: the first page of a series (a next page, no previous one)
+        // whose navigation links back to it as to its index.
+        {"<a href=a.html>A</a> <a href=p2.html>B</a>", "<a href=p2.html>Prev</a> <a href=p1.html>Index</a>",
+         "<a href=p1.html>Index</a> <a href=a.html>Next</a>", "", false, " -> p2.html (contents) (1 img) ", 0},
+        {"<a href=a.html>A</a> <a href=p2.html>B</a>", "<a href=p2.html>Prev</a> <a href=p1.html>Index</a>",
+         "<a href=p1.html>note</a> <a href=a.html>Next</a>", "", false, " -> a.html  -> p2.html (1 img) ", 2},
+        // Every rule off when asked for each page.
+        {"<a href=a.html>a</a> <a href=p2.html>Next</a>", "", "", "", true, " -> a.html  -> p2.html (1 img) ", 2},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        if (c.ask) setenv("TOVARINE_NEXT", "ask", 1);
+        WriteFile(dir / "a.html", c.a.empty() ? "<p>" : c.a);
+        WriteFile(dir / "p2.html", "<img src=b.gif>" + c.p2);
+        WriteFile(dir / "b.gif", "GIF89a");
+        WriteFile(dir / "p1.html", "<html><body>" + c.page);
+        ui->answers = {IDNO, IDYES};
+        const std::string where = c.page + " | " + c.a + " | " + c.p2;
+        EXPECT_EQ(Convert("p1.html", c.batchNext.empty() ? "" : dir / c.batchNext),
+                  c.log == " (last page)" ? -3 : 0)
+            << where;
+        EXPECT_EQ(ui->log, c.log) << where;
+        EXPECT_EQ(ui->boxes.size(), c.boxes) << where;
+    }
+}
+
 // A page's links that name the same file are offered once, at the first position that
 // names it; the remembered positions stay those of the page's links.
 TEST_F(NextPageTest, EachFileOfferedOnce) {

@@ -164,7 +164,7 @@ gone() { ! xdotool getwindowname "$1" >/dev/null 2>&1; }
 
 # Runs the .exe in $1 on the step's pages, answering its boxes; sets $wine_code.
 run_wine() {
-  local dir=$1 shot=$2 answers=("${step_answers[@]}") pages=() p caption
+  local dir=$1 shot=$2 answers=("${step_answers[@]}") pages=() p caption main
   for p in "${step_pages[@]}"; do pages+=("${p//\//\\}"); done
   rm -f "$shot"-*.png  # shots of an earlier run of the suite
   wait_for_empty_screen
@@ -189,7 +189,9 @@ run_wine() {
     fi
     caption=$(xdotool getwindowname "$box" 2>/dev/null) || continue
     [[ -f $shot-box.png ]] || import -window root "$shot-box.png" 2>/dev/null || true
-    [[ -f $shot-log.png ]] || import -window "$(main_window)" "$shot-log.png" 2>/dev/null || true
+    # (a box of a usage error comes before any window: there is no log to photograph)
+    main=$(main_window || true)
+    [[ -f $shot-log.png || -z $main ]] || import -window "$main" "$shot-log.png" 2>/dev/null || true
     echo "$caption" >>"$work/captions"
     if ((${#answers[@]} == 0)); then
       fail "$where: a box beyond the scenario's answers: $caption"

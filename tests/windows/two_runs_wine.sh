@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One run per page under Wine, with two real processes: while another process holds a
 # page's lock, as a run of either tool does while it works on the page, each .exe
-# leaves that page as it is, says so on standard output, and goes on with its next page.
+# leaves that page as it is, says so on standard output, goes on with its next page, and
+# ends with exit code 1.
 # Usage: two_runs_wine.sh HOLDER WIN_ADD WIN_DEL
 # Runs inside scripts/wine-session.sh (display, prefix and wineserver).
 set -euo pipefail
@@ -41,7 +42,10 @@ for tool in add remove; do
   done
   if grep -q '^held' hold.out; then
     # Not handed the holder's input: a Wine service that the run starts would keep it open.
-    timeout 120 wine "${exe[$tool]}" page.html other.html >run.out 2>/dev/null 3>&- || fail "exit code $?"
+    # A page left alone with a failure line makes the run's exit code 1.
+    code=0
+    timeout 120 wine "${exe[$tool]}" page.html other.html >run.out 2>/dev/null 3>&- || code=$?
+    [[ $code -eq 1 ]] || fail "exit code $code, not 1"
     # Windows ends the printed lines with CR LF.
     tr -d '\r' <run.out | grep -qxF "Page in use by another run : page.html" || fail "it did not say the page is in use: $(cat run.out)"
     cmp -s page.html "${start[$tool]}" || fail "it wrote the page that another process held"
