@@ -1,9 +1,11 @@
 # make        build the Linux programs
 # make test   set up, build, run every test
 # make check  build, then run the Linux unit and end-to-end tests only (the quick loop)
+# make unit   build, then run the unit tests alone (seconds)
 # make demo   set up, build the two programs, run them on a copy of examples/
 # make fuzz   run the fuzz targets of the sanitizer build side by side for FUZZ_SECONDS (FUZZ_JOBS each)
 # make windows  cross-build addTovarineLite.exe and delTovarineLite.exe into build-windows/
+# make pictures  make README's pictures anew from the built programs (docs/pictures/)
 # make bench  time the tools on generated pages against their yardsticks (not a test)
 # make dist   the packages for users in dist/: the zip for Windows and the Debian package
 BUILD ?= build
@@ -12,7 +14,10 @@ FUZZ_SECONDS ?= 600
 JOBS ?= $(shell nproc)
 WINBUILD ?= build-windows
 
-.PHONY: all configure build test check demo install setup sanitize-build test-sanitized fuzz windows bench dist
+.PHONY: all configure build test check unit pictures demo install setup sanitize-build test-sanitized fuzz windows bench dist
+
+# The builds' own make runs (CMake's) inherit this: no "Entering directory" lines.
+MAKEFLAGS += --no-print-directory
 
 all: build
 
@@ -35,6 +40,13 @@ test: build windows dist
 # packages (make dist), the Windows programs under Wine or the sanitizer build.
 check: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -E '^dist_packages$$'
+
+# The unit tests (GoogleTest) alone, without the runs of the built programs.
+unit: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^unit$$'
+
+pictures: build
+	@scripts/pictures.sh $(BUILD) docs/pictures
 
 # The same suite again under the address and undefined-behaviour sanitizers (clang);
 # the first report ends the program and fails its test.

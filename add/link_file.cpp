@@ -94,6 +94,25 @@ bool NameOfAnsi(std::string* out, const char* ansi) {
 
 bool IsSlash(long c) { return c == '/' || c == '\\'; }
 
+// The path a browser asks a web server for, as bytes: the link's text up to its first
+// "#" or "?" in UTF-8, its %XX escapes decoded. False when the text does not decode in
+// the page's encoding.
+bool BrowserPath(std::string* out, const char* link, const PageEncoding& encoding) {
+    out->clear();
+    const LeadBytes lead = LeadBytesOf(encoding);
+    const ValueSpan span = TrimmedValue(link, lead);
+    for (const char* at = span.begin; at < span.end;) {
+        long c = 0;
+        const int length = PageCharacter(at, span.end, encoding, lead, &c);
+        if (length == 0) return false;
+        if (c == '#' || c == '?') break;
+        PutUtf8(out, c);
+        at += length;
+    }
+    DecodeEscapes(out);
+    return true;
+}
+
 }  // namespace
 
 void LinkFile(char* out, const char* link, const LeadBytes& lead) {
@@ -109,20 +128,10 @@ void LinkFile(char* out, const char* link, const LeadBytes& lead) {
 }
 
 bool BrowserFileName(std::string* out, const char* link, const PageEncoding& encoding) {
-    out->clear();
-    const LeadBytes lead = LeadBytesOf(encoding);
-    const ValueSpan span = TrimmedValue(link, lead);
     std::string utf8;
-    for (const char* at = span.begin; at < span.end;) {
-        long c = 0;
-        const int length = PageCharacter(at, span.end, encoding, lead, &c);
-        if (length == 0) return false;
-        if (c == '#' || c == '?') break;
-        PutUtf8(&utf8, c);
-        at += length;
-    }
-    DecodeEscapes(&utf8);
-    return NameOfUtf8(out, utf8);
+    if (BrowserPath(&utf8, link, encoding)) return NameOfUtf8(out, utf8);
+    out->clear();
+    return false;
 }
 
 bool FindLinkFile(std::string* path, std::string* storedName, const char* dir, const char* link,
@@ -131,6 +140,15 @@ bool FindLinkFile(std::string* path, std::string* storedName, const char* dir, c
     const bool named = BrowserFileName(&name, link, encoding);
     if (named) {
         *path = std::string(dir) + name;
+        if (FindNamedFile(storedName, path->c_str())) return true;
+    }
+    // Where names are not UTF-8 (a Shift-JIS locale), a web server on this machine
+    // serves the file whose name holds the very bytes of the browser's UTF-8 path.
+    std::string served;
+    if (BrowserPath(&served, link, encoding) && !served.empty() && served != name &&
+        served.find('\0') == std::string::npos &&
+        IsUtf8(reinterpret_cast<const unsigned char*>(served.data()), static_cast<int>(served.size()))) {
+        *path = std::string(dir) + served;
         if (FindNamedFile(storedName, path->c_str())) return true;
     }
     // The link's bytes, as the system's A calls would read them, name the file.

@@ -2,8 +2,10 @@
 // read as the browser reads an attribute (references decoded, blanks at both ends
 // dropped), up to its first "#" or "?", decoded from the page's encoding, its %XX
 // escapes decoded (UTF-8, as URLs carry them), and looked up under the name the
-// file system gives that text. When no file has that name, the value's own bytes
-// are tried, for sites whose files were named in their pages' encoding. Either name
+// file system gives that text. When no file has that name, the bytes of that text in
+// UTF-8 are tried where names are not UTF-8 (a Shift-JIS locale: a web server there
+// serves the file whose name holds the bytes of the browser's UTF-8 path), then the
+// value's own bytes, for sites whose files were named in their pages' encoding. Either name
 // is looked up as it stands (FindNamedFile): never as a pattern, its letters compared
 // as the system compares them when it opens the file.
 //

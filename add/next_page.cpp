@@ -50,22 +50,25 @@ constexpr const char kNoneChosenTextEn[] = "No next page was chosen for %s.\r\nO
 // Room in a box's caption and text for a stored name as shown, a link and the words.
 constexpr int kBoxTextSize = 1024;
 
-void WriteOffer(HWND window, const char* link) {
+// A link is shown in the system's code page, converted from its page's encoding.
+void WriteOffer(HWND window, const char* link, const PageEncoding& encoding) {
     ConsoleWrite(window, " -> ");
-    ConsoleWrite(window, link);
+    ConsoleWrite(window, ShownPageText(link, encoding).text);
     ConsoleWrite(window, " ");
 }
 
 // Box texts are formatted into their buffers and cut there when too long. A dry run
 // shows no box: its log says the question would be asked, which no one answers.
-bool AcceptsLink(const AddRun& run, HWND window, const char* curName, const char* link) {
+bool AcceptsLink(const AddRun& run, HWND window, const char* curName, const char* link,
+                 const PageEncoding& encoding) {
     if (run.dryRun) {
         ConsoleWrite(window, Japanese() ? kWouldAskJa : "(would ask) ");
         return false;
     }
     char caption[kBoxTextSize], text[kBoxTextSize];
     std::snprintf(caption, sizeof caption, "%s", Japanese() ? kChoiceCaptionJa : kChoiceCaptionEn);
-    std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, Shown(curName).text, link);
+    std::snprintf(text, sizeof text, Japanese() ? kChoiceTextJa : kChoiceTextEn, Shown(curName).text,
+                  ShownPageText(link, encoding).text);
     return MessageBoxA(window, text, caption, MB_YESNO | MB_ICONINFORMATION | MB_TOPMOST) == IDYES;
 }
 
@@ -81,9 +84,9 @@ AddResult SkipOrStop(const AddRun& run, HWND window, const char* captionText, co
 }
 
 // The chosen next page's file cannot be read.
-AddResult NotFound(const AddRun& run, HWND window, const char* link) {
+AddResult NotFound(const AddRun& run, HWND window, const char* link, const PageEncoding& encoding) {
     return SkipOrStop(run, window, Japanese() ? kNotFoundCaptionJa : kNotFoundCaptionEn,
-                      Japanese() ? kNotFoundTextJa : kNotFoundTextEn, link);
+                      Japanese() ? kNotFoundTextJa : kNotFoundTextEn, ShownPageText(link, encoding).text);
 }
 
 // No link was chosen: every one offered was declined, or none could be offered.
@@ -230,13 +233,17 @@ private:
 // Which rule chose the next page; the log names it.
 enum class NextRule { None, RelNext, RelPreviousBack, LabelledNext, InBatch, LastPage, Contents };
 
+// The rule's words in the log, in the user's language (the Japanese in code page 932).
 const char* WordsOf(NextRule rule) {
+    const bool ja = Japanese();
     switch (rule) {
         case NextRule::RelNext: return "(rel=next) ";
-        case NextRule::RelPreviousBack: return "(rel=prev back) ";
-        case NextRule::LabelledNext: return "(labelled next) ";
-        case NextRule::InBatch: return "(in batch) ";
-        case NextRule::Contents: return "(contents) ";
+        case NextRule::RelPreviousBack: return ja ? "(rel=prev \202\314\213t) " : "(rel=prev back) ";  // の逆
+        case NextRule::LabelledNext:
+            return ja ? "(\201u\216\237\201v\202\314\203\212\203\223\203N) " : "(labelled next) ";  // 「次」のリンク
+        case NextRule::InBatch: return ja ? "(\216w\222\350\217\207) " : "(in batch) ";  // 指定順
+        case NextRule::Contents: return ja ? "(\226\332\216\237\202\251\202\347) " : "(contents) ";  // 目次から
+        case NextRule::LastPage: return ja ? " (\215\305\214\343\202\314\203y\201[\203W)" : " (last page)";  // 最後のページ
         default: return "";
     }
 }
@@ -404,7 +411,8 @@ private:
 // a next page; the accepted row, or -1. A page whose one link can be a next page takes
 // it without a question, unless it is labelled previous (where `ask` asks for every
 // page, whatever the labels).
-int ChooseLink(AddRun& run, const ResolvedPage& page, HWND window, const char* curName, bool ask) {
+int ChooseLink(AddRun& run, const ResolvedPage& page, const PageEncoding& encoding, HWND window, const char* curName,
+               bool ask) {
     const std::vector<const ResolvedLink*> offers = DistinctPages(page.rows);
     const auto offered = [&](int p) {
         for (const ResolvedLink* offer : offers)
@@ -413,14 +421,14 @@ int ChooseLink(AddRun& run, const ResolvedPage& page, HWND window, const char* c
     };
     const int n = static_cast<int>(page.rows.size());
     if (n == 1 && offered(0) && (ask || page.rows[0].label != LinkLabel::Previous)) {
-        WriteOffer(window, page.rows[0].href);
+        WriteOffer(window, page.rows[0].href, encoding);
         return 0;
     }
     for (int i = 0; i < kOrderSize; ++i) {
         const int p = run.linkOrder[i];
         if (p >= n || !offered(p)) continue;
-        WriteOffer(window, page.rows[static_cast<std::size_t>(p)].href);
-        if (AcceptsLink(run, window, curName, page.rows[static_cast<std::size_t>(p)].href)) {
+        WriteOffer(window, page.rows[static_cast<std::size_t>(p)].href, encoding);
+        if (AcceptsLink(run, window, curName, page.rows[static_cast<std::size_t>(p)].href, encoding)) {
             MoveToFront(run.linkOrder, i);
             return p;
         }
@@ -429,8 +437,8 @@ int ChooseLink(AddRun& run, const ResolvedPage& page, HWND window, const char* c
 }
 
 // How the next page was chosen without a question: " -> p2.html (rel=next) ".
-void WriteChosen(HWND window, const char* link, const char* how) {
-    WriteOffer(window, link);
+void WriteChosen(HWND window, const char* link, const PageEncoding& encoding, const char* how) {
+    WriteOffer(window, link, encoding);
     ConsoleWrite(window, how);
 }
 
@@ -505,7 +513,7 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const 
     const bool ask = AsksForEveryPage();
     if (!ask) decision = NextPageRules(resolved, others, batchNext).Decide();
     if (decision.rule == NextRule::LastPage) {
-        ConsoleWrite(window, " (last page)");
+        ConsoleWrite(window, WordsOf(NextRule::LastPage));
         return AddResult::NoNextPage;
     }
     if (decision.rule == NextRule::None && n == 0) return AddResult::NoLinks;
@@ -513,12 +521,12 @@ AddResult ConvertPage(AddRun& run, RunStreams& streams, const char* page, const 
     FindRealName(&curName, page);
     if (decision.rule != NextRule::None) {
         if (decision.row >= 0) MovePositionToFront(run.linkOrder, decision.row);
-        WriteChosen(window, decision.link->href, WordsOf(decision.rule));
+        WriteChosen(window, decision.link->href, pageEncoding, WordsOf(decision.rule));
     } else {
-        const int p = ChooseLink(run, resolved, window, curName.c_str(), ask);
+        const int p = ChooseLink(run, resolved, pageEncoding, window, curName.c_str(), ask);
         if (p < 0) return NoneChosen(run, window, curName.c_str());
         decision.link = &resolved.rows[static_cast<std::size_t>(p)];
     }
     const AddResult result = PreloadNextPage(run, streams, page, *decision.link, window);
-    return result == AddResult::NoNextPage ? NotFound(run, window, decision.link->href) : result;
+    return result == AddResult::NoNextPage ? NotFound(run, window, decision.link->href, pageEncoding) : result;
 }

@@ -62,6 +62,7 @@ const ToolProfile kAddTool = {
     .alreadyDoneJa = "%s \202\315\203g\203o\203\212\203\223\220\335\222u\215\317\202\335\202\251\201A\202\334\202\275\202\315\220V\213K\220\335\222u\225s\211\302\202\305\202\267.",
     .alreadyDoneEn = "%s : Tovarine already set, or newly unavailable.",
     .alreadyDoneCounted = "already set",
+    .alreadyDoneCountedJa = "\220\335\222u\215\317\202\335",  // 設置済み
     .folderSkipsNeverDone = false,
     .separators = kPathSeparators,
     .logo = &kAddLogo,

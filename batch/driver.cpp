@@ -44,6 +44,12 @@ constexpr Wording kDryRunCounts{"Dry run (no page changed): ",
                                 "\216\216\215s (\203y\201[\203W\202\315\225\317\215X\202\265\202\304"
                                 "\202\242\202\334\202\271\202\361): "};
 
+// Where a page stands in the batch: its place and how many pages there are.
+struct Place {
+    int at;
+    int of;
+};
+
 // What the driver keeps over one run: its options and pages, the window, the tool's
 // state, the streams and the folder of the page before.
 struct BatchRun {
@@ -117,6 +123,14 @@ void ReportFolderWithoutPages(BatchRun& run, const char* folder) {
     run.streams.failures.ReportLine(line);
 }
 
+// "[583/2000] ": where a page of a long run is, said only when there is more than one.
+void WritePlace(HWND window, Place place) {
+    if (place.of < 2) return;
+    char text[48];
+    std::snprintf(text, sizeof text, "[%d/%d] ", place.at, place.of);
+    ConsoleWrite(window, text);
+}
+
 // What a path names when it is no file of the disk ("a folder"), or null for a file (or
 // when that cannot be told: opening it then says what is wrong).
 const Wording* NoFileKind(FileKind kind) {
@@ -150,7 +164,7 @@ bool IsFileOfDisk(const char* arg, FailureLines& failures) {
 }
 
 Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const GivenPage& given, const char* batchNext,
-                    BatchCounts& counts) {
+                    Place place, BatchCounts& counts) {
     const char* arg = given.path.c_str();
     const std::string prefix = FolderOf(arg, tool.separators);
     if (prefix != run.previousDir) {
@@ -166,6 +180,7 @@ Outcome ProcessFile(const ToolProfile& tool, BatchRun& run, const GivenPage& giv
     // A page that is not there keeps the name it was given, so the log says which.
     const char* shownName = !storedName.empty() ? storedName.c_str() : arg + prefix.size();
     ConsoleWrite(run.window, "  ");
+    WritePlace(run.window, place);
     ConsoleWrite(run.window, Shown(shownName).text);
 
     PageLock lock;  // from the probe to the end of the rewrite
@@ -218,8 +233,9 @@ void WriteCounts(const ToolProfile& tool, const BatchRun& run, const BatchCounts
     const HWND window = run.window;
     char line[384];
     const int n = std::snprintf(line, sizeof line, "%s", run.options.dryRun ? InLanguage(kDryRunCounts) : "");
-    counts.Line(line + n, static_cast<int>(sizeof line) - n, tool.alreadyDoneCounted);
-    std::printf("%s\n", line);
+    counts.Line(line + n, static_cast<int>(sizeof line) - n,
+                Japanese() ? tool.alreadyDoneCountedJa : tool.alreadyDoneCounted);
+    if (!StandardOutputShowsLog()) PrintText((std::string(line) + "\n").c_str());
     ConsoleWrite(window, line);
     ConsoleWrite(window, "\r\n");
 }
@@ -283,7 +299,8 @@ int RunBatch(const ToolProfile& tool, LogConsole& console, HINSTANCE instance, H
     std::size_t i = 0;
     for (; i < pages.size() && !stopped; ++i) {
         const char* batchNext = i + 1 < pages.size() ? pages[i + 1].path.c_str() : nullptr;
-        const Outcome outcome = ProcessFile(tool, *run, pages[i], batchNext, counts);
+        const Place place{static_cast<int>(i + 1), static_cast<int>(pages.size())};
+        const Outcome outcome = ProcessFile(tool, *run, pages[i], batchNext, place, counts);
         if (outcome == Outcome::Cancelled) return kExitFailed;
         stopped = outcome == Outcome::Stop;
     }

@@ -70,6 +70,7 @@ struct ToolProfile {
     const char* alreadyDoneJa;  // "%s ..." when the probe skips the page
     const char* alreadyDoneEn;
     const char* alreadyDoneCounted;  // the pages the probe turned away, in the count line
+    const char* alreadyDoneCountedJa;
     // Whether a page of a folder given that the probe turns away is "never converted",
     // with no box (the remove tool: a site holds pages it never converted), rather
     // than a page done already.

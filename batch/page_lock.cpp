@@ -29,7 +29,7 @@ namespace {
 
 void Refuse(HWND window, const char* logWords, const char* printed, const char* page) {
     ConsoleWrite(window, logWords);
-    std::printf(printed, Shown(page).text);
+    if (!StandardOutputShowsLog()) std::printf(printed, Shown(page).text);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ public:
     void NotConverted(NotConverted why, int pages = 1) { notConverted_[static_cast<int>(why)] += pages; }
     // "683 converted, 2 not converted (1 already set, 1 no next page).": the reasons
     // that came, in a fixed order; alreadyDone names the first (the tool's own words).
+    // In the user's language; a Japanese line is in code page 932.
     void Line(char* out, int size, const char* alreadyDone) const;
     // True when a page was not converted for a failure (it was not there, or could not
     // be read, locked or written, or the batch stopped before it), not because it

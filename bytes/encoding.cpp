@@ -406,5 +406,5 @@ int DecodeCharacter(const PageEncoding& encoding, const unsigned char* bytes, in
 }
 
 void ReportUnreadable(const char* path, const PageEncoding& encoding, const char* what) {
-    std::printf("%s : %s page, %s.\n", Shown(path).text, encoding.name, what);
+    if (!StandardOutputShowsLog()) std::printf("%s : %s page, %s.\n", Shown(path).text, encoding.name, what);
 }

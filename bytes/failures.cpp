@@ -27,7 +27,7 @@ void FailureLines::Report(const char* format, ...) {
     va_start(args, format);
     va_copy(measure, args);
     va_copy(again, args);
-    std::vprintf(format, args);
+    if (!StandardOutputShowsLog()) std::vprintf(format, args);
     // The line holds whole paths, however long the system lets them be.
     const int length = std::vsnprintf(nullptr, 0, format, measure);
     std::string text(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, '\0');
@@ -41,7 +41,7 @@ void FailureLines::Report(const char* format, ...) {
 void FailureLines::ReportLine(const char* line) {
     char printed[kBytes];
     std::snprintf(printed, sizeof printed, "    %s\n", line);
-    PrintText(printed);
+    if (!StandardOutputShowsLog()) PrintText(printed);
     Keep(line);
 }
 
@@ -57,6 +57,6 @@ void FailureLines::ReportWords(const char* english, const char* japanese, ...) {
     va_end(measure);
     va_end(args);
     line.resize(std::strlen(line.c_str()));
-    PrintText(("    " + line + "\n").c_str());
+    if (!StandardOutputShowsLog()) PrintText(("    " + line + "\n").c_str());
     Keep(line.c_str());
 }

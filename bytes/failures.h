@@ -1,6 +1,7 @@
 // Failures of the file streams and of a rewrite. Each is printed on standard output at
 // once and kept for the log, which shows it under the page's line: a program started
-// from a desktop, and every Windows program, has no standard output to read.
+// from a desktop, and every Windows program, has no standard output to read. Where
+// standard output is the terminal that shows the log, the log's line is the only one.
 #pragma once
 
 // The failure lines of one run that wait for the log. The run's streams hold it

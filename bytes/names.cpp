@@ -151,3 +151,50 @@ bool NameFromUtf8(char* out, int size, const char* utf8, int n) {
     out[got] = 0;
     return true;
 }
+
+namespace {
+
+// The character of units in the system's code page, into out (room for 8 bytes); "?"
+// when the code page lacks it.
+int SystemCharacter(const WCHAR* units, int count, char* out) {
+    const UINT codePage = GetACP();
+    const bool exact = codePage != CP_UTF8;  // where a character may be missing
+    BOOL usedDefault = FALSE;
+    const int n = WideCharToMultiByte(codePage, exact ? WC_NO_BEST_FIT_CHARS : 0, units, count, out, 8,
+                                      exact ? "?" : nullptr, exact ? &usedDefault : nullptr);
+    if (n > 0 && !usedDefault) return n;
+    out[0] = '?';
+    return 1;
+}
+
+}  // namespace
+
+ShownName ShownPageText(const char* text, const PageEncoding& encoding) {
+    ShownName shown;
+    const int length = static_cast<int>(strnlen(text, kShownNameSize - 1));
+    if (encoding.codePage == GetACP()) {
+        std::memcpy(shown.text, text, static_cast<std::size_t>(length));
+        shown.text[length] = 0;
+        return shown;
+    }
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    int put = 0;
+    for (int i = 0; i < length && put + 8 < kShownNameSize;) {
+        if (bytes[i] < 0x80) {  // ASCII, the same in every encoding the tools read
+            shown.text[put++] = text[i++];
+            continue;
+        }
+        WCHAR units[2];
+        int count = 0;
+        const int taken = DecodeCharacter(encoding, bytes + i, length - i, units, &count);
+        if (taken > 0) {
+            put += SystemCharacter(units, count, shown.text + put);
+            i += taken;
+        } else {
+            shown.text[put++] = '?';  // no character of the page's encoding starts here
+            ++i;
+        }
+    }
+    shown.text[put] = 0;
+    return shown;
+}

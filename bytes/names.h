@@ -35,6 +35,12 @@ struct ShownName {
 // The name converted to the ANSI code page on Windows, cut at kShownNameSize - 1 bytes.
 ShownName Shown(const char* name);
 
+// A text read from a page in its encoding (a link as written) as the log and the boxes
+// show it: in the system's code page, a character it lacks as "?", a byte that starts
+// no character of the page's encoding as "?". A page in the system's own code page is
+// shown as it is.
+ShownName ShownPageText(const char* text, const PageEncoding& encoding);
+
 // The name that bytes of the ANSI code page (a link of a page that declares no
 // encoding) give as a name: converted to UTF-8 on Windows, as they are on Linux, which
 // is where the system's A calls would have looked. False, with out empty, when the

@@ -12,8 +12,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "puts next-page image preloading into stat
 set(CPACK_PACKAGE_DESCRIPTION [[
 addTovarineLite puts a short script into each HTML page it is given: while
 a visitor reads the page, the browser fetches the images of the page that
-follows. delTovarineLite takes it out again, byte for byte. Both work in a
-small window or in the terminal, and honour Shift-JIS pages.]])
+follows. delTovarineLite takes it out again: the page comes back byte for
+byte, with two exceptions (a line break in front of the body tag that cannot
+be told from the page's own, and the ">" that closed a page ending inside its
+body tag). Both work in a small window or in the terminal, and honour
+Shift-JIS pages.]])
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_OUTPUT_FILE_PREFIX ${TOVARINE_DIST_DIR})
 set(CPACK_STRIP_FILES TRUE)

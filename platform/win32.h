@@ -17,6 +17,8 @@ inline void EchoLogText(const char*, int) {}
 inline char** GetArgumentVector(int*) { return nullptr; }
 // Standard output takes the tools' texts as they are held (see below).
 inline void PrintText(const char* text) { std::fputs(text, stdout); }
+// A Windows program's log is its window alone (see below).
+inline bool StandardOutputShowsLog() { return false; }
 // A program of the desktop has no standard error: a usage error is a box.
 inline void ShowUsageText(const char* text, const char* caption) {
     MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONWARNING | MB_TOPMOST);
@@ -273,6 +275,10 @@ void EchoLogText(const char* text, int count);
 // Prints a text held in the ANSI code page (the Japanese messages in code page 932) on
 // standard output, made fit for the terminal as the log's copy is.
 void PrintText(const char* text);
+// Whether standard output is the very terminal the log is echoed on: the failure and
+// count lines printed there for scripts would then be read twice, once inside a page's
+// line, and the log's own copy under that line is the one shown.
+bool StandardOutputShowsLog();
 // Prints a usage error (held as PrintText's texts are) on standard error; the caption
 // is for the box a desktop shows instead.
 void ShowUsageText(const char* text, const char* caption);

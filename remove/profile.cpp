@@ -52,6 +52,7 @@ const ToolProfile kRemoveTool = {
     .alreadyDoneJa = "%s \202\315\203g\203o\203\212\203\223\215\355\217\234\215\317\202\335\202\305\202\267.",
     .alreadyDoneEn = "%s : Tovarine already removed.",
     .alreadyDoneCounted = "already removed",
+    .alreadyDoneCountedJa = "\215\355\217\234\215\317\202\335",  // 削除済み
     .folderSkipsNeverDone = true,
     .separators = kNativeSeparators,
     .logo = &kRemoveLogo,

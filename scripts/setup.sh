@@ -5,12 +5,12 @@
 set -euo pipefail
 
 declare -A groups=(
-  [build]="cmake make g++ libgtest-dev locales zlib1g-dev strace"
-  [window]="libfltk1.3-dev libx11-dev fonts-ipafont-gothic libbenchmark-dev xvfb xdotool imagemagick"
+  [build]="cmake make g++ dpkg-dev libgtest-dev locales zlib1g-dev strace"
+  [window]="libfltk1.3-dev libx11-dev fonts-ipafont-gothic fonts-dejavu-core libbenchmark-dev xvfb xdotool imagemagick"
   [fuzz]="clang libclang-rt-14-dev"
   [browser]="chromium python3 nodejs node-parse5 locales"
   [bench]="libbenchmark-dev xvfb eatmydata"
-  [dist]="dpkg-dev file lintian desktop-file-utils imagemagick man-db"
+  [dist]="dpkg-dev file lintian desktop-file-utils imagemagick man-db xdg-utils libglib2.0-bin"
   [windows]="g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xdotool locales fonts-ipafont-gothic imagemagick"
 )
 
@@ -21,9 +21,12 @@ for g in "$@"; do
   wanted+=("${list[@]}")
 done
 
+# A package dpkg has installed counts in every "install ok ..." state: one whose triggers
+# are still pending (another apt-get is finishing) is there, and asking apt-get again
+# would only meet that apt-get's lock.
 missing=()
 for p in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) == "install ok "* ]] || missing+=("$p")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 

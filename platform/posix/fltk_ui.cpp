@@ -313,6 +313,8 @@ public:
         std::fflush(stderr);
     }
 
+    bool EchoesLog() const override { return mirrorLog_; }
+
     void SetFontSize(int size) { fontSize_ = size; }
 
 private:

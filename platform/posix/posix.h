@@ -23,6 +23,8 @@ public:
     virtual int MessageBox(HWND owner, const char* text, const char* caption, UINT type) = 0;
     virtual void Sleep(DWORD ms) = 0;
     virtual void EchoLog(const char*, int) {}
+    // Whether EchoLog writes the log to standard error.
+    virtual bool EchoesLog() const { return false; }
 };
 
 void SetUiBackend(UiBackend* ui);

@@ -28,6 +28,33 @@ bool ReadAnswerLine(std::string* line) {
     }
 }
 
+// The log as a person reads it at a terminal: each line written when it ends, whole,
+// so that a box asked while a page's line is open comes before that line instead of
+// inside it, and without the blank rows the window keeps above its banner for the logo.
+// Into a file or a pipe the log goes byte for byte as the window's log takes it.
+class LogLines {
+public:
+    void Add(const std::string& text) {
+        if (!isatty(STDERR_FILENO)) return WriteErr(text);
+        for (char c : text) {
+            if (!begun_ && (c == '\r' || c == '\n')) continue;
+            begun_ = true;
+            open_ += c;
+            if (c != '\n') continue;
+            WriteErr(open_);
+            open_.clear();
+        }
+    }
+    // A line the run left open (a batch cancelled in a box) still ends on the screen.
+    ~LogLines() {
+        if (!open_.empty()) WriteErr(open_ + "\r\n");
+    }
+
+private:
+    bool begun_ = false;
+    std::string open_;
+};
+
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     return s;
@@ -149,7 +176,8 @@ public:
         if (isatty(STDIN_FILENO)) usleep(ms * 1000u);
     }
 
-    void EchoLog(const char* text, int count) override { WriteErr(ToTerminalText(text, count)); }
+    void EchoLog(const char* text, int count) override { log_.Add(ToTerminalText(text, count)); }
+    bool EchoesLog() const override { return true; }
 
 private:
     // Takes the box's answer for the end of input, and so does every later box: the
@@ -163,6 +191,7 @@ private:
     }
 
     bool inputEnded_ = false;
+    LogLines log_;
 };
 
 }  // namespace

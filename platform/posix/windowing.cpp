@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "posix.h"
 
@@ -193,4 +195,19 @@ void Sleep(DWORD ms) { g_ui->Sleep(ms); }
 
 void EchoLogText(const char* text, int count) {
     if (g_ui != nullptr) g_ui->EchoLog(text, count);
+}
+
+namespace {
+
+// Both descriptors name one terminal device (not merely two terminals).
+bool SameTerminal(int a, int b) {
+    struct stat sa, sb;
+    return isatty(a) && isatty(b) && fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+bool StandardOutputShowsLog() {
+    return g_ui != nullptr && g_ui->EchoesLog() && SameTerminal(STDOUT_FILENO, STDERR_FILENO);
 }

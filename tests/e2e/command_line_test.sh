@@ -18,7 +18,8 @@ declare -A tool=([add]=$add [del]=$del)
 # same when these are.
 tree() { (cd "$1" && find . -printf '%y %p %l\n' | sort && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
 # The lines of the pages in a log, without the banner, the headers and the closing.
-page_lines() { grep -a '^  [^ ]' "$1" | tr -d '\r' || true; }
+# The pages' lines of a log, without their places in the batch ("[2/9] ").
+page_lines() { grep -a '^  [^ ]' "$1" | tr -d '\r' | sed -E 's/^  \[[0-9]+\/[0-9]+\] /  /' || true; }
 
 # (No line break before <body>: the add tool's own is then the one the removal takes
 # back, and a page comes back byte for byte.)
@@ -71,7 +72,8 @@ for row in "${cases[@]}"; do
   before=$(tree "$work/site")
   read -ra args <<<"$arguments"
   rc=0
-  printf '%s\n' "$answers" | "${tool[$name]}" "${args[@]}" >"$work/out" 2>"$work/log" || rc=$?
+  # A here-string, not a pipe: a run that reads no answer must not fail the writer.
+  "${tool[$name]}" "${args[@]}" <<<"$answers" >"$work/out" 2>"$work/log" || rc=$?
   [[ $rc -eq $code ]] || fail "$name $arguments: exit code $rc, not $code"
   grep -qF -- "$holds" "$work/log" || fail "$name $arguments: standard error lacks «$holds»: $(cat "$work/log")"
   if [[ $code -eq 2 || $arguments == -n* || $arguments == --dry-run* ]]; then

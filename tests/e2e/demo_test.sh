@@ -80,7 +80,7 @@ for page in "${pages[@]}"; do
   removed=$scratch/kept/delTovarineLite/$page
   # The last page of a series, whose navigation names only its previous page, is left as it was.
   if cmp -s "$original" "$added"; then
-    grep -q "^  ${page##*/} (last page) (no convert)" <(tr -d '\r' <"$log") ||
+    grep -q "^  ${page##*/} (last page) (no convert)" <(tr -d '\r' <"$log" | sed -E 's/^  \[[0-9]+\/[0-9]+\] /  /') ||
       { cat "$log"; fail "$page: the add tool left it as it was"; }
     cmp "$original" "$removed" || fail "$page: the remove tool changed a page without the block"
     last_pages=$((last_pages + 1))

@@ -32,14 +32,15 @@ fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
 begin() { case_name=$1; echo "-- $1"; dir="$root/$2"; mkdir -p "$dir"; }
 
 # run TOOL ANSWERS ARG... : runs in $dir; the log (standard error) goes to $dir.log,
-# standard output to $dir.out, the exit code to $rc.
+# without the pages' places ("[2/9] "), standard output to $dir.out, the exit code to $rc.
 run() {
   local tool=$1 answers=$2
   shift 2
   (cd "$dir" && printf '%b' "$answers" | "${as_user[@]}" "$tool" "$@" 2>"$dir.log" >"$dir.out")
   rc=$?
+  sed -E -i 's/^  \[[0-9]+\/[0-9]+\] /  /' "$dir.log"
 }
-sees() { grep -qF -- "$1" "$dir.log" || fail "the log lacks «$1»"; }
+sees() { grep -qF -- "$1" <(sed -E 's/^  \[[0-9]+\/[0-9]+\] /  /' "$dir.log") || fail "the log lacks «$1»"; }
 printed() { grep -qF -- "$1" "$dir.out" || fail "standard output lacks «$1»"; }
 same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
 absent() { [[ ! -e $1 ]] || fail "$1 was left behind"; }

@@ -77,11 +77,12 @@ for program in addTovarineLite delTovarineLite; do
     [[ $(identify -format '%m %wx%h' "$png" 2>&1) == "PNG ${size}x$size" ]] ||
       fail "$program's ${size}x$size icon: $(identify "$png" 2>&1)"
   done
-  # A file manager offers the tools for pages, not for every text file.
+  # A valid desktop entry that takes the files dropped on it (%F), and claims no type:
+  # a program that rewrites what it opens must never be what opening a page runs.
   entry=$work/root/usr/share/applications/$program.desktop
   validation=$(desktop-file-validate "$entry" 2>&1) || fail "$program.desktop: $validation"
-  grep -q '^MimeType=.*text/html' "$entry" && ! grep -q '^MimeType=.*text/plain' "$entry" ||
-    fail "$program.desktop: $(grep MimeType "$entry")"
+  grep -qx "Exec=$program %F" "$entry" || fail "$program.desktop: $(grep Exec "$entry")"
+  grep -q '^MimeType=' "$entry" && fail "$program.desktop claims types: $(grep MimeType "$entry")"
   # The manual page names the program, its environment and its exit codes.
   page=$(MANWIDTH=80 man -l "$work/root/usr/share/man/man1/$program.1.gz" 2>&1)
   for heading in NAME SYNOPSIS DESCRIPTION ENVIRONMENT "EXIT STATUS" FILES EXAMPLES; do
@@ -91,14 +92,50 @@ for program in addTovarineLite delTovarineLite; do
     grep -q "$variable" <<<"$page" || fail "$program's manual page does not name $variable"
   done
 done
+# Every text that ships makes README's promise of the remove tool: byte for byte, with
+# two exceptions (never "byte for byte" alone).
+promise() {
+  local text
+  text=$(tr -s ' \r\n' '   ' <<<"$2")
+  [[ $text == *"byte for byte, with two exceptions"* ]] || fail "$1 promises otherwise than README: $2"
+}
+promise "README.txt" "$(cat "$work/zip/README.txt")"
+grep -q "例外が二つ" "$work/zip/README-ja.txt" || fail "README-ja.txt promises otherwise than README"
+promise "the package's description" "$(field Description)"
+promise "the changelog" "$(zcat "$work/root/usr/share/doc/tovarine-lite/changelog.gz")"
+promise "delTovarineLite's manual page" "$(MANWIDTH=80 man -l "$work/root/usr/share/man/man1/delTovarineLite.1.gz" 2>&1)"
+grep -q "byte for byte, with two" "$top/README.md" || fail "README.md no longer says what the texts promise"
+
 # A native package's changelog: its newest entry is the package's version.
 newest=$(zcat "$work/root/usr/share/doc/tovarine-lite/changelog.gz" | head -1)
 [[ $newest == "tovarine-lite ($version) "* ]] || fail "the changelog's newest entry is: $newest"
 
-# Debian's own checker finds nothing to object to: no error, no warning.
+# Debian's own checker finds nothing to object to: no error, no warning; and among its
+# pedantic notes, nothing of how the programs are built (hardening, stripping).
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup.sh dist installs it)"
-lintian --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
+lintian -I --pedantic --tag-display-limit 0 "$deb" >"$work/lintian" 2>&1 || true
 if grep -E '^[EW]: ' "$work/lintian" >&2; then fail "lintian objects to $(basename "$deb")"; fi
+if grep -E 'hardening-|binary-has-unneeded-section' "$work/lintian" >&2; then
+  fail "lintian finds the programs built without Debian's hardening, or not stripped whole"
+fi
+
+# Installed where no default program is set, the package changes no default: the
+# desktop's cache of types is made over the package's share folder as dpkg's trigger
+# makes it, and xdg-mime and GIO are asked with and without that folder.
+command -v xdg-mime >/dev/null && command -v gio >/dev/null && command -v update-desktop-database >/dev/null ||
+  fail "xdg-mime, gio or update-desktop-database is missing (scripts/setup.sh dist installs them)"
+update-desktop-database "$work/root/usr/share/applications"
+mkdir -p "$work/home" "$work/none/applications"
+defaults() {
+  env -i PATH="$PATH" HOME="$work/home" XDG_CONFIG_HOME="$work/home" XDG_CONFIG_DIRS="$work/none" \
+    XDG_DATA_HOME="$work/home" XDG_DATA_DIRS="$1" bash -c \
+    'for type in text/html application/xhtml+xml text/plain; do
+       echo "$type: $(xdg-mime query default "$type") / $(gio mime "$type" 2>&1 | head -1)"
+     done'
+}
+before=$(defaults "$work/none") after=$(defaults "$work/root/usr/share")
+[[ $after == "$before" ]] || fail "the package changes the default programs: $after (before: $before)"
+grep -q TovarineLite <<<"$after" && fail "a tool is a default program: $after"
 
 # The package that holds a library ldd found (Debian registers it under /lib or /usr/lib).
 owner() {
@@ -126,6 +163,15 @@ cp -r "$top/examples/photos" "$work/site"
   >"$work/out" 2>"$work/log") || fail "the unpacked add tool ended with $?"
 grep -qF "index.html -> p1.html (contents) (2 imgs)  : OK." "$work/log" || fail "the unpacked add tool said: $(cat "$work/log")"
 grep -q 'preloadNext' "$work/site/index.html" || fail "the unpacked add tool wrote no preload block"
+
+# A page dropped on the remove tool's launcher: the desktop runs its entry with the
+# files for %F, as gio launch does (which returns before the program ends).
+(cd "$work/site" && TOVARINE_UI=tty XDG_DATA_DIRS="$work/root/usr/share" PATH="$work/root/usr/bin:$PATH" \
+  gio launch "$work/root/usr/share/applications/delTovarineLite.desktop" "$work/site/index.html" </dev/null \
+  >"$work/out" 2>"$work/log") || fail "the remove tool's launcher ended with $?"
+for ((i = 0; i < 100; i++)); do grep -q '^done\.' "$work/log" && break; sleep 0.1; done
+grep -qF "index.html : OK." "$work/log" && ! grep -q preloadNext "$work/site/index.html" ||
+  fail "the page dropped on the remove tool's launcher kept its block: $(cat "$work/log")"
 
 ((failures == 0)) || { echo "$failures failures" >&2; exit 1; }
 echo "packages: all passed"

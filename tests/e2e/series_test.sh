@@ -15,12 +15,15 @@ unset LC_MESSAGES TOVARINE_NEXT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 slides=(slide01.html slide02.html slide03.html slide04.html slide05.html slide06.html slide07.html slide08.html)
 
-# has LOG TEXT...: each text is a line of the log.
+# has LOG TEXT...: each text is a line of the log, its page's place ("[3/9] ") aside.
 has() {
   local log=$1 line
   shift
-  for line in "$@"; do grep -qxF -- "$line" "$log" || fail "no line «$line» in: $(cat "$log")"; done
+  for line in "$@"; do
+    grep -qxF -- "$line" <(unplaced "$log") || fail "no line «$line» in: $(cat "$log")"
+  done
 }
+unplaced() { sed -E 's/^  \[[0-9]+\/[0-9]+\] /  /' "$1"; }
 
 # The gallery in order, the index first: the index takes the slide given after it
 # (they link each way), each slide the one its "Next" link names, and the last slide,
@@ -31,6 +34,7 @@ cd "$work/gallery"
 "$add" index.html "${slides[@]}" </dev/null 2>"$work/add.log" >/dev/null || fail "add exit code $?"
 tr -d '\r' <"$work/add.log" >"$work/log"
 has "$work/log" "  index.html -> slide01.html (in batch) (1 img)  : OK."
+grep -q "^  \[9/9\] slide08.html (last page)" "$work/log" || fail "the last slide's place: $(cat "$work/log")"
 for i in 1 2 3 4 5 6 7; do
   has "$work/log" "  slide0$i.html -> slide0$((i + 1)).html (labelled next) (1 img)  : OK."
   grep -q "nextImg1.src=\"photos/photo0$((i + 1)).gif\"" "slide0$i.html" || fail "slide0$i.html does not preload its next photo"

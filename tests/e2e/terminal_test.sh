@@ -92,7 +92,7 @@ done
 printf '<img src="a.gif">' >"$work/names/next.html"
 (cd "$work/names" && "$add" 'a"b.html' 'c d.html' 2>"$work/log" >/dev/null </dev/null) || fail "add on quoted names exit code $?"
 for name in 'a"b.html' 'c d.html'; do
-  grep -qF "  $name -> next.html (1 img)  : OK." "$work/log" || fail "no line for «$name»: $(cat "$work/log")"
+  grep -qF "] $name -> next.html (1 img)  : OK." "$work/log" || fail "no line for «$name»: $(cat "$work/log")"
   grep -q preloadNext "$work/names/$name" || fail "«$name» was not converted"
 done
 for name in 'ab.html c' d.html; do
@@ -157,6 +157,23 @@ in_japanese() {
   same ja/terminal.stderr "the terminal under $locale"
   "$del" --help >"$work/raw" 2>&1 || fail "$locale: --help exit code $?"
   help=$(iconv -f "$encoding" -t UTF-8 <"$work/raw") || fail "$locale: --help is not $encoding"
+  # The log's words for a next page by the batch's order and for the last page, and the
+  # count line, in the log and on standard output alike.
+  cp -r "$top/tests/fixtures/manual" .
+  mkdir pair
+  printf '<body><a href="c.html">c</a><a href="b.html">b</a><img src="a.gif">' >pair/a.html
+  printf '<body><a href="a.html">a</a><img src="b.gif">' >pair/b.html
+  touch pair/a.gif pair/b.gif pair/c.html
+  (cd pair && env -u TOVARINE_NEXT "$add" a.html b.html 2>"$work/raw" >"$work/out" </dev/null) ||
+    fail "$locale: a pair of pages"
+  grep -qF "  [1/2] a.html -> b.html (指定順) (1 img)  : OK." <(iconv -f "$encoding" -t UTF-8 <"$work/raw") ||
+    fail "$locale: the log of a page in the batch's order: $(iconv -f "$encoding" -t UTF-8 <"$work/raw")"
+  [[ $(iconv -f "$encoding" -t UTF-8 <"$work/out") == "変換 2 件、未変換 0 件。" ]] ||
+    fail "$locale: the count line on standard output: $(cat "$work/out")"
+  (cd manual && env -u TOVARINE_NEXT "$add" usage.html changes.html 2>"$work/raw" >/dev/null </dev/null) ||
+    fail "$locale: manual"
+  grep -qF "  [2/2] changes.html (最後のページ) (no convert)" <(iconv -f "$encoding" -t UTF-8 <"$work/raw") ||
+    fail "$locale: the log of the last page: $(iconv -f "$encoding" -t UTF-8 <"$work/raw")"
   [[ $help == "使い方: delTovarineLite [オプション]... ページまたはフォルダ..."$'\n'"各 HTML ページから Tovarine のプリロードスクリプトを取り除きます。"* &&
      $help == *"--version  バージョンを表示して終了"* && $help == *"終了コード"* ]] || fail "$locale: --help printed: $help"
   # The driver's new words: the usage error, and a dry run's line and count line.
@@ -166,7 +183,7 @@ in_japanese() {
     fail "$locale: the usage error reads: $usage"
   "$add" -n photos/p3.html </dev/null >/dev/null 2>"$work/raw" || fail "$locale: dry run exit code $?"
   dry=$(iconv -f "$encoding" -t UTF-8 <"$work/raw") || fail "$locale: the dry run's log is not $encoding"
-  [[ $dry == *" : 変換します."* && $dry == *"試行 (ページは変更していません): 1 converted"* ]] ||
+  [[ $dry == *" : 変換します."* && $dry == *"試行 (ページは変更していません): 変換 1 件、未変換 0 件。"* ]] ||
     fail "$locale: the dry run's log reads: $dry"
   cd "$work" && unset LOCPATH && export LANG=C.UTF-8
 }

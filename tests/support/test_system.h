@@ -11,6 +11,10 @@ void ResetBytesAndBatch();
 // tests run once in each locale).
 bool UseAnsiCodePage(int codePage);
 
+// Makes the user's language Japanese or not and says whether that is in force; as
+// with the code page, Windows keeps the system's (its Japanese run has code page 932).
+bool UseJapanese(bool japanese);
+
 // The number by which a tool's result or probe answer has always been known.
 template <class Result>
 int Number(Result r) {

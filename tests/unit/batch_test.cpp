@@ -58,19 +58,19 @@ TEST_F(BatchTest, PagesLeftAsTheyWereAreNoConversion) {
         std::deque<int> answers;  // a page with nothing of ours is "already removed": OK skips it
     } cases[] = {
         {&kAddTool, "<p><a href=\"next.html\">n</a></p>", linked,
-         "  page.html -> next.html (1 img)  (no convert)\r\n  other.html -> next.html (1 img)  : OK.\r\n",
+         "  [1/2] page.html -> next.html (1 img)  (no convert)\r\n  [2/2] other.html -> next.html (1 img)  : OK.\r\n",
          false, {}},
         {&kAddTool, "<!-- <body> --><a href=next.html>n</a>", linked,
-         "  page.html -> next.html (1 img)  (no convert)\r\n  other.html -> next.html (1 img)  : OK.\r\n",
+         "  [1/2] page.html -> next.html (1 img)  (no convert)\r\n  [2/2] other.html -> next.html (1 img)  : OK.\r\n",
          false, {}},
         {&kAddTool, linked, linked,
-         "  page.html -> next.html (1 img)  : OK.\r\n  other.html -> next.html (1 img)  : OK.\r\n", true, {}},
+         "  [1/2] page.html -> next.html (1 img)  : OK.\r\n  [2/2] other.html -> next.html (1 img)  : OK.\r\n", true, {}},
         {&kRemoveTool, "<body class=\"onload\">", converted,
-         "  page.html (no convert)\r\n  other.html : OK.\r\n", false, {IDOK}},
+         "  [1/2] page.html (no convert)\r\n  [2/2] other.html : OK.\r\n", false, {IDOK}},
         {&kRemoveTool, "<body onload=\"init()\">", converted,
-         "  page.html (no convert)\r\n  other.html : OK.\r\n", false, {IDOK}},
+         "  [1/2] page.html (no convert)\r\n  [2/2] other.html : OK.\r\n", false, {IDOK}},
         {&kRemoveTool, "<body onLoad=\"preloadNext()\">", converted,
-         "  page.html : OK.\r\n  other.html : OK.\r\n", true, {}},
+         "  [1/2] page.html : OK.\r\n  [2/2] other.html : OK.\r\n", true, {}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -94,8 +94,8 @@ TEST_F(BatchTest, NoBodyTagInATagNameOrAfterAQuoteThatNeverCloses) {
         for (const std::string& page : PagesWithoutBodyTag()) {
             SetUp();
             Run(kAddTool, link + page, control);
-            EXPECT_NE(ui->log.find("  page.html -> next.html (1 img)  (no convert)\r\n"
-                                   "  other.html -> next.html (1 img)  : OK.\r\n"),
+            EXPECT_NE(ui->log.find("  [1/2] page.html -> next.html (1 img)  (no convert)\r\n"
+                                   "  [2/2] other.html -> next.html (1 img)  : OK.\r\n"),
                       std::string::npos)
                 << codePage << " " << page << "\n" << ui->log;
             EXPECT_EQ(ReadFile(dir / "page.html"), link + page) << codePage << " " << page;
@@ -118,8 +118,8 @@ TEST_F(BatchTest, ALinkWithAQuotedGreaterThanIsRead) {
             SetUp();
             Run(kAddTool, page, page);
             const std::string how = page == pages[0] || codePage == 932 ? "(labelled next) " : "";
-            EXPECT_NE(ui->log.find("  page.html -> next.html " + how + "(1 img)  : OK.\r\n"
-                                   "  other.html -> next.html " + how + "(1 img)  : OK.\r\n"),
+            EXPECT_NE(ui->log.find("  [1/2] page.html -> next.html " + how + "(1 img)  : OK.\r\n"
+                                   "  [2/2] other.html -> next.html " + how + "(1 img)  : OK.\r\n"),
                       std::string::npos)
                 << codePage << " " << page << "\n" << ui->log;
         }
@@ -138,9 +138,9 @@ TEST_F(BatchTest, APageInUseByAnotherRunIsLeftAlone) {
         std::string lines;
     } cases[] = {
         {&kAddTool, linked,
-         "  page.html : in use by another run (no convert)\r\n  other.html -> next.html (1 img)  : OK.\r\n"},
+         "  [1/2] page.html : in use by another run (no convert)\r\n  [2/2] other.html -> next.html (1 img)  : OK.\r\n"},
         {&kRemoveTool, converted,
-         "  page.html : in use by another run (no convert)\r\n  other.html : OK.\r\n"},
+         "  [1/2] page.html : in use by another run (no convert)\r\n  [2/2] other.html : OK.\r\n"},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -48,6 +48,7 @@ ToolProfile TestTool() {
         .alreadyDoneJa = "%s JA",
         .alreadyDoneEn = "%s : already.",
         .alreadyDoneCounted = "already",
+        .alreadyDoneCountedJa = "already JA",
         .folderSkipsNeverDone = false,
         .separators = "\\/",
         .logo = nullptr,
@@ -93,11 +94,11 @@ TEST_F(DriverTest, DirectoryHeadersAndResultWords) {
     // y.htm is not there: the run ends with 1.
     EXPECT_EQ(Run(R"(tool top.htm C:\a\x.htm C:\a\y.htm C:\b\z.htm C:\A\w.htm C:\a\v.htm)"), 1);
     EXPECT_EQ(ui->log, Banner() +
-                           "  top.htm : OK.\r\n"
-                           "\r\nC:\\a\\ : \r\n  x.htm : OK.\r\n  y.htm (no convert)\r\n"
-                           "\r\nC:\\b\\ : \r\n  z.htm : OK.\r\n"
-                           "\r\nC:\\A\\ : \r\n  w.htm : OK.\r\n"
-                           "\r\nC:\\a\\ : \r\n  v.htm : OK.\r\n"
+                           "  [1/6] top.htm : OK.\r\n"
+                           "\r\nC:\\a\\ : \r\n  [2/6] x.htm : OK.\r\n  [3/6] y.htm (no convert)\r\n"
+                           "\r\nC:\\b\\ : \r\n  [4/6] z.htm : OK.\r\n"
+                           "\r\nC:\\A\\ : \r\n  [5/6] w.htm : OK.\r\n"
+                           "\r\nC:\\a\\ : \r\n  [6/6] v.htm : OK.\r\n"
                            "\r\n5 converted, 1 not converted (1 not found).\r\ndone.\r\n");
 }
 
@@ -114,8 +115,8 @@ TEST_F(DriverTest, TheWindowShowsTheLog) {
     for (std::size_t at = 0, end; (end = ui->log.find("\r\n", at)) != std::string::npos; at = end + 2)
         lines.push_back(trimmed(ui->log.substr(at, end - at)));
     ASSERT_EQ(lines.size(), 11u) << ui->log;
-    EXPECT_EQ(lines[6], "  a : OK.");
-    EXPECT_EQ(lines[7], "  b (no convert)");
+    EXPECT_EQ(lines[6], "  [1/2] a : OK.");
+    EXPECT_EQ(lines[7], "  [2/2] b (no convert)");
     EXPECT_EQ(console.cursorRow, 11);
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(trimmed(std::string(console.ring[console.top + i], kRowBytes)), lines[i]) << i;
@@ -135,7 +136,7 @@ TEST_F(DriverTest, StoredNamesAndThePageConverted) {
 
 TEST_F(DriverTest, EmptyArgumentAfterADirectory) {
     EXPECT_EQ(Run("tool d/a.htm  x"), 0);
-    EXPECT_EQ(ui->log, Banner() + "\r\nd/ : \r\n  a.htm : OK.\r\n\r\n : \r\n   : OK.\r\n  x : OK.\r\n"
+    EXPECT_EQ(ui->log, Banner() + "\r\nd/ : \r\n  [1/3] a.htm : OK.\r\n\r\n : \r\n  [2/3]  : OK.\r\n  [3/3] x : OK.\r\n"
                                "\r\n3 converted, 0 not converted.\r\ndone.\r\n");
 }
 
@@ -210,7 +211,7 @@ TEST_F(DriverTest, StopRule) {
         convertResults["b"] = c.second;
         EXPECT_EQ(Run("tool a b c"), 1);  // b is not there, and the batch may stop
         EXPECT_EQ(converted, c.converted) << c.closing;
-        EXPECT_NE(ui->log.find("  a : OK.\r\n  b (no convert)\r\n"), std::string::npos);
+        EXPECT_NE(ui->log.find("  [1/3] a : OK.\r\n  [2/3] b (no convert)\r\n"), std::string::npos);
         const std::string tail = std::string("\r\n\r\n") + c.closing;
         EXPECT_EQ(ui->log.substr(ui->log.size() - tail.size()), tail) << c.closing;
     }
@@ -228,14 +229,14 @@ TEST_F(DriverTest, SkipBoxOkGoesOnCancelEndsWithOne) {
     EXPECT_EQ(ui->boxes[0].caption, "Test caption");
     EXPECT_EQ(ui->boxes[0].type, 0x00040041u);
     EXPECT_EQ(converted, (std::vector<std::string>{"next"}));
-    EXPECT_NE(ui->log.find("  Page.htm (no convert)\r\n"), std::string::npos);
+    EXPECT_NE(ui->log.find("  [1/2] Page.htm (no convert)\r\n"), std::string::npos);
 
     SetUp();
     alreadyDone["a"] = true;
     ui->answers = {IDCANCEL};
     EXPECT_EQ(Run("tool a b"), 1);
     EXPECT_TRUE(converted.empty());
-    EXPECT_EQ(ui->log, Banner() + "  a");  // no result word, no closing
+    EXPECT_EQ(ui->log, Banner() + "  [1/2] a");  // no result word, no closing
     EXPECT_TRUE(ui->sleeps.empty());
 }
 
@@ -277,7 +278,7 @@ TEST_F(DriverTest, PathsAsLongAsTheSystemTakes) {
     EXPECT_EQ(converted, (std::vector<std::string>{nearDir + "/abcdefghij.htm", "ok.htm"}));
     for (const std::string& page : {longName + "/a.htm", deep + "b.htm"}) {
         const std::string name = page.substr(page.rfind('/') + 1);
-        const std::size_t line = ui->log.find("  " + name + " (no convert)\r\n");
+        const std::size_t line = ui->log.find("] " + name + " (no convert)\r\n");
         ASSERT_NE(line, std::string::npos) << name;
         // the next line of the log, under the page's
         EXPECT_LT(ui->log.find("Path too long for the system : " + page.substr(0, 30), line), line + 40) << name;
@@ -425,7 +426,8 @@ TEST_F(DriverTest, ADryRunAsksNothing) {
     alreadyDone[dir / "set.htm"] = true;
     EXPECT_EQ(Run("tool -n " + (dir / "set.htm") + " " + (dir / "page.htm")), 0);
     EXPECT_TRUE(ui->boxes.empty());
-    EXPECT_NE(ui->log.find("  set.htm (already) (no convert)\r\n  page.htm : would convert.\r\n"), std::string::npos)
+    EXPECT_NE(ui->log.find("  [1/2] set.htm (already) (no convert)\r\n  [2/2] page.htm : would convert.\r\n"),
+              std::string::npos)
         << ui->log;
     EXPECT_NE(ui->log.find("\r\nDry run (no page changed): 1 converted, 1 not converted (1 already).\r\n"),
               std::string::npos) << ui->log;

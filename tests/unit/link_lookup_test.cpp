@@ -1,6 +1,6 @@
 // The file a link names, looked up as a browser finds it: the link's text in the
-// page's encoding under the name the system gives that text, then the link's own
-// bytes. Built into the Linux tests, where a test chooses the code page, and into the
+// page's encoding under the name the system gives that text, then under the bytes of
+// the UTF-8 path a browser asks for, then the link's own bytes. Built into the Linux tests, where a test chooses the code page, and into the
 // Windows tests, which run once under code page 1252 and once under 932.
 #include <gtest/gtest.h>
 
@@ -103,8 +103,11 @@ TEST_F(LinkLookupTest, TheLinksTextInThePagesEncodingThenItsOwnBytes) {
                                                                                  : written) +
                                              "2.html";
                     // Under its text the file is found whatever the form; under the
-                    // link's own bytes only where the page writes them so.
-                    const bool found = disk == Disk::SystemsName || ownName == system.text || asWritten;
+                    // link's own bytes only where the page writes them so, or where
+                    // they are the UTF-8 bytes a browser asks a web server for (which
+                    // serves the file of those very bytes, whatever the locale).
+                    const bool found =
+                        disk == Disk::SystemsName || ownName == system.text || asWritten || ownName == kUtf8;
                     std::string path, stored;
                     const bool got =
                         FindLinkFile(&path, &stored, (dir.path() + "/").c_str(), link.c_str(), encoding);

@@ -113,6 +113,46 @@ TEST(ShownName, InTheWindowsCodePage) {
     for (const Case& c : cases) EXPECT_EQ(Shown(c.name.c_str()).text, c.shown) << c.name;
 }
 
+// A link read from a page is shown in the system's code page, converted from the
+// page's encoding: never its bytes read as the system's (a UTF-8 link under a
+// Shift-JIS system once showed as 蜀咏悄). What the code page lacks, or what no
+// character of the page's encoding starts, is "?".
+TEST(ShownPageText, InTheSystemsCodePage) {
+    const std::string utf8Page = "<meta charset=utf-8><body>", sjisPage = "<meta charset=shift_jis><body>";
+    const PageEncoding utf8 = DetectEncoding(reinterpret_cast<const unsigned char*>(utf8Page.data()),
+                                             static_cast<int>(utf8Page.size()));
+    const PageEncoding sjis = DetectEncoding(reinterpret_cast<const unsigned char*>(sjisPage.data()),
+                                             static_cast<int>(sjisPage.size()));
+    const std::string hangul = "\xED\x95\x9C";  // 한: no Japanese or Western code page holds it
+    struct Case {
+        int codePage;  // of the system: 932, or 0 for a UTF-8 system (1252 on Windows)
+        const PageEncoding* page;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {932, &utf8, kPhoto + ".html", "\x8E\xCA\x90\x5E.html"},
+        {932, &utf8, hangul + ".html", "?.html"},
+        {932, &sjis, "\x95\x5C.html", "\x95\x5C.html"},  // the system's own encoding: as it is
+        {932, &utf8, "\xE5\x86.html", "??.html"},  // cut short: no character starts there
+#ifdef _WIN32
+        {0, &utf8, "caf\xC3\xA9.html", "caf\xE9.html"},
+        {0, &utf8, kPhoto + ".html", "??.html"},
+        {0, &sjis, "\x8E\xCA.html", "?.html"},
+#else
+        {0, &sjis, "\x8E\xCA\x90\x5E.html", kPhoto + ".html"},
+        {0, &utf8, kPhoto + ".html", kPhoto + ".html"},
+#endif
+    };
+    int checked = 0;
+    for (const Case& c : cases) {
+        if (!UseAnsiCodePage(c.codePage)) continue;  // the other Windows session's
+        EXPECT_EQ(ShownPageText(c.text.c_str(), *c.page).text, c.shown) << c.codePage << " " << c.text;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+    UseAnsiCodePage(0);
+}
+
 TEST(NameFromAnsi, AsTheSystemsACallsReadBytes) {
     char out[260];
 #ifdef _WIN32

@@ -115,7 +115,8 @@ protected:
 };
 
 // A Shift_JIS page beside a file named in UTF-8, as Linux names it: found; the log
-// and the block keep the link as the page writes it.
+// shows the link in the system's encoding (UTF-8 here), the block keeps it as the page
+// writes it.
 TEST_F(NextPageTest, AShiftJisLinkFindsTheFileNamedInUtf8) {
     mkdir((dir / "\xE5\x86\x99").c_str(), 0755);
     WriteFile(dir / "\xE5\x86\x99/\xE8\xA1\xA8" "2.html", "<img src=a.gif>");
@@ -123,7 +124,7 @@ TEST_F(NextPageTest, AShiftJisLinkFindsTheFileNamedInUtf8) {
     WriteFile(dir / "p1.html", "<meta charset=Shift_JIS><body><a href=\"\x8E\xCA/\x95\x5c" "2.html\">2</a>");
     EXPECT_EQ(Convert("p1.html"), 0);
     EXPECT_TRUE(ui->boxes.empty());
-    EXPECT_EQ(ui->log, " -> \x8E\xCA/\x95\x5c" "2.html (1 img) ");
+    EXPECT_EQ(ui->log, " -> \xE5\x86\x99/\xE8\xA1\xA8" "2.html (1 img) ");
     EXPECT_NE(ReadFile(dir / "p1.html").find("nextImg1.src=\"\x8E\xCA/a.gif\""), std::string::npos);
 }
 
@@ -504,7 +505,7 @@ TEST_F(NextPageTest, AGeneratedManualWithoutAnAnswer) {
     ScratchDir byItself, byHand;
     const std::string log = convert(byItself, false);
     const std::string askedLog = convert(byHand, true);
-    EXPECT_NE(log.find("  manual.html -> node1.html (rel=next) "), std::string::npos) << log;
+    EXPECT_NE(log.find("  [1/7] manual.html -> node1.html (rel=next) "), std::string::npos) << log;
     EXPECT_EQ(log.find("Is the next"), std::string::npos);
     for (const std::string& page : order) {
         const std::string text = ReadFile(byItself / page);

@@ -252,10 +252,10 @@ TEST_F(PageEncodingTest, PagesNoScannerCanRead) {
         const ToolProfile* tool;
         std::string page, why, other, otherLine;
     } cases[] = {
-        {&kAddTool, utf16, "UTF-16", linked, "  other.html -> next.html (1 img)  : OK."},
-        {&kAddTool, jis, "ISO-2022-JP", linked, "  other.html -> next.html (1 img)  : OK."},
-        {&kRemoveTool, utf16, "UTF-16", added, "  other.html : OK."},
-        {&kRemoveTool, jis, "ISO-2022-JP", added, "  other.html : OK."},
+        {&kAddTool, utf16, "UTF-16", linked, "  [2/2] other.html -> next.html (1 img)  : OK."},
+        {&kAddTool, jis, "ISO-2022-JP", linked, "  [2/2] other.html -> next.html (1 img)  : OK."},
+        {&kRemoveTool, utf16, "UTF-16", added, "  [2/2] other.html : OK."},
+        {&kRemoveTool, jis, "ISO-2022-JP", added, "  [2/2] other.html : OK."},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -266,7 +266,7 @@ TEST_F(PageEncodingTest, PagesNoScannerCanRead) {
         SetCommandLine("tool " + (dir / "page.html") + " " + (dir / "other.html"));
         EXPECT_EQ(Batch(*c.tool, 1), dir / "page.html" + " : " + c.why +
                                       " page, not converted.\n1 converted, 1 not converted (1 refused encoding).\n");
-        EXPECT_NE(ui->log.find("  page.html : " + c.why + " page (no convert)\r\n" + c.otherLine),
+        EXPECT_NE(ui->log.find("  [1/2] page.html : " + c.why + " page (no convert)\r\n" + c.otherLine),
                   std::string::npos) << ui->log;
         EXPECT_TRUE(ui->boxes.empty());
         EXPECT_EQ(ReadFile(dir / "page.html"), c.page);

@@ -51,12 +51,21 @@ locale_of() {
   esac
 }
 
+# The count line of one converted page, in the system's language and code page.
+count_line_of() {
+  case $1 in
+    1252) echo "1 converted, 0 not converted." ;;
+    932) echo "変換 1 件、未変換 0 件。" ;;
+  esac
+}
+
 # run TOOL PAGE: the .exe on the page from $work; it must print no line but the count.
 run() {
   (cd "$work" && timeout 120 env $(locale_of "$code_page") wine "$1" "$2") >"$work/run.out" 2>/dev/null ||
     fail "exit code $? from $(basename "$1") $2"
-  [[ $(tr -d '\r' <"$work/run.out") == "1 converted, 0 not converted." ]] ||
-    fail "it printed: $(tr -d '\r' <"$work/run.out")"
+  local printed
+  printed=$(iconv -f "$([[ $code_page == 932 ]] && echo CP932 || echo CP1252)" -t UTF-8 <"$work/run.out" | tr -d '\r')
+  [[ $printed == "$(count_line_of "$code_page")" ]] || fail "it printed: $printed"
 }
 
 for code_page in 1252 932; do

@@ -52,8 +52,9 @@ int main() {
         if (ReadFile(page).find("<!-- Tovarine insert -->") == std::string::npos)
             return Fail("a page was not converted");
     }
-    if (RowsWith(console, "  ??.html -> next.html", ": OK.") != 2)
-        return Fail("the log shows no \"  ??.html -> next.html ... : OK.\" for both pages");
+    if (RowsWith(console, "  [1/2] ??.html -> next.html", ": OK.") != 1 ||
+        RowsWith(console, "  [2/2] ??.html -> next.html", ": OK.") != 1)
+        return Fail("the log shows no \"  [n/2] ??.html -> next.html ... : OK.\" for both pages");
     if (RowsWith(console, "?" "?/ : ", "") != 1) return Fail("the log shows no folder \"?" "?/\"");
     std::printf("both pages converted, their names shown as ??\n");
     return 0;
