@@ -91,10 +91,10 @@ inline void ReadValue(SpanBytes& in, Attribute& a, char* row, int size) {
     } else {
         while (end < in.end && !IsTagBlank(*end)) ++end;
     }
-    const int length = static_cast<int>(end - in.at);
-    a.fits = length <= size - 1;
-    a.valueLength = a.fits ? length : 0;
-    if (a.fits) std::memcpy(row, in.at, static_cast<std::size_t>(length));
+    const std::size_t length = static_cast<std::size_t>(end - in.at);
+    a.fits = length < static_cast<std::size_t>(size);
+    a.valueLength = a.fits ? static_cast<int>(length) : 0;
+    if (a.fits) std::memcpy(row, in.at, length);
     row[a.valueLength] = 0;
     a.value = row;
     in.at = end < in.end && a.quoted ? end + 1 : end;
