@@ -27,10 +27,12 @@ public:
     // ... and the byte before them is a blank.
     bool HoldsAfterBlank() const { return IsAttributeBlank(window_[0]) && Holds(); }
     // The bytes held, oldest first; -1 in a slot not yet filled.
-    const MarkedWindow<7>& Bytes() const { return window_; }
+    // ONLOAD and the byte before it.
+    static constexpr int kHeld = 7;
+    const MarkedWindow<kHeld>& Bytes() const { return window_; }
 
 private:
-    MarkedWindow<7> window_;
+    MarkedWindow<kHeld> window_;
 };
 
 // After "<" with "b" or "B" peeked: takes the letters of "body", in any case, while
