@@ -6,6 +6,7 @@
 
 #include "codepage.h"
 #include "console.h"
+#include "attributes.h"
 #include "body_tag.h"
 #include "link_facts.h"
 #include "streams.h"
@@ -16,81 +17,55 @@ namespace {
 
 bool IsSeparator(int c) { return IsAttributeBlank(c) || c == ',' || c == ':' || c == ';' || c == '='; }
 bool IsValueEnd(int c) { return IsAttributeBlank(c) || c == ';' || c == '"'; }
-// A name is whole when a blank or "=" follows it: "src" is no "srcset".
-bool EndsName(int c) { return IsAttributeBlank(c) || c == '='; }
 
-void SkipBlanks(TagBytes& in) {
-    while (IsAttributeBlank(in.Peek())) in.Advance();
-}
-void SkipSeparators(TagBytes& in) {
-    while (IsSeparator(in.Peek())) in.Advance();
-}
-
-int ReadValue(TagBytes& in, char* row, int size) {
-    SkipSeparators(in);
-    bool doubleQuoted = false, singleQuoted = false;
-    if (in.Peek() == '"') {
-        in.Advance();
-        doubleQuoted = true;
-    }
-    if (in.Peek() == '\'') {
-        in.Advance();
-        singleQuoted = true;
-    }
-    int held = 0;
-    bool fits = true;
-    PairToggle pairs(in.Lead());
-    // The tag's ">" ends a value too: it shows as the end.
-    for (int c = in.Peek(); c != -1; c = in.Peek()) {
-        const bool second = pairs.IsSecond(c);
-        in.Advance();
-        const bool ends = doubleQuoted ? c == '"' : singleQuoted ? c == '\'' : IsValueEnd(c);
-        if (!second && !pairs.Pending() && ends) break;
-        // A value that does not fit is read to its end all the same, and dropped whole.
-        fits = fits && held < size - 1;
-        if (fits) row[held++] = static_cast<char>(c);
-    }
-    row[fits ? held : 0] = 0;
-    return fits ? held + 1 : -1;
+// The part of an attribute's value that a collector takes: a quoted value whole, an
+// unquoted one after the separators that begin it and up to a blank, ";" or quote.
+// The row holds it, with a NUL after it.
+void TakeCollectedValue(const Attribute& a, char* row) {
+    if (a.quoted) return;
+    int from = 0;
+    while (from < a.valueLength && IsSeparator(static_cast<unsigned char>(a.value[from]))) ++from;
+    int end = from;
+    while (end < a.valueLength && !IsValueEnd(static_cast<unsigned char>(a.value[end]))) ++end;
+    std::memmove(row, a.value + from, static_cast<std::size_t>(end - from));
+    row[end - from] = 0;
 }
 
 // What a collector looks for: the kind of tag, how many letters of its name come
-// before the words it reads, whether a blank must follow them, the attribute's name,
-// and the table with its limit.
+// before its attributes (IMG's three in "<imgsrc=a.gif>", as it has always read
+// them), the attribute's name, and the table with its limit.
 struct TagRule {
     TagName tag;
     int letters;
-    bool blankAfterName;
     const char* attribute;
     char (*table)[kValueSize];
     int limit;
 };
 
-TagRule LinkRule(char (*table)[kValueSize]) { return TagRule{TagName::A, 1, true, "HREF", table, kMaxLinks}; }
+TagRule LinkRule(char (*table)[kValueSize]) { return TagRule{TagName::A, 1, "href", table, kMaxLinks}; }
 
-// The attribute loop of one tag, to its end. Every byte but the tag's end is a
-// byte of some word: a ">" inside a quoted value too. The last row it counted, or -1.
+// Every value of the rule's attribute in the tag, each into the next row; a value
+// that does not fit is left out whole. Past the limit the last row is reused. The last
+// row it counted, or -1.
 int ReadTag(TagBytes& in, const TagRule& rule, int* count) {
     int counted = -1;
-    for (;;) {
-        SkipBlanks(in);
-        if (TakeLetters(in, rule.attribute) && EndsName(in.Peek())) {
-            SkipSeparators(in);
-            const bool stored = ReadValue(in, rule.table[*count], kValueSize) > 0;
-            if (stored && *count < rule.limit) counted = (*count)++;  // past the limit the last row is reused
-        }
-        while (in.Peek() != -1 && !IsAttributeBlank(in.Peek())) in.Advance();
-        if (in.Peek() == -1) return counted;
-    }
+    ReadAttributes(
+        in, kValueSize, [&](const Attribute& a) { return a.Is(rule.attribute) ? rule.table[*count] : nullptr; },
+        [&](const Attribute& a) {
+            if (!a.hasValue || !a.fits) return;
+            TakeCollectedValue(a, rule.table[*count]);
+            if (*count < rule.limit) counted = (*count)++;
+        });
+    return counted;
 }
 
 // Reads the rule's tag, with its name ahead. A tag that runs to the end of the page
 // is none: it is looked ahead for first, so that no row takes anything of it. The
 // row it counted, or -1.
 int ReadRuleTag(StartTag& tag, const TagRule& rule, int* count) {
-    if (tag.Name() != rule.tag) return -1;
-    for (int k = 0; k < rule.letters; ++k) tag.In().Advance();
-    if (rule.blankAfterName && !IsAttributeBlank(tag.In().Peek())) return -1;
+    const bool image = rule.tag == TagName::Img && tag.Name() == TagName::Image;  // a browser's img
+    if (tag.Name() != rule.tag && !image) return -1;
+    for (int k = image ? tag.NameLength() : rule.letters; k > 0; --k) tag.In().Advance();
     if (tag.RunsToPageEnd()) return -1;
     TagBytes bytes(tag.In(), tag.Lead());
     return ReadTag(bytes, rule, count);
@@ -153,7 +128,7 @@ public:
     ProbePass(char (*links)[kValueSize], LinkFactsReader* facts)
         : rule_(LinkRule(links)), links_(links != nullptr), facts_(facts) {}
     void Tag(StartTag& tag) {
-        if (tag.Name() == TagName::Body) {
+        if (tag.IsBodyElement()) {
             found_ = BodyTagHoldsOnload(tag);
             return;
         }
@@ -217,5 +192,5 @@ int CollectLinks(ByteReader& in, const char* path, char (*table)[kValueSize], Pa
 }
 
 int CollectImages(ByteReader& in, const char* path, char (*table)[kValueSize], PageEncoding* encoding) {
-    return Collect(in, path, TagRule{TagName::Img, 3, false, "SRC", table, kMaxImages}, encoding, nullptr);
+    return Collect(in, path, TagRule{TagName::Img, 3, "src", table, kMaxImages}, encoding, nullptr);
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "codepage.h"
-#include "collect.h"
 #include "console.h"
 #include "encoding.h"
 #include "rewrite.h"
@@ -169,15 +168,14 @@ public:
     void Text(const unsigned char* bytes, int n) { copy_.out.PutFromReader(bytes, n); }
     void Comment(CommentToken& comment) { CopyComment(comment, copy_.out); }
     void Tag(StartTag& tag) {
-        if (tag.Name() != TagName::Body || tag.Start() < copy_.encoding.declarationEnd) return;
-        static const unsigned char kLessThan = '<';
+        if (!tag.IsBodyElement() || tag.Start() < copy_.encoding.declarationEnd) return;
         const std::int64_t at = tag.In().Position();
         tag.TakeName([](const unsigned char*, int) {});
         const bool endless = tag.RunsToPageEnd();
         tag.In().Rewind(at);
         if (endless || tag.In().Failed()) return;  // a copy not read whole is put back
         PutPreloadBlock(block_, sources_);
-        copy_.out.PutBytes(&kLessThan, 1);
+        copy_.out.Put('<');
         tag.TakeName(copy_.out);
         TagBytes bytes(tag.In(), tag.Lead());
         for (int c = bytes.Advance(); c != -1; c = bytes.Advance()) copy_.out.Put(c);

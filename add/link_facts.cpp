@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ascii.h"
+#include "attributes.h"
 #include "comments.h"
 #include "letters.h"
 #include "tag.h"
@@ -13,74 +14,36 @@ namespace {
 // words that begin it ("Next: ...").
 constexpr std::size_t kLabelBytes = 160;
 
-// One attribute of a tag: its first value only, as browsers take it.
-struct Attribute {
-    explicit Attribute(const char* name) : upper(name) {}
-    const char* upper;  // its name in capitals
+// One attribute a link tag is read for: its first value only, as browsers take it.
+struct Wanted {
+    explicit Wanted(const char* name) : lower(name) {}
+    const char* lower;  // its name in lower case
     bool seen = false;
     bool fits = true;  // a value over 257 bytes is left out whole, as the hrefs are
+    char row[kValueSize] = "";
     std::string value;
-    void Put(int c) {
-        fits = fits && value.size() < static_cast<std::size_t>(kValueSize - 1);
-        if (fits) value += static_cast<char>(c);
-    }
     bool Holds() const { return seen && fits; }
 };
 
-// The bytes that end names and values ("=", "/", ">", blanks, quotes) all lie below
-// 0x40, where no encoding of the scanners has a second byte of a pair.
-bool EndsAttributeName(int c) { return c == -1 || IsTagBlank(c) || c == '/' || c == '>' || c == '='; }
-
-void SkipTagBlanks(TagBytes& in) {
-    while (IsTagBlank(in.Peek())) in.Advance();
-}
-
-// After "=" and the blanks that follow it: the value, through its closing quote when
-// it begins with one, else up to a blank or the tag's end.
-void ReadValue(TagBytes& in, Attribute* into) {
-    const int quote = in.Peek();
-    if (quote == '"' || quote == '\'') {
-        in.Advance();
-        for (int c = in.Advance(); c != -1 && c != quote; c = in.Advance())
-            if (into != nullptr) into->Put(c);
-        return;
-    }
-    for (int c = in.Peek(); c != -1 && !IsTagBlank(c); c = in.Peek()) {
-        in.Advance();
-        if (into != nullptr) into->Put(c);
-    }
-}
-
-// The attribute among `wanted` that the name (in capitals, `length` bytes) is.
-Attribute* Wanted(const char* name, int length, Attribute* wanted, int count) {
-    for (int i = 0; i < count; ++i)
-        if (static_cast<int>(std::strlen(wanted[i].upper)) == length && std::strcmp(name, wanted[i].upper) == 0)
-            return wanted[i].seen ? nullptr : &wanted[i];  // only the first counts
-    return nullptr;
-}
-
 // A tag's attributes after its name, up to the ">" that ends it, which stays unread:
-// the first value of each wanted one.
-void ReadAttributes(TagBytes& in, Attribute* wanted, int count) {
-    for (;;) {
-        while (IsTagBlank(in.Peek()) || in.Peek() == '/') in.Advance();
-        if (in.Peek() == -1) return;
-        char name[6] = "";
-        int length = 0;
-        do {  // the first byte belongs to the name, "=" too
-            const int c = in.Advance();
-            if (length < 5) name[length] = static_cast<char>(AsciiUpper(c));
-            ++length;
-        } while (!EndsAttributeName(in.Peek()));
-        name[length < 5 ? length : 5] = 0;
-        Attribute* into = length <= 5 ? Wanted(name, length, wanted, count) : nullptr;
-        if (into != nullptr) into->seen = true;
-        SkipTagBlanks(in);
-        if (in.Peek() != '=') continue;
-        in.Advance();
-        SkipTagBlanks(in);
-        ReadValue(in, into);
-    }
+// the first value of each wanted one, through the one attribute reader.
+void ReadWanted(TagBytes& in, Wanted* wanted, int count) {
+    ReadAttributes(
+        in, kValueSize,
+        [&](const Attribute& a) -> char* {
+            for (int i = 0; i < count; ++i)
+                if (!wanted[i].seen && a.Is(wanted[i].lower)) return wanted[i].row;
+            return nullptr;
+        },
+        [&](const Attribute& a) {
+            for (int i = 0; i < count; ++i) {
+                if (wanted[i].seen || !a.Is(wanted[i].lower)) continue;
+                wanted[i].seen = true;
+                wanted[i].fits = a.fits;
+                wanted[i].value = a.value;
+                return;
+            }
+        });
 }
 
 // True when the value, split at blanks, holds the word (in capitals; letters in any case).
@@ -117,12 +80,12 @@ void LinkFactsReader::Tag(StartTag& tag, int row) {
     const bool base = !facts_.hasBase && IsBase(tag);
     const bool reads = IsLinkTag(name) || base || (row_ >= 0 && name == TagName::Img);
     if (!reads && row_ < 0) return;
-    tag.TakeName(Drop);
-    Attribute wanted[] = {Attribute("HREF"), Attribute("REL"), Attribute("TITLE"), Attribute("ALT")};
-    const Attribute &href = wanted[0], &rel = wanted[1], &title = wanted[2], &alt = wanted[3];
+    TakeTagName(tag.In(), Drop);  // the whole name: a longer one than BODY too
+    Wanted wanted[] = {Wanted("href"), Wanted("rel"), Wanted("title"), Wanted("alt")};
+    const Wanted &href = wanted[0], &rel = wanted[1], &title = wanted[2], &alt = wanted[3];
     if (reads) {
         TagBytes bytes(tag.In(), tag.Lead());
-        ReadAttributes(bytes, wanted, 4);
+        ReadWanted(bytes, wanted, 4);
         if (bytes.RanToPageEnd()) return;
     }
     if (base && href.Holds()) {
@@ -144,7 +107,7 @@ void LinkFactsReader::Tag(StartTag& tag, int row) {
     }
     // The tag comes on as text, from its "<" through its ">": none of it is the link's text.
     if (row_ >= 0) {
-        TakeTagRest(tag.In(), tag.Lead(), Drop);
+        TakeTagRest(tag.In(), Drop);
         skip_ = tag.In().Position() - tag.Start();
     }
 }

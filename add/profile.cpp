@@ -1,6 +1,5 @@
 #include "profile.h"
 
-#include "collect.h"
 #include "next_page.h"
 #include "paths.h"
 #include "version.h"

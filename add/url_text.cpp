@@ -74,7 +74,7 @@ bool IsSchemeChar(long c) {
 ValueChar ValueReader::Next() {
     const int byte = static_cast<unsigned char>(*at_);
     ValueChar c{byte, false, 1};
-    if (lead_.Leads(byte) && at_[1] != 0) {
+    if (lead_.Leads(byte) && at_[1] != 0 && lead_.EndsPair(static_cast<unsigned char>(at_[1]))) {
         c.length = 2;
     } else if (byte == '&') {
         const ValueChar reference = Reference(at_);

@@ -331,12 +331,32 @@ const KnownEncoding* ByteOrder(const unsigned char* bytes, int n) {
     return nullptr;
 }
 
-LeadBytes ShiftJisLeadBytes() { return LeadBytes{}.Add(0x81, 0x9F).Add(0xE0, 0xFC); }
-LeadBytes WideLeadBytes() { return LeadBytes{}.Add(0x81, 0xFE); }
+// True when the n bytes hold a byte from 0x80 on and are valid UTF-8, a character
+// that the n bytes cut short at their end counting as valid.
+bool IsUtf8BeyondAscii(const unsigned char* bytes, int n) {
+    bool beyondAscii = false;
+    for (int k = 0; k < n;) {
+        const int c = bytes[k];
+        const int trail = c < 0x80 ? 0 : c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+        if (trail < 0) return false;
+        beyondAscii = beyondAscii || trail > 0;
+        // The second byte's range, narrower after E0, ED, F0 and F4 (no overlong form,
+        // no surrogate, nothing above U+10FFFF).
+        const int low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80, high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        for (int t = 1; t <= trail; ++t) {
+            if (k + t >= n) return beyondAscii;
+            const int b = bytes[k + t];
+            if (t == 1 ? b < low || b > high : b < 0x80 || b > 0xBF) return false;
+        }
+        k += trail + 1;
+    }
+    return beyondAscii;
+}
 
 }  // namespace
 
 PageEncoding SystemEncoding() { return {"", GetACP(), false, true, 0}; }
+
 
 PageEncoding DetectEncoding(const unsigned char* bytes, int n) {
     n = std::min(n, kPrescanBytes);
@@ -345,6 +365,9 @@ PageEncoding DetectEncoding(const unsigned char* bytes, int n) {
     if (const KnownEncoding* found = prescan.Run()) return Declared(*found, prescan.DeclarationEnd());
     int end = 0;
     if (const KnownEncoding* found = XmlDeclaration(bytes, n, &end)) return Declared(*found, end);
+    // As the browsers' detectors read a page that declares nothing: UTF-8 when its
+    // bytes are UTF-8 and not all ASCII.
+    if (IsUtf8BeyondAscii(bytes, n)) return Declared(Known(kUtf8), 0);
     return SystemEncoding();
 }
 
@@ -363,11 +386,7 @@ PageOpen OpenPage(ByteReader& in, const char* path, PageEncoding* encoding) {
 
 LeadBytes LeadBytesOf(const PageEncoding& encoding) {
     if (!encoding.declared) return SystemLeadBytes();
-    switch (encoding.codePage) {
-        case 932: return ShiftJisLeadBytes();
-        case 936: case 949: case 950: case 54936: return WideLeadBytes();
-        default: return LeadBytes{};
-    }
+    return LeadBytesOfCodePage(encoding.codePage);
 }
 
 bool SameEncoding(const PageEncoding& a, const PageEncoding& b) { return a.codePage == b.codePage; }

@@ -1,6 +1,7 @@
 // A page's encoding, found as a browser finds it from the page's own bytes: a byte
 // order mark, else a declaration among its first 1,024 bytes (a meta charset, a
-// Content-Type meta, an XML declaration), else the system's code page. It decides
+// Content-Type meta, an XML declaration), else UTF-8 when those bytes are UTF-8 and
+// not all ASCII (as the browsers' detectors read them), else the system's code page. It decides
 // which bytes lead a double-byte pair while the page is read, and how a text read in
 // one page is written into another.
 #pragma once
@@ -15,7 +16,7 @@ constexpr int kPrescanBytes = kHeadBytes;
 struct PageEncoding {
     const char* name;  // as the page names it ("UTF-8", "Shift_JIS" ...); "" when it does not
     UINT codePage;     // the code page that decodes it: the system's when the page names none
-    bool declared;     // named by a byte order mark or a declaration
+    bool declared;     // named by a byte order mark or a declaration, or found UTF-8
     bool readable;     // false for UTF-16, ISO-2022-JP and the encodings browsers refuse:
                        // their characters hold bytes that the scanners would take for markup
     int declarationEnd;  // one past the meta or XML declaration that names it; 0 for none

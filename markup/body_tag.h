@@ -3,6 +3,7 @@
 // a body tag holds one.
 #pragma once
 
+#include "attributes.h"
 #include "codepage.h"
 #include "comments.h"
 #include "letters.h"
@@ -26,10 +27,12 @@ public:
     // ... and the byte before them is a blank.
     bool HoldsAfterBlank() const { return IsAttributeBlank(window_[0]) && Holds(); }
     // The bytes held, oldest first; -1 in a slot not yet filled.
-    const MarkedWindow<7>& Bytes() const { return window_; }
+    // ONLOAD and the byte before it.
+    static constexpr int kHeld = 7;
+    const MarkedWindow<kHeld>& Bytes() const { return window_; }
 
 private:
-    MarkedWindow<7> window_;
+    MarkedWindow<kHeld> window_;
 };
 
 // After "<" with "b" or "B" peeked: takes the letters of "body", in any case, while
@@ -47,33 +50,35 @@ bool TakeBodyName(ByteReader& in, Keep&& keep) {
 }
 
 // The end of a body tag as the removal and the remove tool's probe follow it a byte
-// at a time: under the quote rule (QuoteRule), or, inside raw text, where a browser
+// at a time: through the attribute states (TagStates), or, inside raw text, where a browser
 // reads no tag, at its first ">" or before its first "<", quotes or not, so that it
 // never reaches past the end of the raw text.
 class BodyTagEnd {
 public:
-    explicit BodyTagEnd(const LeadBytes& lead) : rule_(lead), pairs_(lead) {}
+    explicit BodyTagEnd(const LeadBytes&) {}
     explicit BodyTagEnd(const LeadBytes&&) = delete;
     static BodyTagEnd InRawText(const LeadBytes& lead) {
         BodyTagEnd tag(lead);
         tag.inRawText_ = true;
         return tag;
     }
+    // After the letters BODY: the rest of the tag's name comes first.
+    static BodyTagEnd AfterBodyLetters(const LeadBytes& lead) {
+        BodyTagEnd tag(lead);
+        tag.rule_ = TagStates::InName();
+        return tag;
+    }
     // True when the peeked byte c ends the tag.
-    bool EndsAt(int c) const { return inRawText_ ? (c == '>' || c == '<') && !pairs_.Pending() : rule_.EndsAt(c); }
+    bool EndsAt(int c) const { return inRawText_ ? c == '>' || c == '<' : rule_.EndsAt(c); }
     // True while the bytes taken stand inside a quoted value.
     bool InQuotedValue() const { return !inRawText_ && rule_.InQuotedValue(); }
     // Call with each byte of the tag as it is taken.
     void Take(int c) {
-        if (inRawText_)
-            pairs_.IsSecond(c);
-        else
-            rule_.Take(c);
+        if (!inRawText_) rule_.Take(c);
     }
 
 private:
-    QuoteRule rule_;
-    PairToggle pairs_;
+    TagStates rule_;
     bool inRawText_ = false;
 };
 
@@ -88,19 +93,18 @@ void TakeUntilTagEnd(ByteReader& in, BodyTagEnd tag, Keep&& keep) {
     }
 }
 
-// Takes a body tag whole, its name ahead: true when it holds ONLOAD, in any case,
-// anywhere after its name. A tag that runs to the end of the page is none.
+// Takes a body tag whole, its name ahead: true when it has an onload attribute. A
+// tag whose quoted value runs to the end of the page is none.
 inline bool BodyTagHoldsOnload(StartTag& tag) {
     tag.TakeName([](const unsigned char*, int) {});
-    OnloadName onload(tag.Lead());
     bool found = false;
     TagBytes bytes(tag.In(), tag.Lead());
-    for (int c = bytes.Advance(); c != -1; c = bytes.Advance()) {
-        onload.Push(c);
-        found = found || onload.Holds();
-    }
+    char row[1];
+    ReadAttributes(
+        bytes, 1, [&](const Attribute& a) { return a.Is("onload") ? row : nullptr; },
+        [&](const Attribute&) { found = true; });
     tag.Took();
-    if (bytes.RanToPageEnd()) return false;
+    if (bytes.QuoteRanToPageEnd()) return false;
     tag.In().Advance();  // its ">"
     return found;
 }

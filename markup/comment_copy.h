@@ -9,13 +9,13 @@
 // run with what follows, and takes it. A comment whose opening the block no longer
 // holds, or that the page's end cut short, is left to the tokenizer.
 inline void CopyComment(CommentToken& comment, ByteWriter& out) {
-    constexpr int kTaken = 7;  // "<!--" and the opening's three bytes
     const CommentOpening& opening = comment.Opening();
+    const int taken = 4 + opening.taken;  // "<!--" and the opening's bytes
     ByteReader& in = comment.In();
-    if (opening.c3 == -1 || in.HeldBehind() < kTaken) return;
-    out.PutFromReader(in.Ahead() - kTaken, kTaken);
-    int opened = 3;  // the opening's bytes come first, put already
-    TakeCommentRest(in, comment.Lead(), opening, [&](const unsigned char* bytes, int n) {
+    if (in.HeldBehind() < taken) return;
+    out.PutFromReader(in.Ahead() - taken, taken);
+    int opened = opening.taken;  // the opening's bytes come first, put already
+    TakeCommentRest(in, opening, [&](const unsigned char* bytes, int n) {
         if (opened > 0)
             --opened;
         else

@@ -1,5 +1,5 @@
-// Comments as the scanners read them: "<!--" through the first "-->" whose bytes are
-// no second bytes of pairs, and the marker comment that opens the preload block.
+// Comments as a browser reads them, and the marker comment that opens the preload
+// block.
 #pragma once
 
 #include <algorithm>
@@ -28,10 +28,59 @@ inline int TakeCommentStart(ByteReader& in) {
     return taken;
 }
 
-// The three bytes after "<!--", taken whatever they are (-1 past the end), and the
-// byte peeked after them.
+// Where a comment ends, as a browser reads it after "<!--": at the first ">" after
+// "--" or "--!" (any more dashes between), the opening's dashes counting for "-->":
+// "<!-->" and "<!--->" are whole comments. Dashes, "!" and ">" are never second bytes
+// of pairs (codepage.h).
+class CommentEnd {
+public:
+    // Call with each byte after "<!--" in order; true when c is the ">" that ends it.
+    bool Take(int c) {
+        switch (state_) {
+            case State::Start: return Next(c == '-' ? State::StartDash : State::Text, c);
+            case State::StartDash: return Next(c == '-' ? State::End : State::Text, c);
+            case State::Text: state_ = c == '-' ? State::EndDash : State::Text; return false;
+            case State::EndDash: state_ = c == '-' ? State::End : State::Text; return false;
+            case State::End:
+                if (c == '>') return true;
+                state_ = c == '!' ? State::Bang : c == '-' ? State::End : State::Text;
+                return false;
+            case State::Bang:
+                if (c == '>') return true;
+                state_ = c == '-' ? State::EndDash : State::Text;
+                return false;
+        }
+        return false;
+    }
+    // How many of the n bytes come before the ">" that ends the comment: n when none.
+    int Follow(const unsigned char* bytes, int n) {
+        for (int k = 0; k < n; ++k) {
+            if (state_ == State::Text) {
+                const void* dash = std::memchr(bytes + k, '-', static_cast<std::size_t>(n - k));
+                if (dash == nullptr) return n;
+                k = static_cast<int>(static_cast<const unsigned char*>(dash) - bytes);
+            }
+            if (Take(bytes[k])) return k;
+        }
+        return n;
+    }
+
+private:
+    enum class State { Start, StartDash, Text, EndDash, End, Bang };
+    // At the comment's first two bytes a ">" ends it at once.
+    bool Next(State next, int c) {
+        state_ = next;
+        return c == '>';
+    }
+    State state_ = State::Start;
+};
+
+// The bytes after "<!--" that the comment opening takes: up to three, fewer when the
+// comment or the page ends before, and the byte peeked after them (-1 for none).
 struct CommentOpening {
     int c1, c2, c3, next;
+    int taken = 3;
+    bool ended = false;  // the comment ended among them ("<!-->", "<!--->")
     // "<!-- " and the marker word's first three letters, exactly.
     bool IsMarker() const {
         return c1 == ' ' && c2 == kMarkerStart[0] && c3 == kMarkerStart[1] && next == kMarkerStart[2];
@@ -39,8 +88,16 @@ struct CommentOpening {
 };
 
 inline CommentOpening TakeCommentOpening(ByteReader& in) {
-    const int c1 = in.Advance(), c2 = in.Advance(), c3 = in.Advance();
-    return {c1, c2, c3, in.Peek()};
+    CommentOpening opening{-1, -1, -1, -1, 0, false};
+    CommentEnd end;
+    for (int* slot : {&opening.c1, &opening.c2, &opening.c3}) {
+        if (in.Peek() == -1) break;
+        *slot = in.Advance();
+        ++opening.taken;
+        if ((opening.ended = end.Take(*slot))) break;
+    }
+    opening.next = opening.ended ? -1 : in.Peek();
+    return opening;
 }
 
 // Takes bytes into the window until it ends with `end` (whose last byte is no letter)
@@ -62,18 +119,25 @@ bool TakeThrough(ByteReader& in, MarkedWindow<N>& window, const char (&end)[Size
     return true;
 }
 
-// Takes the rest of a comment through the first "-->" after its "<!--" (none of the
-// three marked), or to the end of the input. keep(bytes, count) gets every byte
-// taken, the opening's three included (those past the end excepted).
+// Takes the rest of a comment through the ">" that ends it (CommentEnd), or to the
+// end of the input. keep(bytes, count) gets every byte taken, the opening's included.
 template <class Keep>
-void TakeCommentRest(ByteReader& in, const LeadBytes& lead, const CommentOpening& opening, Keep&& keep) {
-    MarkedWindow<3> window(lead);
+void TakeCommentRest(ByteReader& in, const CommentOpening& opening, Keep&& keep) {
+    CommentEnd end;
     for (int c : {opening.c1, opening.c2, opening.c3}) {
+        if (c == -1) continue;
         const unsigned char byte = static_cast<unsigned char>(c);
-        if (c != -1) keep(&byte, 1);
-        window.Push(c);
+        keep(&byte, 1);
+        if (end.Take(c)) return;
     }
-    TakeThrough(in, window, "-->", keep);
+    while (in.AheadSize() > 0) {
+        const int n = in.AheadSize();
+        const int k = end.Follow(in.Ahead(), n);
+        const int run = k < n ? k + 1 : n;
+        keep(in.Ahead(), run);
+        in.Skip(run);
+        if (k < n) return;
+    }
 }
 
 // Bytes that are dropped.

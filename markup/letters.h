@@ -20,7 +20,7 @@ inline bool IsTagBlank(int c) { return IsAsciiWhitespace(c); }
 inline bool IsAttributeBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x1A; }
 
 // The last N bytes taken, oldest first; empty slots hold -1. A byte taken after one
-// with a lead-byte value is marked, 0x300 ORed in: it is the second byte of a pair
+// with a lead-byte value, that can end a pair there, is marked, 0x300 ORed in: it is the second byte of a pair
 // and equals no single-byte character.
 template <int N>
 class MarkedWindow {
@@ -28,12 +28,12 @@ public:
     explicit MarkedWindow(const LeadBytes& lead) : lead_(&lead) { std::fill(slots_, slots_ + N, -1); }
     explicit MarkedWindow(const LeadBytes&&) = delete;
     // Takes c in, marked when the byte before it has a lead-byte value.
-    void Push(int c) { Shift(lead_->Leads(slots_[N - 1]) ? c | 0x300 : c); }
+    void Push(int c) { Shift(lead_->Leads(slots_[N - 1]) && lead_->EndsPair(c) ? c | 0x300 : c); }
     // Takes c in, marked only when the byte before it leads a pair (it is not itself
     // a marked second byte).
     void PushPaired(int c) {
         const int previous = slots_[N - 1];
-        Shift((previous & 0x300) == 0 && lead_->Leads(previous) ? c | 0x300 : c);
+        Shift((previous & 0x300) == 0 && lead_->Leads(previous) && lead_->EndsPair(c) ? c | 0x300 : c);
     }
     int operator[](int i) const { return slots_[i]; }
     // True when the window ends with `pattern`: letters match in either case, marked

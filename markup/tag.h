@@ -1,5 +1,5 @@
 // One start or end tag as a browser reads it: its name, read once and sorted into the
-// kinds the tools look for, and its end under the quote rule.
+// kinds the tools look for, and its end through the attribute states.
 #pragma once
 
 #include <algorithm>
@@ -17,15 +17,18 @@
 
 // The kinds of start tag that some scanner of the tools reads.
 enum class TagName {
-    Body,     // a name that begins with BODY: "<bodyonload=x>" is a body tag too
+    Body,     // a name that begins with BODY, as older add tools wrote into: the body
+              // element's own is BODY whole
     RawText,  // one of the raw-text elements' names, whole
     A,
     Area,
     Link,
     Img,      // a name that begins with IMG, as the image collector has always read it:
               // "<imgsrc=a.gif>" too
+    Image,    // IMAGE, which a browser reads as IMG
     Applet,
     Meta,
+    Foreign,  // SVG or MATH, whose content is no HTML: no raw text inside
     Other,
 };
 
@@ -36,6 +39,7 @@ struct TagNameRead {
     TagName name = TagName::Other;
     int element = -1;  // for RawText: the element, as kRawTextElements lists it
     int length = 0;
+    int whole = 0;  // the name's whole length, where the tag's attributes begin
 };
 
 // The names sorted whole, with their kinds.
@@ -46,12 +50,16 @@ struct SortedName {
 };
 
 constexpr auto kSortedNames = [] {
-    std::array<SortedName, 5 + kRawTextCount> names{{{"A", TagName::A, -1},
-                                                     {"AREA", TagName::Area, -1},
-                                                     {"APPLET", TagName::Applet, -1},
-                                                     {"LINK", TagName::Link, -1},
-                                                     {"META", TagName::Meta, -1}}};
-    for (int e = 0; e < kRawTextCount; ++e) names[5 + e] = {kRawTextElements[e], TagName::RawText, e};
+    constexpr int kOthers = 8;
+    std::array<SortedName, kOthers + kRawTextCount> names{{{"A", TagName::A, -1},
+                                                           {"AREA", TagName::Area, -1},
+                                                           {"APPLET", TagName::Applet, -1},
+                                                           {"LINK", TagName::Link, -1},
+                                                           {"META", TagName::Meta, -1},
+                                                           {"IMAGE", TagName::Image, -1},
+                                                           {"SVG", TagName::Foreign, -1},
+                                                           {"MATH", TagName::Foreign, -1}}};
+    for (int e = 0; e < kRawTextCount; ++e) names[kOthers + e] = {kRawTextElements[e], TagName::RawText, e};
     return names;
 }();
 
@@ -84,7 +92,7 @@ public:
     static TagNameRead Sort(const unsigned char* held, int length) {
         const int initial = held[0] & 0xDF;
         if (initial < 'A' || initial > 'Z' || (kLengthsByInitial[initial - 'A'] >> std::min(length, 31) & 1) == 0)
-            return {TagName::Other, -1, length};
+            return {TagName::Other, -1, length, length};
         return SortFurther(held, length);
     }
 
@@ -103,17 +111,17 @@ private:
         // BODY and IMG are read as the beginnings of names; the others whole, against
         // the one or two of their initial and length.
         const int initial = held[0] & 0xDF;
-        if (initial == 'B' && length >= 4 && Begins(held, "BODY")) return {TagName::Body, -1, 4};
-        if (initial == 'I' && length >= 3 && Begins(held, "IMG")) return {TagName::Img, -1, length};
-        if (initial < 'A' || initial > 'Z' || length > kRawTextLongest) return {TagName::Other, -1, length};
+        if (initial == 'B' && length >= 4 && Begins(held, "BODY")) return {TagName::Body, -1, 4, length};
+        if (initial == 'I' && length >= 3 && Begins(held, "IMG")) return {TagName::Img, -1, length, length};
+        if (initial < 'A' || initial > 'Z' || length > kRawTextLongest) return {TagName::Other, -1, length, length};
         const SortedNameCandidates& candidates = kSortedByInitialAndLength[initial - 'A'][length];
-        if (candidates.first == -1) return {TagName::Other, -1, length};  // most names
+        if (candidates.first == -1) return {TagName::Other, -1, length, length};  // most names
         if (Begins(held, kSortedNames[candidates.first].upper)) return Sorted(candidates.first, length);
         if (candidates.second != -1 && Begins(held, kSortedNames[candidates.second].upper))
             return Sorted(candidates.second, length);
-        return {TagName::Other, -1, length};
+        return {TagName::Other, -1, length, length};
     }
-    static TagNameRead Sorted(int i, int length) { return {kSortedNames[i].name, kSortedNames[i].element, length}; }
+    static TagNameRead Sorted(int i, int length) { return {kSortedNames[i].name, kSortedNames[i].element, length, length}; }
     // The held bytes begin with the letters, in any case (there are as many held).
     static bool Begins(const unsigned char* held, const char* upper) {
         for (int k = 0; upper[k] != 0; ++k)
@@ -190,76 +198,75 @@ void TakeTagName(ByteReader& in, Keep&& keep) {
     }
 }
 
-// Follows a tag after its name to the ">" that ends it: the first ">" outside quoted
-// values and double-byte pairs. A value is quoted when it begins with a quote after
-// "=" (blanks allowed around "="), and runs through its closing quote, ">" and "<"
-// inside it being text; a quote that never closes runs to the end of the page, and
-// the tag with it.
-class QuoteRule {
+// Follows a tag after its name to the ">" that ends it, through the states a browser
+// reads a tag's attributes in: an attribute's name, its "=", its value quoted or not.
+// A quote opens a value only where a value begins (after "=" and the blanks after
+// it), and the value runs through its closing quote, ">" and "<" inside it being
+// text; a quote anywhere else is a byte of a name or of an unquoted value. No byte
+// that these states look at is ever the second byte of a pair (codepage.h).
+class TagStates {
 public:
-    explicit QuoteRule(const LeadBytes& lead) : lead_(&lead), pairs_(lead) {}
-    explicit QuoteRule(const LeadBytes&&) = delete;
+    TagStates() = default;
+    // Where the rest of the tag's name comes first: every byte up to a blank, "/" or
+    // ">" is the name's.
+    static TagStates InName() {
+        TagStates states;
+        states.state_ = State::TagName;
+        return states;
+    }
     // True when the byte c, about to be taken, ends the tag.
-    bool EndsAt(int c) const { return c == '>' && quote_ == 0 && !pairs_.Pending(); }
+    bool EndsAt(int c) const { return c == '>' && !InQuotedValue(); }
     // True while the bytes taken stand inside a quoted value.
-    bool InQuotedValue() const { return quote_ != 0; }
+    bool InQuotedValue() const { return state_ == State::DoubleQuoted || state_ == State::SingleQuoted; }
+    // True when the last byte taken was the "/" of a "/>" (with ">" next, the tag
+    // closes itself).
+    bool SelfClosing() const { return state_ == State::SelfClosing; }
     // Call with each byte of the tag as it is taken.
     void Take(int c) {
-        const bool second = pairs_.IsSecond(c);
-        if (quote_ != 0) {
-            if (!second && c == quote_) quote_ = 0;
-        } else if (second) {
-            afterEquals_ = false;
-        } else if (c == '=') {
-            afterEquals_ = true;
-        } else if (!IsTagBlank(c)) {
-            if (afterEquals_ && (c == '"' || c == '\'')) quote_ = c;
-            afterEquals_ = false;
+        switch (state_) {
+            case State::TagName:
+                if (IsTagBlank(c)) state_ = State::BeforeName;
+                else if (c == '/') state_ = State::SelfClosing;
+                return;
+            case State::BeforeName: return BeforeName(c);
+            case State::Name:
+                if (IsTagBlank(c)) state_ = State::AfterName;
+                else if (c == '/') state_ = State::SelfClosing;
+                else if (c == '=') state_ = State::BeforeValue;
+                return;
+            case State::AfterName:
+                if (c == '/') state_ = State::SelfClosing;
+                else if (c == '=') state_ = State::BeforeValue;
+                else if (!IsTagBlank(c)) state_ = State::Name;
+                return;
+            case State::BeforeValue:
+                if (c == '"') state_ = State::DoubleQuoted;
+                else if (c == '\'') state_ = State::SingleQuoted;
+                else if (!IsTagBlank(c)) state_ = State::Unquoted;
+                return;
+            case State::DoubleQuoted:
+                if (c == '"') state_ = State::AfterQuoted;
+                return;
+            case State::SingleQuoted:
+                if (c == '\'') state_ = State::AfterQuoted;
+                return;
+            case State::Unquoted:
+                if (IsTagBlank(c)) state_ = State::BeforeName;
+                return;
+            case State::AfterQuoted:
+            case State::SelfClosing: return BeforeName(c);
         }
     }
     // How many of the n bytes belong to the tag before its ">": n when none ends it.
     int Follow(const unsigned char* bytes, int n) {
-        if (pairs_.Any()) return FollowPairs(bytes, n);
-        // No pairs: only ">", "=", the quotes and the byte after "=" matter.
-        for (int k = 0; k < n;) {
-            if (quote_ != 0) {
-                while (k < n && bytes[k] != quote_) ++k;
-                if (k == n) return n;
-                ++k;
-                quote_ = 0;
-            } else if (afterEquals_) {
-                const int c = bytes[k];
-                if (c == '>') return k;
-                ++k;
-                if (c == '"' || c == '\'') quote_ = c;
-                afterEquals_ = c == '=' || IsTagBlank(c);
-            } else {
-                while (k < n && !kPlainStops[bytes[k]]) ++k;
-                if (k == n) return n;
-                if (bytes[k] == '>') return k;
-                afterEquals_ = true;  // "="
-                ++k;
-            }
-        }
-        return n;
-    }
-
-private:
-    static constexpr auto kPlainStops = [] {
-        std::array<bool, 256> stops{};
-        stops['>'] = stops['='] = true;
-        return stops;
-    }();
-    // Outside a pair, a run of bytes of no lead-byte value that leave the state as it
-    // is goes at once: outside quotes all but ">" and "=" (after no "="), inside them
-    // all but the closing quote. Every other byte is taken by the rule itself.
-    int FollowPairs(const unsigned char* bytes, int n) {
         for (int k = 0; k < n; ++k) {
-            if (!pairs_.Pending() && !afterEquals_) {
-                if (quote_ == 0)
-                    while (k < n && !kPlainStops[bytes[k]] && !lead_->Leads(bytes[k])) ++k;
-                else
-                    while (k < n && bytes[k] != quote_ && !lead_->Leads(bytes[k])) ++k;
+            if (InQuotedValue()) {
+                const int quote = state_ == State::DoubleQuoted ? '"' : '\'';
+                const void* close = std::memchr(bytes + k, quote, static_cast<std::size_t>(n - k));
+                if (close == nullptr) return n;
+                k = static_cast<int>(static_cast<const unsigned char*>(close) - bytes);
+            } else if (state_ == State::Name || state_ == State::Unquoted || state_ == State::TagName) {
+                while (k < n && !kStops[bytes[k]]) ++k;  // the bytes that leave either as it is
                 if (k == n) return n;
             }
             if (EndsAt(bytes[k])) return k;
@@ -267,17 +274,38 @@ private:
         }
         return n;
     }
-    const LeadBytes* lead_;
-    PairToggle pairs_;
-    int quote_ = 0;             // the quote of the value being taken
-    bool afterEquals_ = false;  // "=" came, and blanks at most since
+
+private:
+    enum class State {
+        TagName,
+        BeforeName,
+        Name,
+        AfterName,
+        BeforeValue,
+        DoubleQuoted,
+        SingleQuoted,
+        Unquoted,
+        AfterQuoted,
+        SelfClosing,
+    };
+    void BeforeName(int c) {
+        if (c == '/') state_ = State::SelfClosing;
+        else if (!IsTagBlank(c)) state_ = State::Name;  // "=" too begins a name here
+    }
+    // The bytes that can end a name or an unquoted value: blanks, "/", "=" and ">".
+    static constexpr auto kStops = [] {
+        std::array<bool, 256> stops{};
+        for (const unsigned char c : {' ', '\t', '\n', '\f', '\r', '/', '=', '>'}) stops[c] = true;
+        return stops;
+    }();
+    State state_ = State::BeforeName;
 };
 
 // The rest of a tag after its name as a reader of its own: Peek shows -1 at the ">"
 // that ends the tag (which stays unread) and at the end of the page.
 class TagBytes {
 public:
-    TagBytes(ByteReader& in, const LeadBytes& lead) : in_(in), lead_(lead), rule_(lead) {}
+    TagBytes(ByteReader& in, const LeadBytes& lead) : in_(in), lead_(lead) {}
     TagBytes(ByteReader&, const LeadBytes&&) = delete;
     int Peek() const {
         const int c = in_.Peek();
@@ -291,23 +319,37 @@ public:
         }
         return c;
     }
-    // The tag has no end but the page's: a quoted value of it never closed.
-    bool RanToPageEnd() const { return in_.Peek() == -1 && rule_.InQuotedValue(); }
-    bool InQuotedValue() const { return rule_.InQuotedValue(); }
+    // With nothing of the tag taken through this reader yet: how many bytes of the
+    // block read ahead come before the tag's ">", or -1 when the block does not hold it.
+    int RestInBlock() const {
+        TagStates fresh;
+        const int n = in_.AheadSize();
+        const int k = fresh.Follow(in_.Ahead(), n);
+        return k < n ? k : -1;
+    }
+    const unsigned char* Ahead() const { return in_.Ahead(); }
+    // Takes n bytes that RestInBlock counted.
+    void SkipInBlock(int n) {
+        if (n > 0) in_.Skip(n);
+    }
+    // The tag has no end but the page's: a browser reads no tag there.
+    bool RanToPageEnd() const { return in_.Peek() == -1; }
+    // ... and a quoted value of it never closed, the end the remove tool and both
+    // probes have always read.
+    bool QuoteRanToPageEnd() const { return RanToPageEnd() && rule_.InQuotedValue(); }
     const LeadBytes& Lead() const { return lead_; }
-    ByteReader& Page() { return in_; }
 
 private:
     ByteReader& in_;
     const LeadBytes& lead_;
-    QuoteRule rule_;
+    TagStates rule_;
 };
 
-// Takes the rest of a tag after its name through its ">", or to the end of the page;
-// keep gets every byte, a run at a time. True when the ">" came.
+// Takes the rest of a tag after its name through its ">", or to the end of the page,
+// the states left as they stand at its end; keep gets every byte, a run at a time.
+// True when the ">" came.
 template <class Keep>
-bool TakeTagRest(ByteReader& in, const LeadBytes& lead, Keep&& keep) {
-    QuoteRule rule(lead);
+bool TakeTagRest(ByteReader& in, TagStates& rule, Keep&& keep) {
     while (in.AheadSize() > 0) {
         const int n = in.AheadSize();
         const int k = rule.Follow(in.Ahead(), n);
@@ -324,12 +366,19 @@ bool TakeTagRest(ByteReader& in, const LeadBytes& lead, Keep&& keep) {
     return false;
 }
 
-// With the rest of a tag after its name ahead: true when a quoted value of it never
-// closes, so that the tag ends only with the page. The reader reads on as far as the
-// tag goes and comes back to where it stood.
-inline bool TagRunsToPageEnd(ByteReader& in, const LeadBytes& lead) {
+template <class Keep>
+bool TakeTagRest(ByteReader& in, Keep&& keep) {
+    TagStates rule;
+    return TakeTagRest(in, rule, keep);
+}
+
+namespace tag_detail {
+
+// With the rest of a tag after its name ahead: the states at the page's end when no
+// ">" ends the tag, else none. The reader reads on as far as the tag goes and comes
+// back to where it stood.
+inline bool FollowToPageEnd(ByteReader& in, TagStates& rule) {
     const std::int64_t mark = in.Position();
-    QuoteRule rule(lead);
     bool ended = false;
     while (!ended && in.AheadSize() > 0) {
         const int n = in.AheadSize();
@@ -337,7 +386,24 @@ inline bool TagRunsToPageEnd(ByteReader& in, const LeadBytes& lead) {
         ended = k < n;
         if (!ended) in.Skip(n);
     }
-    const bool runs = !ended && rule.InQuotedValue() && !in.Failed();
+    const bool runs = !ended && !in.Failed();
     if (in.Position() != mark) in.Rewind(mark);
     return runs;
+}
+
+}  // namespace tag_detail
+
+// With the rest of a tag after its name ahead: true when no ">" ends it, so that it
+// ends only with the page, and a browser reads no tag there.
+inline bool TagEndsWithPage(ByteReader& in) {
+    TagStates rule;
+    return tag_detail::FollowToPageEnd(in, rule);
+}
+
+// With the rest of a body tag after the letters BODY ahead (the rest of its name
+// first): true when no ">" ends it and a quoted value of it never closes, the end the
+// remove tool has always read.
+inline bool BodyTagRunsToPageEnd(ByteReader& in) {
+    TagStates rule = TagStates::InName();
+    return tag_detail::FollowToPageEnd(in, rule) && rule.InQuotedValue();
 }

@@ -41,9 +41,9 @@ bool TakeMarkerCommentRest(ByteReader& in) {
 }
 
 // A script's start tag through its ">".
-bool TakeScriptStart(ByteReader& in, const LeadBytes& lead) {
+bool TakeScriptStart(ByteReader& in) {
     return TakeExactly(in, "<") && TakeLetters(in, "SCRIPT") && EndsTagName(in.Peek()) &&
-           TakeTagRest(in, lead, Drop);
+           TakeTagRest(in, Drop);
 }
 
 // After a "<" of the script's text: true when the script's end tag follows, its name
@@ -69,7 +69,7 @@ bool TakeScriptWithOurFunction(ByteReader& in, const LeadBytes& lead) {
         if (pairs.InPair(c)) {
             matched = 0;
         } else if (c == '<' && EndTagFollows(in)) {
-            return holds && TakeTagRest(in, lead, Drop);
+            return holds && TakeTagRest(in, Drop);
         } else {
             // "f" stands nowhere else in the name, so a failed match starts again at c.
             matched = c == kFunction[matched] ? matched + 1 : c == kFunction[0] ? 1 : 0;
@@ -118,7 +118,7 @@ OnloadCall WithoutCallAt(std::string_view value, std::size_t at) {
 bool TakeOurBlockRest(ByteReader& in, const LeadBytes& lead) {
     if (!TakeMarkerCommentRest(in)) return false;
     TakeLineBreak(in);
-    return TakeScriptStart(in, lead) && TakeScriptWithOurFunction(in, lead);
+    return TakeScriptStart(in) && TakeScriptWithOurFunction(in, lead);
 }
 
 OnloadCall FindOurCall(std::string_view value, const LeadBytes& lead) {

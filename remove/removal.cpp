@@ -252,11 +252,11 @@ void BodyConstruct(PageState& page, bool inRawText) {
     ByteReader& in = page.in;
     page.out.Put('<');
     if (!TakeBodyName(in, page.out)) return;
-    if (!inRawText && TagRunsToPageEnd(in, page.lead)) return CopyRest(page);
+    if (!inRawText && BodyTagRunsToPageEnd(in)) return CopyRest(page);
     // The window delays the output by seven characters. A byte is marked only when
     // the byte before it leads a pair, so a pair's second byte never hides a name.
     OnloadName onload(page.lead);
-    BodyTagEnd tag = inRawText ? BodyTagEnd::InRawText(page.lead) : BodyTagEnd(page.lead);
+    BodyTagEnd tag = inRawText ? BodyTagEnd::InRawText(page.lead) : BodyTagEnd::AfterBodyLetters(page.lead);
     for (;;) {
         if (onload.HoldsAfterBlank()) {
             if (RemoveOnloadIfOurs(onload, tag, page, inRawText)) return;

@@ -1,13 +1,15 @@
 // Writes the pages the benchmark runs on: a page of about SIZE bytes made of Shift-JIS
-// text, tags, comments and one link to next.html, or with SIZE 0 a one-line page.
-// Usage: make_page SIZE OUT
+// text, tags, comments and one link to next.html, or with SIZE 0 a one-line page; with
+// "links", a gallery's page of the same size with a link and an image every few tags.
+// Usage: make_page SIZE OUT [links]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_page SIZE OUT\n");
+    const bool links = argc == 4 && std::string(argv[3]) == "links";
+    if (argc != 3 && !links) {
+        std::fprintf(stderr, "usage: make_page SIZE OUT [links]\n");
         return 2;
     }
     const long size = std::atol(argv[1]);
@@ -28,7 +30,13 @@ int main(int argc, char** argv) {
             "and <i>italic</i> text; a <br> break.</p>\r\n"
             "<!-- a comment with <b>markup</b> and \x95\x5c inside -->\r\n"
             "<div><span>&amp; more text to read here</span></div>\r\n";
-        while (static_cast<long>(page.size()) < size) page += paragraph;
+        // A thumbnail linked to its photo's page, a caption and a link on, as galleries
+        // and manuals hold them.
+        const std::string gallery =
+            "<td><a href=\"photo12.html\" title=\"\x8e\xca\x90\x5e 12\"><img src=\"thumbs/t12.jpg\" "
+            "alt=\"\x8e\xca\x90\x5e\" width=\"80\" height=\"60\"></a><br>\r\n"
+            "<span class=\"cap\">\x93\xfa\x96\x7b\x8c\xea <b>12</b></span> <a href=\"p13.html\">next</a></td>\r\n";
+        while (static_cast<long>(page.size()) < size) page += links ? gallery : paragraph;
         page += "</body></html>\r\n";
     }
     const bool ok = std::fwrite(page.data(), 1, page.size(), out) == page.size();

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 
 #include "collect.h"
 #include "files.h"
@@ -25,8 +26,19 @@ std::string MakePage(std::size_t size) {
     return page + "</body></html>\r\n";
 }
 
+// A gallery's page: a link and an image every few tags.
+std::string MakeGalleryPage(std::size_t size) {
+    const std::string cell =
+        "<td><a href=\"photo12.html\" title=\"\x8e\xca\x90\x5e 12\"><img src=\"thumbs/t12.jpg\" "
+        "alt=\"\x8e\xca\x90\x5e\" width=\"80\" height=\"60\"></a><br>\r\n"
+        "<span class=\"cap\">\x93\xfa\x96\x7b\x8c\xea <b>12</b></span> <a href=\"p13.html\">next</a></td>\r\n";
+    std::string page = "<html><head></head>\r\n<body>\r\n<table><tr>\r\n";
+    while (page.size() < size) page += cell;
+    return page + "</tr></table></body></html>\r\n";
+}
+
 struct Site {
-    Site() {
+    explicit Site(std::string pageText) : text(std::move(pageText)) {
         SetUiBackend(TerminalBackend());
         SetAnsiCodePage(932);
         WriteFile(page, text);
@@ -41,13 +53,20 @@ struct Site {
     PageEncoding encoding;
     int linkCount = 0;
     char links[kLinkRows][kValueSize];
+    char images[kImageRows][kValueSize];
     const std::string page = dir / "page.html";
-    const std::string text = MakePage(4 << 20);
+    const std::string text;
     std::string added;
 };
 
 Site& TheSite() {
-    static Site site;
+    static Site site(MakePage(4 << 20));
+    return site;
+}
+
+// The one site a benchmark runs on at a time: the gallery replaces the manual's pages.
+Site& TheGallery() {
+    static Site site(MakeGalleryPage(4 << 20));
     return site;
 }
 
@@ -57,9 +76,18 @@ void Pass(benchmark::State& state, void (*pass)(Site&)) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * site.text.size()));
 }
 
+void GalleryPass(benchmark::State& state, void (*pass)(Site&)) {
+    Site& site = TheGallery();
+    for (auto _ : state) pass(site);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * site.text.size()));
+}
+
 void Probe(Site& s) { benchmark::DoNotOptimize(ProbeBodyOnload(s.streams.rdFile, s.page.c_str(), &s.encoding)); }
 void Links(Site& s) {
     benchmark::DoNotOptimize(CollectLinks(s.streams.sourceFile, s.page.c_str(), s.links, &s.encoding));
+}
+void Images(Site& s) {
+    benchmark::DoNotOptimize(CollectImages(s.streams.sourceFile, s.page.c_str(), s.images, &s.encoding));
 }
 void ProbeAndLinks(Site& s) {
     benchmark::DoNotOptimize(
@@ -81,4 +109,8 @@ BENCHMARK_CAPTURE(Pass, CollectLinks, Links)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pass, ProbeReadingLinks, ProbeAndLinks)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pass, InsertPreload, Insert)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pass, RemovePreload, Remove)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GalleryPass, ProbeReadingLinks, ProbeAndLinks)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GalleryPass, CollectImages, Images)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GalleryPass, InsertPreload, Insert)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GalleryPass, RemovePreload, Remove)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -61,13 +61,14 @@ cat >"$work/site/urls/sub/p2.html" <<EOF_PAGE
 </body></html>
 EOF_PAGE
 
-# The tag series (tests/fixtures/tags): t1.html ... each linking to n.html. The first
-# seven hold no body tag that the browser reads; the last six (the controls) do, three
-# of them after a "<body" or ">" in another tag's quoted value.
+# The tag series (tests/fixtures/tags, see its README): t1.html ... each linking to
+# n.html. The first pages listed hold no body tag that the browser reads; the rest
+# (the controls) do.
 cp -r "$top/tests/fixtures/tags" "$work/site/tags"
-tag_controls=6
 tag_files=()
-for i in $(seq 13); do tag_files+=("tags/t$i.html"); done
+for i in 1 2 3 4 6 7 14 15 16; do tag_files+=("tags/t$i.html"); done
+tag_controls=0
+for i in 5 8 9 10 11 12 13 17 18 19 20; do tag_files+=("tags/t$i.html"); tag_controls=$((tag_controls + 1)); done
 
 cd "$work/site"
 export TOVARINE_UI=tty LANG=C.UTF-8 LC_ALL=
@@ -174,10 +175,21 @@ for i in 1 2 3 4 5 6 7; do
 done
 
 # The tag series: no script error, no script in a title or in any attribute but the
-# body's onload; the controls preload, and the image with "<body>" in its alt keeps its
-# source.
+# body's onload, nor inside the page's own script or a comment; the controls' body
+# element carries the onload, and the image with "<body>" in its alt keeps its source.
+tag_read=$(( ${#tag_files[@]} - tag_controls ))
 for page in "${tag_files[@]}"; do
   browse "$page"
+  flat=$(tr '\r\n' '  ' <"$work/dom.out")
+  blocks=$(grep -o 'function preloadNext' <<<"$flat" | wc -l)
+  if [[ " ${tag_files[*]:$tag_read} " == *" $page "* ]]; then
+    grep -q '<body[^>]* onload="preloadNext()"' <<<"$flat" || fail "$page: the body element has no onload of ours"
+    # Our block is a script of its own, not text of the page's script or of a comment.
+    [[ $blocks -eq 1 ]] && grep -qE '<script language="Javascript"> *<!-- +function preloadNext' <<<"$flat" ||
+      fail "$page: our block is no script of its own"
+  else
+    [[ $blocks -eq 0 ]] || fail "$page: our block went into a page with no body tag"
+  fi
   titles=$(tr '\r\n' '  ' <"$work/dom.out" | grep -o '<title.*</title>')
   if grep -qE 'preloadNext|Tovarine' <<<"$titles"; then fail "$page: its title shows our script: $titles"; fi
   attributes=$(grep -oE '[A-Za-z-]+="[^"]*(preloadNext|Tovarine)[^"]*"' "$work/dom.out" | grep -vx 'onload="preloadNext()"')

@@ -70,14 +70,14 @@ for locale in "${locales[@]}"; do
   check "corpus, $locale" "$work/$locale/orig" "$work/$locale/converted" 100
 done
 
-# The tag pages in one batch: the six whole ones are converted, the others left as
-# they are (the browser reads no body tag in them).
+# The tag pages in one batch: the eleven whole ones are converted, the others left as
+# they are (the browser reads no body tag in them; see the fixture's README).
 for locale in "${locales[@]}"; do
   cp -r "$top/tests/fixtures/tags" "$work/tags-orig-$locale"
   cp -r "$top/tests/fixtures/tags" "$work/tags-$locale"
-  run_add "$locale" "$work/tags-$locale" t{1..13}.html
-  check "tag pages, $locale" "$work/tags-orig-$locale" "$work/tags-$locale" 6
-  for i in 1 2 3 4 5 6 7; do
+  run_add "$locale" "$work/tags-$locale" t{1..20}.html
+  check "tag pages, $locale" "$work/tags-orig-$locale" "$work/tags-$locale" 11
+  for i in 1 2 3 4 6 7 14 15 16; do
     cmp -s "$work/tags-orig-$locale/t$i.html" "$work/tags-$locale/t$i.html" || fail "$locale: t$i.html changed"
   done
 done

@@ -49,6 +49,9 @@ TempNames& RemoveNames();
 // StartRun, until the target sets its page's.
 LeadBytes& ModelLeadBytes();
 inline bool IsLeadByte(int c) { return ModelLeadBytes().Leads(c); }
+// A byte after a lead byte ends its pair only when it can end one in the code page
+// (0x80 and up, or the code page's letters and signs from 0x40 on); else it stands alone.
+inline bool EndsPair(int c) { return ModelLeadBytes().EndsPair(c); }
 
 // Ends the run (a crash to the fuzzer) when a property does not hold.
 void Require(bool holds, const char* property);

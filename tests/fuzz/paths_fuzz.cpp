@@ -16,7 +16,7 @@ std::size_t PrefixLength(const std::string& path, const char* separators, bool p
     std::size_t end = 0;
     bool second = false;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        const bool isSecond = second;
+        const bool isSecond = second && EndsPair(path[i]);
         second = pairs && !isSecond && IsLeadByte(path[i]);
         if (!isSecond && std::strchr(separators, path[i]) != nullptr) end = i + 1;
     }

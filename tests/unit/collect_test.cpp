@@ -62,12 +62,13 @@ TEST_F(CollectTest, LinkTargets) {
         {"<!-- <a href=x> --> <a href=y >", {"y"}},
         {"<!-- never ends <a href=x>", {}},
         {"<!---->\n<a href=y >", {"y"}},
-        {"<!--><a href=x> --> <a href=y >", {"y"}},
-        {"<! <a href=y >", {"y"}},
+        {"<!--><a href=x> --> <a href=y >", {"x", "y"}},  // "<!-->" is a whole comment
+        {"<! <a href=y >", {}},  // a comment of its own kind, through the first ">"
+        {"<! x> <a href=y >", {"y"}},
         {"<<a href=x >", {"x"}},
-        {R"(<a href="x")", {"x"}},
+        {R"(<a href="x")", {}},  // the page ends the tag: a browser reads none
         {R"(<a href="it's">)", {"it's"}},
-        {R"(<a href="'q"x'>)", {"q"}},  // both quotes noted: the double quote rules
+        {R"(<a href="'q"x'>)", {"'q"}},  // the other quote is text of the value
         {R"(<a href='"q"'>)", {"\"q\""}},
         {"<a href=a\x1a" "b>", {"a"}},
     };
@@ -84,7 +85,7 @@ TEST_F(CollectTest, GreaterThanEndsAnUnquotedValue) {
         {"<a href=p2.html>next</a>\r\n", {"p2.html"}, {}},
         {"<IMG SRC=plain.gif>", {}, {"plain.gif"}},
         {"<a href=x>", {"x"}, {}},  // at the page's end
-        {"<a href=x", {"x"}, {}},
+        {"<a href=x", {}, {}},
         {"<a href=a.html>text href=b.html <a href=c.html>", {"a.html", "c.html"}, {}},
         {"<img src=a.gif><img src=b.gif>", {}, {"a.gif", "b.gif"}},
         {"<a href=>", {""}, {}},
@@ -111,7 +112,7 @@ TEST_F(CollectTest, WholeAttributeNames) {
         {"<a hreflang=en href=z>", {"z"}, {}},
         {R"(<a href = "x" >)", {"x"}, {}},
         {"<a href\t=y>", {"y"}, {}},
-        {"<img src\x1a=a.gif>", {}, {"a.gif"}},
+        {"<img src\x1a=a.gif>", {}, {}},  // Ctrl-Z is a byte of the name
         {"<img src\r\n=a.gif>", {}, {"a.gif"}},
         {"<a hrefx=y>", {}, {}},
         {"<a href>x y", {}, {}},
@@ -135,8 +136,10 @@ TEST_F(CollectTest, ImageSources) {
         {"<IMG SRC=a.gif >", {"a.gif"}},
         {R"(<imgsrc="b.gif">)", {"b.gif"}},
         {R"(<imgx src="b.gif">)", {"b.gif"}},
-        {R"(<image src="b.gif">)", {}},
+        {R"(<image src="b.gif">)", {"b.gif"}},  // a browser's img
+        {R"(<svg><image href="c.gif"></svg>)", {}},
         {R"(<img alt="src=x">)", {}},
+        {R"(<img alt="<img src=hidden.gif>" src="shown.gif">)", {"shown.gif"}},
         {R"(<img alt=x src='c d.png' width=1>)", {"c d.png"}},
         {R"(<a href="a.html"><img src="i.gif"></a>)", {"i.gif"}},
     };
@@ -145,15 +148,15 @@ TEST_F(CollectTest, ImageSources) {
 
 TEST_F(CollectTest, DoubleByteValuesAndTags) {
     if (!UseAnsiCodePage(932)) GTEST_SKIP() << "needs code page 932";
-    // 0x95 0x5C and 0x83 0x22: second bytes that look like a backslash and a quote.
-    EXPECT_EQ(Links("<a href=\"\x95\\\x83\".html\">"), (Values{"\x95\\\x83\".html"}));
-    EXPECT_EQ(Links("<a href=\x83 x>"), (Values{"\x83 x"}));
-    // A ">" that is a second byte ends neither the value nor the tag.
-    EXPECT_EQ(Links("<a href=\x83>x>y"), (Values{"\x83>x"}));
-    // A "<" that is a second byte opens nothing.
-    EXPECT_EQ(Links("\x81<a href=x > <a href=y >"), (Values{"y"}));
-    // A comment ends only at a "-->" whose bytes are no second bytes.
-    EXPECT_EQ(Links("<!-- \x81-->x <a href=x > --> <a href=y >"), (Values{"y"}));
+    // 0x95 0x5C is a pair; 0x83 before a quote, a blank, ">" or "<" stands alone, as
+    // a browser's decoder reads it: no byte below 0x40 ends a pair.
+    EXPECT_EQ(Links("<a href=\"\x95\\\x83\".html\">"), (Values{"\x95\\\x83"}));
+    EXPECT_EQ(Links("<a href=\x83 x>"), (Values{"\x83"}));
+    EXPECT_EQ(Links("<a href=\x83>x>y"), (Values{"\x83"}));
+    EXPECT_EQ(Links("\x81<a href=x > <a href=y >"), (Values{"x", "y"}));
+    EXPECT_EQ(Links("<!-- \x81-->x <a href=x > --> <a href=y >"), (Values{"x", "y"}));
+    // A pair whose second byte is a letter or a backslash stays whole.
+    EXPECT_EQ(Links("<a href=\x83\x5C.html>"), (Values{"\x83\x5C.html"}));
 }
 
 TEST_F(CollectTest, TableLimits) {
@@ -208,8 +211,8 @@ TEST_F(CollectTest, OverlongValues) {
     if (!UseAnsiCodePage(932)) return;
     const std::string cut = std::string(256, 'w') + "\x88\xea" + "tail";
     EXPECT_EQ(Links("<a href=\"" + cut + "\"><a href=next>"), (Values{"next"}));
-    // A quote that is a second byte does not end the dropped value.
-    EXPECT_EQ(Images("<img src=\"" + v300 + "\x83\" src=cut.gif\">"), (Values{}));
+    // A quote after a lead byte ends the dropped value: the lead byte stands alone.
+    EXPECT_EQ(Images("<img src=\"" + v300 + "\x83\" src=cut.gif>"), (Values{"cut.gif"}));
 }
 
 // A value ends at its closing quote, and the tag's next word follows it; a value that
@@ -219,8 +222,7 @@ TEST_F(CollectTest, AValueIsReadToItsEnd) {
     EXPECT_EQ(Links("<a href=\"" + std::string(300, 'x') + "\" href=after>"), (Values{"after"}));
 }
 
-// A copy up to a tag's end keeps double-byte pairs whole: a ">" that is a second byte
-// ends nothing.
+// A copy up to a tag's end: a ">" after a lead byte ends it all the same.
 TEST_F(CollectTest, CopyToTheTagEndKeepsPairsWhole) {
     struct Case {
         std::string page;
@@ -231,7 +233,7 @@ TEST_F(CollectTest, CopyToTheTagEndKeepsPairsWhole) {
         {"abc>def", '>', 0, "abc"},
         {"no stop", '>', 0, "no stop"},
         {">", '>', 0, ""},
-        {"\x83>x>y", '>', 932, "\x83>x"},  // 0x83 0x3E is one character
+        {"\x83>x>y", '>', 932, "\x83"},  // 0x3E ends no pair: 0x83 stands alone
         {"\x83>x>y", '>', 0, "\x83"},
         {"ab\x81", '>', 932, "ab\x81"},  // a lead byte at the end
     };
@@ -303,8 +305,9 @@ TEST_F(CollectTest, OnloadProbe) {
         int answer;
     } cases[] = {
         {R"x(<BODY bgcolor=white onLoad="init()">)x", 123},
-        {"<bodyonload=x>", 123},
-        {R"(<body class="onloader">)", 123},
+        {"<bodyonload=x>", 0},  // no body tag: its name is BODYONLOAD=X
+        {R"(<body class="onloader">)", 0},  // a quoted value holds no attribute
+        {R"(<body title="x onload=y">)", 0},
         {"<body>", 0},
         {"<body on load>", 0},
         {"<!-- <body onload=x> -->", 0},
@@ -312,12 +315,14 @@ TEST_F(CollectTest, OnloadProbe) {
         {"<body>\n<body onload=x>", 123},
         {"<body a>onload", 0},
         {"<body\r\n\tonload>", 123},
-        {"<body\x1aonload>", 123},  // Ctrl-Z is no probe blank; the window slides past it
+        {"<body \x1aonload>", 0},  // Ctrl-Z is no blank: a byte of the name
+        {"<body\x1a onload>", 0},  // ... and of the tag's name
         {"<body onload", 123},
         {"<body onloa", 0},
         {"", 0},
         {"<bo", 0},
-        {"<bodyx onload=y>", 123},
+        {"<bodyx onload=y>", 0},
+        {"<body-wrapper onload=y>", 0},
         {"<<body onload>", 123},
     };
     for (const Case& c : cases) EXPECT_EQ(Number(ProbeBodyOnload(Page(c.page).c_str())), c.answer) << c.page;
@@ -366,7 +371,7 @@ TEST_F(CollectTest, TagNamesAndQuotesThatNeverClose) {
         {"<TITLE<body class=a onload=x>", 0, {}, {}},
         {"<title<a href=n.html ><p<img src=a.gif>", 0, {}, {}},
         {"</p<a href=n.html ><body onload=x>", 123, {}, {}},
-        {"<script =\"></script><body onload=x><a href=n.html >", 0, {}, {}},
+        {"<script =\"></script><body onload=x><a href=n.html >", 123, {"n.html"}, {}},  // "=\"" is a name
         {"<body title=\"x></body><body onload=x><a href=n.html ><img src=a.gif>", 0, {}, {}},
         {"<a href=n.html ><SCRIPT src=\"a>b\xB5><!--</Script ><body onload=x><a href=m.html >", 0, {"n.html"}, {}},
         {"<img src=a.gif><script></script x='><img src=b.gif><body onload=x>", 0, {}, {"a.gif"}},
@@ -396,12 +401,12 @@ TEST_F(CollectTest, TagNamesAndQuotesThatNeverClose) {
 TEST_F(CollectTest, OnloadProbeWithDoubleBytes) {
     if (!UseAnsiCodePage(932)) GTEST_SKIP() << "needs code page 932";
     // The tag ends where the rewrites end it: at a ">" after a whole character, even
-    // one whose trail byte 0xFA has a lead-byte value; a ">" that is a second byte
-    // ends nothing.
+    // one whose trail byte 0xFA has a lead-byte value, and at a ">" after a lead byte,
+    // which ends no pair.
     EXPECT_EQ(Number(ProbeBodyOnload(Page("<body title=\x93\xfa> onload").c_str())), 0);
-    EXPECT_EQ(Number(ProbeBodyOnload(Page("<body title=\x83> onload>").c_str())), 123);
-    // A "<" that is a second byte starts no tag.
-    EXPECT_EQ(Number(ProbeBodyOnload(Page("\x81<body onload>").c_str())), 0);
+    EXPECT_EQ(Number(ProbeBodyOnload(Page("<body title=\x83> onload>").c_str())), 0);
+    // A "<" after a lead byte starts a tag all the same.
+    EXPECT_EQ(Number(ProbeBodyOnload(Page("\x81<body onload>").c_str())), 123);
 }
 
 // The add tool's probe reads the links on its own pass: it answers as the probe alone,
@@ -424,6 +429,9 @@ TEST_F(CollectTest, TheProbeReadsTheLinksOnItsPass) {
         {"<a href=x <body onload=y>", 0, {"x"}},  // one link tag
         {"<a href='<script>' > <body onload=x> </script>", 123, {"<script>"}},
         {"<a title=\"next >\" href=\"p2.html\">", 0, {"p2.html"}},
+        // A name inside another attribute's quoted value is the value's text.
+        {"<a title=\"x href=o.html\" href=\"n.html\">", 0, {"n.html"}},
+        {"<a title='href=o.html' href=n.html>", 0, {"n.html"}},
         {"<p title=\"use <body onload=init()> to start\"><body>", 0, {}},
         {"<a href=p2.html title=\"never closed> <body onload=x>", 0, {}},
     };
@@ -443,3 +451,28 @@ TEST_F(CollectTest, TheProbeReadsTheLinksOnItsPass) {
 }
 
 }  // namespace
+
+// The link collector and the reading of what link tags say (LinkFacts) take a tag's
+// href through the one attribute reader: where both read a tag, they read the same value, in either code
+// page, a quoted value whole and opaque.
+TEST_F(CollectTest, EveryReadingOfATagAgrees) {
+    const std::string pages[] = {
+        "<a rel=next href=\"a\x83\"b.html\">",
+        "<a rel=next title=\"href=o.html\" href=\"n.html\">",
+        "<A HREF='n.html' REL=\"next\">",
+        "<a rel=\"next\" href=n\x95\\.html>",
+        "<a href=\"x rel=next\" rel=next>",
+    };
+    for (const int codePage : {0, 932}) {
+        if (!UseAnsiCodePage(codePage)) continue;
+        for (const std::string& page : pages) {
+            const std::string path = Page(page);
+            int read = -1;
+            LinkFacts facts;
+            ProbeBodyOnloadReadingLinks(streams.rdFile, path.c_str(), &encoding, links, &read, &facts);
+            ASSERT_EQ(read, 1) << codePage << " " << page;
+            ASSERT_EQ(facts.relNext.size(), 1u) << codePage << " " << page;
+            EXPECT_EQ(facts.relNext[0], links[0]) << codePage << " " << page;
+        }
+    }
+}

@@ -104,12 +104,16 @@ TEST_F(ConvertTest, BodyTagsCommentsAndPageEnds) {
         {"<p>no body</p>", "<p>no body</p>"},
         {"x<BODY>y", "x\r\n" + b + "<BODY" + kAttr + ">y"},
         {"<Body>", "\r\n" + b + "<Body" + kAttr + ">"},
-        {"<bodyx a=1>", "\r\n" + b + "<bodyx a=1" + kAttr + ">"},
+        {"<bodyx a=1>", "<bodyx a=1>"},  // a custom element's tag, no body tag
+        {"<body-wrapper><body:x><BODYguard>", "<body-wrapper><body:x><BODYguard>"},
         {"<body><body>", "\r\n" + b + "<body" + kAttr + ">\r\n" + b + "<body" + kAttr + ">"},
         {"<!-- <body> --><body>", "<!-- <body> -->\r\n" + b + "<body" + kAttr + ">"},
-        {"<!--><body>-->", "<!--><body>-->"},
+        {"<!--><body>-->", "<!-->\r\n" + b + "<body" + kAttr + ">-->"},  // "<!-->" is whole
+        {"<!-- a --!><body>", "<!-- a --!>\r\n" + b + "<body" + kAttr + ">"},
         {"<!----><body>", "<!---->\r\n" + b + "<body" + kAttr + ">"},
-        {"<!x<body>", "<!x\r\n" + b + "<body" + kAttr + ">"},
+        {"<!x<body>", "<!x<body>"},  // a comment of its own kind through the first ">"
+        {"<?x<body>", "<?x<body>"},
+        {"</ x<body>", "</ x<body>"},
         {"<!-x", "<!-x"},
         {"<", "<"},
         {"<b", "<b"},
@@ -117,8 +121,8 @@ TEST_F(ConvertTest, BodyTagsCommentsAndPageEnds) {
         {"<bod", "<bod"},
         {"<bodega>", "<bodega>"},
         {"<<body>", "<\r\n" + b + "<body" + kAttr + ">"},
-        {"<body", "\r\n" + b + "<body" + kAttr + ">"},
-        {"<body bgcolor=x", "\r\n" + b + "<body bgcolor=x" + kAttr + ">"},
+        {"<body", "<body"},  // the page ends the tag: a browser reads none
+        {"<body bgcolor=x", "<body bgcolor=x"},
         {"<!-- open", "<!-- open"},
         {"<body title='a>b'>", "\r\n" + b + "<body title='a>b'" + kAttr + ">"},
         {"\x1a\xff\r<body>", "\x1a\xff\r\r\n" + b + "<body" + kAttr + ">"},
@@ -199,8 +203,8 @@ TEST_F(ConvertTest, BodyTagEndsOutsideQuotedValues) {
     EXPECT_TRUE(Rewrite("<body title=\"a" + far, {}) == "<body title=\"a" + far);
     EXPECT_TRUE(Rewrite(far + "<body title=\"a" + far + "<body>", {}) == far + "<body title=\"a" + far + "<body>");
     if (!UseAnsiCodePage(932)) return;
-    // A quote that is a second byte does not close the value.
-    EXPECT_EQ(Rewrite("<body title=\"\x83\">\">", {}), b + "<body title=\"\x83\">\"" + kAttr + ">");
+    // A quote after a lead byte closes the value: the lead byte stands alone.
+    EXPECT_EQ(Rewrite("<body title=\"\x83\">\">", {}), b + "<body title=\"\x83\"" + kAttr + ">\">");
 }
 
 // A tag's name runs to a blank, "/" or ">", so a "<" inside it opens nothing; a
@@ -346,10 +350,12 @@ TEST_F(ConvertTest, DoubleByteSourcesKeepTheirSecondBytes) {
         // A backslash after a whole character is escaped as ever.
         {"", "\x95\\\\.gif", "\x95\\\\\\.gif"},
         {"", "\x81\x40\".gif", "\x81\x40\\\".gif"},
-        // An "&" that is a second byte begins no reference.
-        {"", "\x81&amp;.gif", "\x81&amp;.gif"},
-        {"", "\x81&#47;.gif", "\x81&#47;.gif"},
-        {"", "\x81\x20.gif\x81\x20", "\x81\x20.gif\x81\x20"},
+        // An "&" or a blank after a lead byte ends no pair: the reference is decoded,
+        // the blank trimmed.
+        {"", "\x81&amp;.gif", "\x81&.gif"},
+        {"", "\x81&#47;.gif", "\x81/.gif"},
+        {"", "\x81\x20.gif\x81\x20", "\x81\x20.gif\x81"},
+        {"", "\x81\x40&amp;.gif", "\x81\x40&.gif"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Rewrite("<body>", {c.source}, c.linkDir.c_str()),
@@ -363,13 +369,18 @@ TEST_F(ConvertTest, DoubleBytePagesUnderCodePage932) {
         std::string page;
         std::string out;
     } cases[] = {
-        // 0x81 0x3C: the "<" is a second byte and opens nothing.
-        {"\x81<body>", "\x81<body>"},
-        // A comment holding 0x81 0x2D 0x2D 0x3E does not end there.
-        {"<!-- \x81--><body> --><body>",
-         "<!-- \x81--><body> -->\r\n" + Block({}) + "<body" + kAttr + ">"},
-        // 0x83 0x3E inside the tag is no end of the tag.
-        {"<body title=\x83>x>", "\r\n" + Block({}) + "<body title=\x83>x" + kAttr + ">"},
+        // No byte below 0x40 ends a pair: a lead byte before "<", "-" or ">" stands
+        // alone, as a browser's decoder reads it.
+        {"\x81<body>", "\x81\r\n" + Block({}) + "<body" + kAttr + ">"},
+        {"<!-- \x81--><body> -->", "<!-- \x81-->\r\n" + Block({}) + "<body" + kAttr + "> -->"},
+        {"<body title=\x83>x>", "\r\n" + Block({}) + "<body title=\x83" + kAttr + ">x>"},
+        // A page that ends in a lead byte after the name: the attribute's blank is no
+        // second byte, and the tag's name stays BODY\x81, no body tag.
+        {"<body\x81", "<body\x81"},
+        {"<body \x81>", "\r\n" + Block({}) + "<body \x81" + kAttr + ">"},
+        // A page in UTF-8 that declares nothing is read as UTF-8 (no pairs).
+        {"<title>\xE6\x97\xA5</title><body class=\xE3\x81\x82>",
+         "<title>\xE6\x97\xA5</title>\r\n" + Block({}) + "<body class=\xE3\x81\x82" + kAttr + ">"},
         // Names with a second byte 0x5C are written as they are.
         {"<p>\x95\\</p><body>", "<p>\x95\\</p>\r\n" + Block({}) + "<body" + kAttr + ">"},
     };

@@ -101,6 +101,35 @@ TEST_F(EncodingTest, FoundAsABrowserFindsIt) {
     }
 }
 
+// A page that declares nothing is read as UTF-8 when its first bytes are UTF-8 and not
+// all ASCII, as the browsers' detectors read it: under a Shift-JIS code page too.
+TEST_F(EncodingTest, UndeclaredUtf8) {
+    struct Case {
+        std::string page;
+        bool utf8;
+    } cases[] = {
+        {"<body class=\xE3\x81\x82>", true},
+        {"<title>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E</title><body>", true},
+        {std::string(1022, 'x') + "\xE3\x81", true},  // a character the first 1,024 bytes cut short
+        {"<title>\x93\xfa\x96\x7b</title>", false},  // Shift-JIS
+        {"<p>\xE3\x81(</p>", false},                  // a sequence broken off
+        {"<p>\xC0\xAF</p>", false},                   // an overlong form
+        {"<p>\xED\xA0\x80</p>", false},              // a surrogate
+        {"<p>all ASCII</p>", false},
+        {"<meta charset=shift_jis><p>\xE3\x81\x82", false},  // a declaration decides
+    };
+    for (const int codePage : {0, 932}) {
+        if (!UseAnsiCodePage(codePage)) continue;
+        for (const Case& c : cases) {
+            const PageEncoding found = Detect(c.page);
+            EXPECT_EQ(found.declared && found.codePage == 65001, c.utf8) << codePage << " " << c.page;
+            if (c.utf8) {
+                EXPECT_FALSE(LeadBytesOf(found).any) << c.page;
+            }
+        }
+    }
+}
+
 TEST_F(EncodingTest, LeadBytesFollowTheEncoding) {
     struct Case {
         std::string page;

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kNames[] = {"body", "raw", "a", "area", "link", "img", "applet", "meta", "other"};
+const char* const kNames[] = {"body", "raw", "a", "area", "link", "img", "image", "applet", "meta", "foreign", "other"};
 
 // The tokens of a page as one string: text as it is; a comment as {!--} or {!-- marker}
 // before its bytes; a start tag as {kind|its bytes}, " endless" after the kind when it
@@ -31,8 +31,10 @@ public:
         auto keep = [&](const unsigned char* b, int n) { bytes.append(reinterpret_cast<const char*>(b), n); };
         tag.TakeName(keep);
         const bool endless = tag.RunsToPageEnd();
-        TakeTagRest(tag.In(), tag.Lead(), keep);
-        tokens += std::string("{") + kNames[static_cast<int>(tag.Name())] + (endless ? " endless|" : "|") + bytes + "}";
+        TakeTagRest(tag.In(), keep);
+        const bool bodyLike = tag.Name() == TagName::Body && !tag.IsBodyElement();
+        tokens += std::string("{") + (bodyLike ? "body-like" : kNames[static_cast<int>(tag.Name())]) +
+                  (endless ? " endless|" : "|") + bytes + "}";
         tag.Took();
     }
     bool InRawText(int) {
@@ -72,16 +74,16 @@ TEST(MarkupTest, TokensOfTagShapes) {
         {"<AREA href=\"<x>\"><Link rel=next><META charset=x><APPLET code=x>",
          "{area|<AREA href=\"<x>\">}{link|<Link rel=next>}{meta|<META charset=x>}{applet|<APPLET code=x>}"},
         {"<imgsrc=a.gif><abbr title=x><links>", "{img|<imgsrc=a.gif>}{other|<abbr title=x>}{other|<links>}"},
-        {"<bodyonload=x><BODY title=\"a>b\">", "{body|<bodyonload=x>}{body|<BODY title=\"a>b\">}"},
+        {"<bodyonload=x><BODY title=\"a>b\">", "{body-like|<bodyonload=x>}{body|<BODY title=\"a>b\">}"},
         // A "<" inside a name is one of its bytes.
         {"<title<body>x", "{other|<title<body>}x"},
         {"<a<body href=x>", "{other|<a<body href=x>}"},
         // A quote that never closes runs to the end of the page, and the tag with it.
         {"<p title=\"never closed><body>", "{other endless|<p title=\"never closed><body>}"},
         {"<body title='x><body>", "{body endless|<body title='x><body>}"},
-        {"<script =\"></script><body>", "{script}<script =\"></script><body>"},
+        {"<script =\"></script><body>", "{script}<script =\"></script>{body|<body>}"},
         {"<p title=x\"y><body>", "{other|<p title=x\"y>}{body|<body>}"},  // no value begins with that quote
-        {"<p a=b", "{other|<p a=b}"},                                     // the page ends, no quote open
+        {"<p a=b", "{other endless|<p a=b}"},                             // the page ends the tag: none
         {"<p class=><body>", "{other|<p class=>}{body|<body>}"},           // an empty value, then the end
         {"<p class= \n>\"<body>", "{other|<p class= \n>}\"{body|<body>}"},
         // End tags: their quoted values are text too.
@@ -99,24 +101,69 @@ TEST(MarkupTest, TokensOfTagShapes) {
         // Comments.
         {"<!-- <body> -->x<body>", "{!--}<!-- <body> -->x{body|<body>}"},
         {"<!-- Tovarine insert -->", "{!-- marker}<!-- Tovarine insert -->"},
-        {"<!- <body>", "<!- {body|<body>}"},
+        {"<!- <body>", "<!- <body>"},
         {"<!--never closed <body>", "{!--}<!--never closed <body>"},
         {"<<a href=x>", "<{a|<a href=x>}"},
         // Double-byte pairs around each.
-        {"\x83<body>", "\x83{body|<body>}", "\x83<body>"},
+        {"\x83<body>", "\x83{body|<body>}"},
         // Lead-byte values in a row pair up from the first: an even count leaves the "<" its own.
         {"\x83\x83<body>", "\x83\x83{body|<body>}"},
-        {"\x83\x83\x83<body>", "\x83\x83\x83{body|<body>}", "\x83\x83\x83<body>"},
-        {"x\x83<\x83<body>", "x\x83<\x83{body|<body>}", "x\x83<\x83<body>"},
+        {"\x83\x83\x83<body>", "\x83\x83\x83{body|<body>}"},
+        {"x\x83<\x83<body>", "x\x83<\x83{body|<body>}"},
         {"\x83<\x83\x83<body>", "\x83<\x83\x83{body|<body>}"},
-        {"\x83" "a\x83<body>\x83", "\x83" "a\x83{body|<body>}\x83", "\x83" "a\x83<body>\x83"},
-        {"<p title=\"\x83\"><body>\"", "{other|<p title=\"\x83\">}{body|<body>}\"", "{other|<p title=\"\x83\"><body>\"}"},
-        {"<body title=\x83>x>", "{body|<body title=\x83>}x>", "{body|<body title=\x83>x>}"},
-        {"<body title=\"\x83\">", "{body|<body title=\"\x83\">}", "{body endless|<body title=\"\x83\">}"},
-        {"<!-- \x81--><body> --><body>", "{!--}<!-- \x81-->{body|<body>} -->{body|<body>}",
-         "{!--}<!-- \x81--><body> -->{body|<body>}"},
-        {"<script>\x81</script><body></script><body>", "{script}<script>\x81</script>{body|<body>}</script>{body|<body>}",
-         "{script}<script>\x81</script>{in raw}<body></script>{body|<body>}"},
+        {"\x83" "a\x83<body>\x83", "\x83" "a\x83{body|<body>}\x83"},
+        {"<p title=\"\x83\"><body>\"", "{other|<p title=\"\x83\">}{body|<body>}\""},
+        {"<body title=\x83>x>", "{body|<body title=\x83>}x>"},
+        {"<body title=\"\x83\">", "{body|<body title=\"\x83\">}"},
+        {"<!-- \x81--><body> --><body>", "{!--}<!-- \x81-->{body|<body>} -->{body|<body>}"},
+        {"<script>\x81</script><body></script><body>", "{script}<script>\x81</script>{body|<body>}</script>{body|<body>}"},
+        {"<p title=\"\x83\x22\"><body>", "{other|<p title=\"\x83\x22\">}{body|<body>}"},
+        // Comments end where a browser ends them.
+        {"<!--><body>", "{!--}<!-->{body|<body>}"},
+        {"<!---><body>", "{!--}<!--->{body|<body>}"},
+        {"<!-- a --!><body>", "{!--}<!-- a --!>{body|<body>}"},
+        {"<!-- a ---><body>", "{!--}<!-- a --->{body|<body>}"},
+        {"<!--!><body>-->x", "{!--}<!--!><body>-->x"},
+        {"<!---!><body>-->x", "{!--}<!---!><body>-->x"},
+        {"<!-- a --!-><body> -->x", "{!--}<!-- a --!-><body> -->x"},
+        // What a browser reads as a comment of its own, through the first ">".
+        {"<!x <body>><body>", "<!x <body>>{body|<body>}"},
+        {"<!DOCTYPE html PUBLIC \"a>b\"><body>", "<!DOCTYPE html PUBLIC \"a>b\">{body|<body>}"},
+        {"<?x <body>><body>", "<?x <body>>{body|<body>}"},
+        {"</ x <body>><body>", "</ x <body>>{body|<body>}"},
+        {"</><body>", "</>{body|<body>}"},
+        {"<![CDATA[ <body> ]]><body>", "<![CDATA[ <body> ]]>{body|<body>}"},
+        // A quote opens a value only where a value begins.
+        {"<p a=b=\"><body>", "{other|<p a=b=\">}{body|<body>}"},
+        {"<x =\"><body>", "{other|<x =\">}{body|<body>}"},
+        {"<x a=\"1\"=\"2><body>", "{other|<x a=\"1\"=\"2>}{body|<body>}"},
+        {"<x a= =\"><body>", "{other|<x a= =\">}{body|<body>}"},
+        {"<x/=\"><body>", "{other|<x/=\">}{body|<body>}"},
+        {"<x a=\"1\"b=\"<body>\"/><body>", "{other|<x a=\"1\"b=\"<body>\"/>}{body|<body>}"},
+        // A script's text: "<!--" escapes it, and a "<script" there holds its "</script>".
+        {"<script><!--\ndocument.write(\"<script src=c.js></script><body>\");\n// --></script>\n<body>",
+         "{script}<script>{in raw}<!--\ndocument.write(\"{in raw}<script src=c.js>{in raw}</script>{in raw}<body>\");\n// "
+         "--></script>\n{body|<body>}"},
+        {"<script>var a=\"<!--<script>\";</script><body>",
+         "{script}<script>var a=\"{in raw}<!--{in raw}<script>\";{in raw}</script>{in raw}<body>"},
+        {"<script><!-- a --></script><body>", "{script}<script>{in raw}<!-- a --></script>{body|<body>}"},
+        {"<script><!--></script><body>", "{script}<script>{in raw}<!--></script>{body|<body>}"},
+        {"<script><!-- <script> --></script><body>",
+         "{script}<script>{in raw}<!-- {in raw}<script> --></script>{body|<body>}"},
+        {"<script><!-- </script><body>", "{script}<script>{in raw}<!-- </script>{body|<body>}"},
+        {"<style><!-- <script></style><body>", "{style}<style>{in raw}<!-- {in raw}<script></style>{body|<body>}"},
+        // Inside svg and math no element has raw text.
+        {"<svg><style><body></style></svg><body>", "{foreign|<svg>}{style}<style>{body|<body>}</style></svg>{body|<body>}"},
+        {"<math><title><b></title><body>", "{foreign|<math>}{title}<title>{other|<b>}</title>{body|<body>}"},
+        {"<svg/><style><body></style><body>", "{foreign|<svg/>}{style}<style>{in raw}<body></style>{body|<body>}"},
+        {"<svg><p><style><body></style><body>",
+         "{foreign|<svg>}{other|<p>}{style}<style>{in raw}<body></style>{body|<body>}"},
+        {"<svg></svg><style><body></style><body>", "{foreign|<svg>}</svg>{style}<style>{in raw}<body></style>{body|<body>}"},
+        {"<svg><![CDATA[<body>]]></svg><body>", "{foreign|<svg>}<![CDATA[<body>]]></svg>{body|<body>}"},
+        // The body element's tag is BODY whole; IMAGE is an image.
+        {"<bodyx><body-wrapper><BODYguard><body:x><BODY>",
+         "{body-like|<bodyx>}{body-like|<body-wrapper>}{body-like|<BODYguard>}{body-like|<body:x>}{body|<BODY>}"},
+        {"<image src=a.gif>", "{image|<image src=a.gif>}"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Tokens(c.page, LeadBytes{}), c.tokens) << c.page;
@@ -166,11 +213,20 @@ TEST(MarkupTest, TagsAcrossBlocks) {
               "{other|<p title=\"" + value + "\">}{body|<body>}");
     EXPECT_EQ(Tokens("<p title=\"" + value + "><body>", LeadBytes{}),
               "{other endless|<p title=\"" + value + "><body>}");
-    // A lead byte last in the block pairs with the first byte of the next.
+    // A lead byte last in the block pairs with no "<" after it.
     for (const int before : {1, 2})
         EXPECT_EQ(Tokens(std::string(kStreamBuffer - before, 't') + "\x83<body><body>", ShiftJis()),
-                  std::string(kStreamBuffer - before, 't') + "\x83<body>{body|<body>}")
+                  std::string(kStreamBuffer - before, 't') + "\x83{body|<body>}{body|<body>}")
             << before;
+    // Comments, bogus comments and escaped scripts across the block's end.
+    for (int before = 1; before <= 6; ++before) {
+        const std::string filler(kStreamBuffer - before, 't');
+        EXPECT_EQ(Tokens(filler + "<!---><body>", LeadBytes{}), filler + "{!--}<!--->{body|<body>}") << before;
+        EXPECT_EQ(Tokens(filler + "<?x<body>><body>", LeadBytes{}), filler + "<?x<body>>{body|<body>}") << before;
+        EXPECT_EQ(Tokens(filler + "<script><!--<script></script>--></script><body>", LeadBytes{}),
+                  filler + "{script}<script>{in raw}<!--{in raw}<script>{in raw}</script>--></script>{body|<body>}")
+            << before;
+    }
     // Start and end tags whose names or ends lie past the block's end, wherever it falls.
     for (int before = 1; before <= 8; ++before) {
         const std::string filler(kStreamBuffer - before, 't');

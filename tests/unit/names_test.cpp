@@ -52,7 +52,8 @@ TEST(FolderOf, BothToolsSeparators) {
 TEST(DirPrefix, SecondByteIsNoSeparator) {
     const LeadBytes shiftJis = LeadBytes{}.Add(0x81, 0x9F).Add(0xE0, 0xFC);
     EXPECT_EQ(DirPrefix("C:\\web\\\x95\\.htm", "\\", shiftJis), "C:\\web\\");
-    EXPECT_EQ(DirPrefix("d/\x95/x", "/", shiftJis), "d/");  // 0x95 0x2F: the slash is a second byte
+    EXPECT_EQ(DirPrefix("d/\x95\x5C/x", "/", shiftJis), "d/\x95\x5C/");
+    EXPECT_EQ(DirPrefix("d/\x95/x", "/", shiftJis), "d/\x95/");  // 0x2F ends no pair: the lead byte stands alone
 }
 
 // A file's path is split at its separators whatever byte stands before them: under a

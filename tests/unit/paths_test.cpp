@@ -46,9 +46,10 @@ TEST(SplitCommandLine, QuotesBlanksAndEmptyArguments) {
 
 TEST(SplitCommandLine, DoubleByteNamesAreNeverSplit) {
     // 0x95 0x5C is one character in code page 932; 0x81 0x40 holds no blank either.
-    EXPECT_EQ(Split("tool \x95\\.htm a\x81 b", 932), (Args{"tool", "\x95\\.htm", "a\x81 b"}));
-    // A lead byte before a quote takes the quote as its second byte.
-    EXPECT_EQ(Split("tool \x95\"a b", 932), (Args{"tool", "\x95\"a", "b"}));
+    EXPECT_EQ(Split("tool \x95\\.htm a\x81\x40 b", 932), (Args{"tool", "\x95\\.htm", "a\x81\x40", "b"}));
+    // A blank or a quote ends no pair: the lead byte before it stands alone.
+    EXPECT_EQ(Split("tool a\x81 b", 932), (Args{"tool", "a\x81", "b"}));
+    EXPECT_EQ(Split("tool \x95\"a b", 932), (Args{"tool", "\x95" "a b"}));
     // Without the code page the same bytes are single characters.
     EXPECT_EQ(Split("tool a\x81 b"), (Args{"tool", "a\x81", "b"}));
 }

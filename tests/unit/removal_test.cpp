@@ -279,7 +279,13 @@ TEST_F(RemovalTest, TagNamesAndQuotesThatNeverClose) {
         "<p title=\"use <body" + ours + " to start\">",  // the author's title
         "<img alt=\"see <body" + ours + " here\" src=\"x.gif\">",
     };
-    for (const std::string& page : PagesWithoutBodyTag()) noBodyTag.push_back(page.substr(0, page.size() - 1) + ours);
+    // Where an older add tool read a body tag of a custom element, ours goes.
+    std::vector<std::string> takenBack;
+    for (const TagShape& shape : TagShapes()) {
+        const std::string with = shape.page.substr(0, shape.page.size() - 1) + ours;
+        if (shape.shape == Shape::None) noBodyTag.push_back(with);
+        if (shape.shape == Shape::CustomElement) takenBack.push_back(with);
+    }
     struct Control {
         std::string before, tag;  // the page as it was: before + tag + ">"
     };
@@ -294,6 +300,8 @@ TEST_F(RemovalTest, TagNamesAndQuotesThatNeverClose) {
             EXPECT_EQ(Number(ProbeInstalledPreload(Page(page).c_str())), 0) << codePage << " " << page;
             EXPECT_EQ(Remove(page), page) << codePage << " " << page;
         }
+        for (const std::string& page : takenBack)
+            EXPECT_EQ(Remove(page), page.substr(0, page.size() - ours.size()) + ">") << codePage << " " << page;
         for (const Control& c : controls) {
             const std::string added = c.before + "\r\n" + kBlock + c.tag + kAttr + ">";
             EXPECT_EQ(Number(ProbeInstalledPreload(Page(added).c_str())), 123) << codePage << " " << added;
@@ -438,15 +446,16 @@ TEST_F(RemovalTest, DoubleByteText) {
         // The trail byte 0xFA has a lead-byte value; the add tool's attribute still goes.
         {kBlock + "<body title=\x93\xfa" + kAttr + ">", "<body title=\x93\xfa>"},
         {"<body title=\x93\xfa>\x93\xfa", "<body title=\x93\xfa>\x93\xfa"},
-        // 0x81 0x3C: no tag starts at a second byte.
+        // No byte below 0x40 ends a pair: after a lead byte, "<" opens a tag, "-->"
+        // ends a comment, a blank ends a value and a quote closes one.
         {"\x81<body onload=x>", "\x81<body onload=x>"},
-        // A comment does not end at a "-->" whose "-" is a second byte.
         {"<!-- \x81--><body onload=x> -->", "<!-- \x81--><body onload=x> -->"},
-        // The value runs on past a blank that is a second byte: it is no call of ours.
+        // A lead byte before the value's end is a character of its own: the call with
+        // it is no call of ours.
         {"<body onload=preloadNext()\x81 x>", "<body onload=preloadNext()\x81 x>"},
-        // A quote that is a second byte does not close the value, nor a string of its script.
         {"<body onload=\"preloadNext()\x81\" x\">", "<body onload=\"preloadNext()\x81\" x\">"},
-        {kBlock + "<body onload=\"go(\x81'); preloadNext()\">", "<body onload=\"go(\x81')\">"},
+        // A quote after a lead byte opens a string of the script: our call stands in it.
+        {kBlock + "<body onload=\"go(\x81'); preloadNext()\">", "<body onload=\"go(\x81'); preloadNext()\">"},
         // A block whose sources hold pairs with the bytes of "<", ">" and "\\".
         {"<!-- Tovarine insert -->\r\n<script language=\"Javascript\">\r\n<!-- \r\nfunction preloadNext()  {\r\n"
          "  nextImg1= new Image;  nextImg1.src=\"\x83<\x95\\\x83>.gif\";\r\n}\r\n// --></script>\r\n\r\n<body" +
