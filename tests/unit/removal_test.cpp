@@ -301,7 +301,8 @@ TEST_F(RemovalTest, TagNamesAndQuotesThatNeverClose) {
             EXPECT_EQ(Remove(page), page) << codePage << " " << page;
         }
         for (const std::string& page : takenBack)
-            EXPECT_EQ(Remove(page), page.substr(0, page.size() - ours.size()) + ">") << codePage << " " << page;
+            EXPECT_EQ(Remove(kBlock + page), page.substr(0, page.size() - ours.size()) + ">")
+                << codePage << " " << page;
         for (const Control& c : controls) {
             const std::string added = c.before + "\r\n" + kBlock + c.tag + kAttr + ">";
             EXPECT_EQ(Number(ProbeInstalledPreload(Page(added).c_str())), 123) << codePage << " " << added;
