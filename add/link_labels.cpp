@@ -47,6 +47,16 @@ constexpr Label kLabels[] = {
     {U"\u4E00\u89A7", LinkLabel::Other},              // ichiran
     {U"\u30DB\u30FC\u30E0", LinkLabel::Other},        // hoomu
     {U"\u30C8\u30C3\u30D7", LinkLabel::Other},        // toppu
+    {U"newer", LinkLabel::ByDate},
+    {U"older", LinkLabel::ByDate},
+    {U"newerpost", LinkLabel::ByDate},
+    {U"olderpost", LinkLabel::ByDate},
+    {U"newerposts", LinkLabel::ByDate},
+    {U"olderposts", LinkLabel::ByDate},
+    {U"newerentries", LinkLabel::ByDate},
+    {U"olderentries", LinkLabel::ByDate},
+    {U"\u65B0\u3057\u3044\u8A18\u4E8B", LinkLabel::ByDate},  // atarashii kiji
+    {U"\u53E4\u3044\u8A18\u4E8B", LinkLabel::ByDate},        // furui kiji
 };
 
 // The arrows, alone or beside a label: "→", "»", "›", ">", "⇒" point on, "←", "«",
@@ -183,7 +193,9 @@ LinkLabel LabelOf(const char* text, int n, const PageEncoding& encoding, bool cu
     if (!arrows.agree) return LinkLabel::None;
     if (begin == end) return arrows.says;
     const LinkLabel says = WordsSay(std::u32string_view(words).substr(begin, end - begin));
-    // An arrow that points the other way than the words leaves the label untold.
-    const bool against = arrows.says != LinkLabel::None && says != LinkLabel::Other && says != arrows.says;
+    // An arrow that points the other way than the words leaves the label untold. Beside
+    // "Older" or "Newer" an arrow points either way, as the site's designer drew it.
+    const bool against = arrows.says != LinkLabel::None && says != LinkLabel::Other && says != LinkLabel::ByDate &&
+                         says != arrows.says;
     return against ? LinkLabel::None : says;
 }

@@ -10,6 +10,8 @@ enum class LinkLabel : unsigned char {
     Next,      // the next page
     Previous,  // the page before
     Other,     // another place of the site: its index, contents, home
+    ByDate,    // "Newer", "Older": a page by its date, which a site may put before or
+               // after this one in its reading order, so it says neither
 };
 
 // What the text says, written in the page's encoding (n bytes; references such as

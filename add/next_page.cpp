@@ -230,6 +230,11 @@ private:
     std::vector<Read> read_;
 };
 
+// A label that says its link may lead elsewhere than to the next page.
+bool SaysOtherThanNext(LinkLabel label) {
+    return label == LinkLabel::Previous || label == LinkLabel::Other || label == LinkLabel::ByDate;
+}
+
 // Which rule chose the next page; the log names it.
 enum class NextRule { None, RelNext, RelPreviousBack, LabelledNext, InBatch, LastPage, Contents };
 
@@ -321,14 +326,14 @@ private:
     bool LabelledNext(Decision* decision) { return Take(decision, NextRule::LabelledNext, LabelledNextRow()); }
 
     // The page given next in the run, when the two link each way and nothing says
-    // otherwise: this page's link to it is labelled neither previous nor another
-    // place, no labelled next link names another page, and its link back is not
+    // otherwise: this page's link to it is labelled neither previous, another place
+    // nor by date ("Older posts" leads on in one blog and back in another), no labelled next link names another page, and its link back is not
     // labelled next. A page whose navigation names its previous page and no next one
     // is the end of its series, whatever page follows it (an info page's "Back" names
     // the slide too); one whose next page's rel="prev" names it was taken above.
     bool InBatch(Decision* decision) {
         const ResolvedLink* next = BatchNextRow();
-        if (next == nullptr || next->label == LinkLabel::Previous || next->label == LinkLabel::Other) return false;
+        if (next == nullptr || SaysOtherThanNext(next->label)) return false;
         if (page_.AnyLabelled(LinkLabel::Next) || page_.NamesPrevious()) return false;
         const ResolvedPage* other = others_.Of(next->target.path);
         if (other == nullptr || !other->LinksTo(page_.self) || other->LinksAs(page_.self, LinkLabel::Next))
@@ -373,14 +378,14 @@ private:
     }
 
     // The page's first link to the page given after it in the run, or one to it that
-    // is labelled previous or another place; null when none links to it.
+    // is labelled previous, another place or by date; null when none links to it.
     const ResolvedLink* BatchNextRow() {
         const FileIdentity* file = BatchNextFile();
         if (file == nullptr) return nullptr;
         const ResolvedLink* first = nullptr;
         for (const ResolvedLink& row : page_.rows) {
             if (!row.page || !(row.file == *file)) continue;
-            if (row.label == LinkLabel::Previous || row.label == LinkLabel::Other) return &row;
+            if (SaysOtherThanNext(row.label)) return &row;
             if (first == nullptr) first = &row;
         }
         return first;
@@ -409,8 +414,8 @@ private:
 
 // Offers the page's links in the run's order, each file once, only those that can be
 // a next page; the accepted row, or -1. A page whose one link can be a next page takes
-// it without a question, unless it is labelled previous (where `ask` asks for every
-// page, whatever the labels).
+// it without a question, unless it is labelled previous or by date (where `ask` asks
+// for every page, whatever the labels).
 int ChooseLink(AddRun& run, const ResolvedPage& page, const PageEncoding& encoding, HWND window, const char* curName,
                bool ask) {
     const std::vector<const ResolvedLink*> offers = DistinctPages(page.rows);
@@ -420,7 +425,8 @@ int ChooseLink(AddRun& run, const ResolvedPage& page, const PageEncoding& encodi
         return false;
     };
     const int n = static_cast<int>(page.rows.size());
-    if (n == 1 && offered(0) && (ask || page.rows[0].label != LinkLabel::Previous)) {
+    const LinkLabel only = page.rows.empty() ? LinkLabel::None : page.rows[0].label;
+    if (n == 1 && offered(0) && (ask || (only != LinkLabel::Previous && only != LinkLabel::ByDate))) {
         WriteOffer(window, page.rows[0].href, encoding);
         return 0;
     }

@@ -58,6 +58,12 @@ TEST(LinkLabels, TheTable) {
         {"Contents", LinkLabel::Other},
         {"\xE7\x9B\xAE\xE6\xAC\xA1", LinkLabel::Other},         // 目次
         {"\xE3\x83\x88\xE3\x83\x83\xE3\x83\x97", LinkLabel::Other},  // トップ
+        // A blog's pages by date: before or after in its reading order, as the site runs.
+        {"&laquo; Older posts", LinkLabel::ByDate},
+        {"Newer posts &raquo;", LinkLabel::ByDate},
+        {"Older Entries \xE2\x86\x92", LinkLabel::ByDate},
+        {"newer", LinkLabel::ByDate},
+        {"\xE5\x8F\xA4\xE3\x81\x84\xE8\xA8\x98\xE4\xBA\x8B", LinkLabel::ByDate},  // 古い記事
         // No label: a title, a number, an arrow beside other words, arrows that disagree.
         {"Install &rarr;", LinkLabel::None},
         {"Harbour, photo 3", LinkLabel::None},

@@ -309,6 +309,12 @@ TEST_F(NextPageTest, TheSitesOwnNavigationFirst) {
          "<a href=p1.html>note</a> <a href=a.html>Next</a>", "", false, " -> a.html  -> p2.html (1 img) ", 2},
         // Every rule off when asked for each page.
         {"<a href=a.html>a</a> <a href=p2.html>Next</a>", "", "", "", true, " -> a.html  -> p2.html (1 img) ", 2},
+        // A blog's "Older posts" and "Newer posts" lead on or back as the blog runs:
+        // the page given after it that links each way is asked about.
+        {"<a href=a.html>&laquo; Older posts</a> <a href=p2.html>Newer posts &raquo;</a>", "",
+         "<a href=p1.html>&laquo; Older posts</a>", "p2.html", false, " -> a.html  -> p2.html (1 img) ", 2},
+        {"<a href=a.html>a</a> <a href=p2.html>Older posts</a>", "", "<a href=p1.html>Newer posts</a>", "p2.html",
+         false, " -> a.html  -> p2.html (1 img) ", 2},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -388,6 +394,22 @@ TEST_F(NextPageTest, TheLastPageOfASeries) {
             EXPECT_EQ(Convert("p1.html"), 0) << c.head << c.body;
             EXPECT_EQ(ui->boxes.size(), 2u) << c.head << c.body;
         }
+    }
+}
+
+// A page whose one link is a blog's "Newer posts" or "Older posts" is asked about, not
+// given that page: the last page of a blog's list links back by the same words. An
+// unlabelled one link is taken as ever.
+TEST_F(NextPageTest, OneLinkByDateIsAsked) {
+    WriteFile(dir / "p2.html", "<img src=b.gif>");
+    WriteFile(dir / "b.gif", "GIF89a");
+    for (const char* link : {"Newer posts &raquo;", "&laquo; Older posts", "2"}) {
+        SetUp();
+        WriteFile(dir / "p1.html", std::string("<body><a href=p2.html>") + link + "</a>");
+        ui->answers = {IDNO, IDOK};
+        const bool asked = std::string(link) != "2";
+        EXPECT_EQ(Convert("p1.html"), asked ? -3 : 0) << link;
+        EXPECT_EQ(ui->boxes.size(), asked ? 2u : 0u) << link;
     }
 }
 
