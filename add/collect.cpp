@@ -83,12 +83,13 @@ int ReadRuleTag(StartTag& tag, const TagRule& rule, int* count) {
     return ReadTag(bytes, rule, count);
 }
 
-// True when the block read ahead holds the tag's ">", its attributes beginning
-// `letters` bytes into it.
-bool EndsInBlock(const ByteReader& in, int letters) {
+// How many bytes of the block read ahead, after its first `letters`, come before the
+// tag's ">", or -1 when the block does not hold it.
+int RestInBlockAfter(const ByteReader& in, int letters) {
     const int n = in.AheadSize() - letters;
     TagStates states;
-    return n > 0 && states.Follow(in.Ahead() + letters, n) < n;
+    const int rest = n > 0 ? states.Follow(in.Ahead() + letters, n) : n;
+    return rest < n ? rest : -1;
 }
 
 // A rule's tag whose attributes begin where its whole name ends, as the tokenizer reads
@@ -97,15 +98,16 @@ bool EndsInBlock(const ByteReader& in, int letters) {
 // False, with nothing read, for any other tag.
 bool ReadRuleTagOnce(StartTag& tag, const TagRule& rule, int* count, LinkFactsReader* facts) {
     const int letters = RuleLetters(tag, rule);
+    if (letters != tag.WholeNameLength() || (facts != nullptr && tag.Name() != TagName::A)) return false;
     ByteReader& in = tag.In();
-    if (letters != tag.WholeNameLength() || (facts != nullptr && tag.Name() != TagName::A) || !EndsInBlock(in, letters))
-        return false;
+    const int rest = RestInBlockAfter(in, letters);
+    if (rest < 0) return false;
     in.Skip(letters);
     TagBytes bytes(in, tag.Lead());
     LinkTagAttributes wanted;
     int counted = -1;
-    ReadAttributes(
-        bytes, kValueSize,
+    ReadAttributesInBlock(
+        bytes, rest, kValueSize,
         [&](const Attribute& a) {
             if (a.Is(rule.attribute)) return rule.table[*count];
             return facts != nullptr ? wanted.RowFor(a) : nullptr;

@@ -64,11 +64,12 @@ void LinkFactsReader::Tag(StartTag& tag, int row) {
         if (bytes.RanToPageEnd()) return;
     }
     Note(name, base, wanted, row);
-    // The tag comes on as text, from its "<" through its ">": none of it is the link's text.
-    if (row_ >= 0) {
-        TakeTagRest(tag.In(), Drop);
-        skip_ = tag.In().Position() - tag.Start();
-    }
+    // Read through its ">", the tag is taken whole: none of it is the link's text, and
+    // nothing reads it again. A raw-text element's tag is left to the tokenizer, which
+    // reads the text after it as such: its bytes come on as text, skipped here.
+    TakeTagRest(tag.In(), Drop);
+    if (name != TagName::RawText) return tag.Took();
+    skip_ = tag.In().Position() - tag.Start();
 }
 
 void LinkFactsReader::TookLink(const LinkTagAttributes& attributes, int row) {

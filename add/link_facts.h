@@ -67,8 +67,9 @@ private:
 class LinkFactsReader {
 public:
     LinkFactsReader(LinkFacts& facts, const PageEncoding& encoding) : facts_(facts), encoding_(encoding) {}
-    // A start tag with its name ahead; row: the link row its href took, or -1. The
-    // reader is left inside the tag: the caller goes back to its bookmark.
+    // A start tag with its name ahead; row: the link row its href took, or -1. A tag it
+    // reads through its ">" it takes whole (StartTag::Took); else the reader may be left
+    // inside the tag, and the caller goes back to its bookmark.
     void Tag(StartTag& tag, int row);
     // An <a> tag that the caller took whole, its attributes read once for both of
     // them; row as for Tag.
@@ -89,7 +90,7 @@ private:
     bool cut_ = false;                // the text went on past them
     std::vector<std::string> named_;  // its images' alt and title
     std::string ownTitle_;            // its own title
-    std::int64_t skip_ = 0;           // bytes of a tag read here still to come as text
+    std::int64_t skip_ = 0;           // bytes of a raw-text element's tag still to come as text
     int endTag_ = 0;                  // how far "</a" has come in the text: 0 to 3
     bool inEndTag_ = false;           // inside an end tag, up to its ">"
 };
