@@ -8,6 +8,7 @@
 #include "console.h"
 #include "attributes.h"
 #include "body_tag.h"
+#include "late_declaration.h"
 #include "link_facts.h"
 #include "streams.h"
 #include "tag.h"
@@ -133,53 +134,85 @@ void ReadRuleTagWithFacts(StartTag& tag, const TagRule& rule, int* count, LinkFa
     facts->Tag(tag, row);
 }
 
-// The collector as a consumer of the page's tokens.
+// Reads the tag for a meta that names the page's encoding, the tag left as it was.
+void ReadLateDeclaration(StartTag& tag, LateDeclaration& late) {
+    const std::int64_t at = tag.In().Position();
+    late.Tag(tag);
+    if (tag.In().Position() != at) tag.In().Rewind(at);
+}
+
+// The collector as a consumer of the page's tokens. A meta that names another
+// encoding than the page is read in ends the reading.
 class RuleCollector : public TokenConsumer {
 public:
-    RuleCollector(const TagRule& rule, LinkFactsReader* facts) : rule_(rule), facts_(facts) {}
-    void Tag(StartTag& tag) { ReadRuleTagWithFacts(tag, rule_, &count_, facts_); }
+    RuleCollector(const TagRule& rule, LinkFactsReader* facts, const PageEncoding& encoding)
+        : rule_(rule), facts_(facts), late_(encoding) {}
+    void Tag(StartTag& tag) {
+        ReadLateDeclaration(tag, late_);
+        if (!Done()) ReadRuleTagWithFacts(tag, rule_, &count_, facts_);
+    }
     void Text(const unsigned char* bytes, int n) {
         if (facts_ != nullptr) facts_->Text(bytes, n);
     }
+    bool Done() const { return late_.Other().has_value(); }
     int Count() const { return count_; }
+    const std::optional<PageEncoding>& OtherEncoding() const { return late_.Other(); }
 
 private:
     const TagRule& rule_;
     LinkFactsReader* facts_;
+    LateDeclaration late_;
     int count_ = 0;
 };
 
 // The count, or -1 when the page could not be read to its end: its count would lie.
 int CountOfWholePage(const ByteReader& in, int count) { return in.Failed() ? -1 : count; }
 
+// One reading of the open page in `encoding`, which closes it; *other gets the
+// encoding that a meta names instead, if one does.
+int CollectPass(ByteReader& in, const TagRule& rule, const PageEncoding& encoding, LinkFacts* facts,
+                std::optional<PageEncoding>* other) {
+    MessagePacer pacer(in);
+    std::optional<LinkFactsReader> factsReader;
+    if (facts != nullptr) {
+        *facts = LinkFacts{};
+        factsReader.emplace(*facts, encoding);
+    }
+    RuleCollector collector(rule, factsReader ? &*factsReader : nullptr, encoding);
+    Tokenize(in, LeadBytesOf(encoding), pacer, collector);
+    if (factsReader) factsReader->End();
+    *other = collector.OtherEncoding();
+    const int count = CountOfWholePage(in, collector.Count());
+    in.Close();
+    return count;
+}
+
+// A page whose meta names another encoding further on is read again in that one, as
+// a browser reads it.
 int Collect(ByteReader& in, const char* path, const TagRule& rule, PageEncoding* encoding, LinkFacts* facts) {
     switch (OpenPage(in, path, encoding)) {
         case PageOpen::Opened: break;
         case PageOpen::CannotOpen: return -1;
         case PageOpen::Unreadable: return kUnreadablePage;
     }
-    const LeadBytes lead = LeadBytesOf(*encoding);
-    MessagePacer pacer(in);
-    std::optional<LinkFactsReader> factsReader;
-    if (facts != nullptr) {
-        *facts = LinkFacts{};
-        factsReader.emplace(*facts, *encoding);
-    }
-    RuleCollector collector(rule, factsReader ? &*factsReader : nullptr);
-    Tokenize(in, lead, pacer, collector);
-    if (factsReader) factsReader->End();
-    const int count = CountOfWholePage(in, collector.Count());
-    in.Close();
-    return count;
+    std::optional<PageEncoding> other;
+    const int count = CollectPass(in, rule, *encoding, facts, &other);
+    if (!other) return count;
+    *encoding = *other;
+    if (!encoding->readable) return kUnreadablePage;
+    if (in.Open(path) != 0) return -1;
+    return CollectPass(in, rule, *encoding, facts, &other);  // the encoding is settled: no other
 }
 
 // The probe's pass: body tags for onload, and, when asked, the links and what their
 // tags say beside them (LinkFacts) along.
 class ProbePass : public TokenConsumer {
 public:
-    ProbePass(char (*links)[kValueSize], LinkFactsReader* facts)
-        : rule_(LinkRule(links)), links_(links != nullptr), facts_(facts) {}
+    ProbePass(char (*links)[kValueSize], LinkFactsReader* facts, const PageEncoding& encoding)
+        : rule_(LinkRule(links)), links_(links != nullptr), facts_(facts), late_(encoding) {}
     void Tag(StartTag& tag) {
+        ReadLateDeclaration(tag, late_);
+        if (late_.Other()) return;
         if (tag.IsBodyElement()) {
             found_ = BodyTagHoldsOnload(tag);
             return;
@@ -189,14 +222,16 @@ public:
     void Text(const unsigned char* bytes, int n) {
         if (facts_ != nullptr) facts_->Text(bytes, n);
     }
-    bool Done() const { return found_; }
+    bool Done() const { return found_ || late_.Other(); }
     bool Found() const { return found_; }
     int Links() const { return count_; }
+    const std::optional<PageEncoding>& OtherEncoding() const { return late_.Other(); }
 
 private:
     const TagRule rule_;
     bool links_;
     LinkFactsReader* facts_;
+    LateDeclaration late_;
     int count_ = 0;
     bool found_ = false;
 };
@@ -216,8 +251,14 @@ OnloadProbe Probe(ByteReader& in, const char* path, PageEncoding* encoding, char
     MessagePacer pacer(in);
     std::optional<LinkFactsReader> factsReader;
     if (facts != nullptr && links != nullptr) factsReader.emplace(*facts, *encoding);
-    ProbePass pass(links, factsReader ? &*factsReader : nullptr);
+    ProbePass pass(links, factsReader ? &*factsReader : nullptr, *encoding);
     Tokenize(in, lead, pacer, pass);
+    if (pass.OtherEncoding()) {
+        // Read in an encoding that is not the page's: it is left alone.
+        *encoding = *pass.OtherEncoding();
+        in.Close();
+        return OnloadProbe::DeclaredLate;
+    }
     if (factsReader) factsReader->End();
     if (linkCount != nullptr && !pass.Found()) *linkCount = CountOfWholePage(in, pass.Links());
     const bool readWhole = !in.Failed();

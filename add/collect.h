@@ -20,6 +20,8 @@ enum class OnloadProbe {
     CannotOpen = -1,  // the page cannot be opened (the message is printed)
     None = 0,         // no body tag carries onLoad
     Found = 123,      // some body tag already carries onLoad
+    DeclaredLate = -4,  // a meta past the first block names another encoding (*encoding)
+                        // than the page was read in: left unread (nothing printed)
 };
 // *encoding receives what the page's first block says of its encoding.
 OnloadProbe ProbeBodyOnload(ByteReader& in, const char* path, PageEncoding* encoding);

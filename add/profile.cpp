@@ -1,5 +1,6 @@
 #include "profile.h"
 
+#include "names.h"
 #include "next_page.h"
 #include "paths.h"
 #include "version.h"
@@ -22,6 +23,16 @@ public:
             // could not read whole is not converted.
             case OnloadProbe::CannotOpen:
             case OnloadProbe::NotReadWhole: return ProbeVerdict::CannotRead;
+            // A browser would read the page in the encoding that its meta names past the
+            // first block: what the probe read of it, and where a block would go, is not sure.
+            case OnloadProbe::DeclaredLate:
+                page.streams.failures.ReportWords(
+                    "Encoding named only after the first 1,024 bytes (%s), page left as it is : %s",
+                    "\220\346\223\252 1,024 \203o\203C\203g\202\346\202\350\214\343\202\305\225\266\216\232\203R"
+                    "\201[\203h (%s) \202\252\216w\222\350\202\263\202\352\202\304\202\242\202\351\202\275\202\337"
+                    "\201A\225\317\212\267\202\265\202\334\202\271\202\361 : %s",
+                    probed_.encoding.name, Shown(page.path).text);
+                return ProbeVerdict::CannotRead;
             case OnloadProbe::None: return ProbeVerdict::Convert;
         }
         return ProbeVerdict::Convert;

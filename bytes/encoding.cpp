@@ -355,8 +355,7 @@ bool IsUtf8BeyondAscii(const unsigned char* bytes, int n) {
 
 }  // namespace
 
-PageEncoding SystemEncoding() { return {"", GetACP(), false, true, 0}; }
-
+PageEncoding SystemEncoding() { return {"", GetACP(), false, true, 0, true}; }
 
 PageEncoding DetectEncoding(const unsigned char* bytes, int n) {
     n = std::min(n, kPrescanBytes);
@@ -367,8 +366,23 @@ PageEncoding DetectEncoding(const unsigned char* bytes, int n) {
     if (const KnownEncoding* found = XmlDeclaration(bytes, n, &end)) return Declared(*found, end);
     // As the browsers' detectors read a page that declares nothing: UTF-8 when its
     // bytes are UTF-8 and not all ASCII.
-    if (IsUtf8BeyondAscii(bytes, n)) return Declared(Known(kUtf8), 0);
+    if (IsUtf8BeyondAscii(bytes, n)) {
+        PageEncoding found = Declared(Known(kUtf8), 0);
+        found.tentative = true;
+        return found;
+    }
     return SystemEncoding();
+}
+
+std::optional<PageEncoding> EncodingOfMeta(const MetaValues& meta) {
+    auto text = [](std::string_view value) {
+        return Text{reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size())};
+    };
+    const KnownEncoding* found = meta.charset ? EncodingNamed(text(*meta.charset)) : nullptr;
+    if (found == nullptr && meta.httpEquiv && meta.content && text(*meta.httpEquiv).Is("content-type"))
+        found = EncodingInContent(text(*meta.content));
+    if (found == nullptr) return std::nullopt;
+    return Declared(*AsDeclared(found), 0);
 }
 
 PageEncoding EncodingOfOpenPage(const ByteReader& in) {

@@ -6,6 +6,9 @@
 // one page is written into another.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "codepage.h"
 #include "streams.h"
 #include "win32.h"
@@ -21,12 +24,24 @@ struct PageEncoding {
                        // their characters hold bytes that the scanners would take for markup
     int declarationEnd;  // one past the meta or XML declaration that names it; 0 for none
                          // or a byte order mark
+    bool tentative = false;  // named by no byte order mark nor declaration: a meta that the
+                             // parser meets further on names the encoding the page is read in
 };
 
 // The encoding of a page that declares none.
 PageEncoding SystemEncoding();
 // The encoding that the first n bytes of a page give it.
 PageEncoding DetectEncoding(const unsigned char* bytes, int n);
+// The values of a meta tag's charset, http-equiv and content attributes, each absent
+// when the tag has none.
+struct MetaValues {
+    std::optional<std::string_view> charset, httpEquiv, content;
+};
+// The encoding that a meta met by the parser names, as a browser reads it there: its
+// charset, else with http-equiv="Content-Type" the charset in its content; none when
+// it names no encoding a browser knows.
+std::optional<PageEncoding> EncodingOfMeta(const MetaValues& meta);
+
 // The encoding of the page just opened in `in`, from the block it has read ahead.
 PageEncoding EncodingOfOpenPage(const ByteReader& in);
 

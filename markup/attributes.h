@@ -13,7 +13,7 @@
 // whole length), and its value (the first bytes that fit the consumer's row, whether
 // all fitted, whether it was quoted, and whether there was one at all).
 struct Attribute {
-    static constexpr int kNameHeld = 8;
+    static constexpr int kNameHeld = 10;  // "http-equiv" whole
     char name[kNameHeld + 1] = "";
     int nameLength = 0;
     const char* value = "";

@@ -20,6 +20,8 @@ RULES = {
     "(last page)": "last page", "(最後のページ)": "last page",
     "(contents)": "contents", "(目次から)": "contents",
 }
+# The boxes' titles in Japanese, named as in English.
+BOXES = {"参照先の選択": "next page select", "参照先エラー": "next page referring error", "次ページなし": "no next page"}
 BLOCK = re.compile(rb"<!-- Tovarine insert -->.*?// --></script>", re.S)
 IMAGE = re.compile(rb'nextImg\d+\.src="([^"]*)"')
 
@@ -76,7 +78,8 @@ def parse_log(text, folder="", expected=None):
         if re.match(r"^\[(Add|Del)Tovarine", line):
             box = line.strip("[] ")
             if current and box != "AddTovarine Lite":
-                current.boxes.append(box.split(" : ", 1)[-1])
+                title = box.split(" : ", 1)[-1]
+                current.boxes.append(BOXES.get(title, title))
             continue
         placed = re.match(r"^  \[\d+/\d+\] (.*)$", line)
         if placed and expected is None:
@@ -93,7 +96,8 @@ def parse_log(text, folder="", expected=None):
             folder = folder.split("/")[0] + "/" + line.rsplit(" : ", 1)[0].strip() if "/" in folder else folder
         elif line.startswith("    "):
             continue
-        elif line.startswith(" ") and current:
+        elif line.startswith((" ", "(", ":")) and current:
+            # The page's line goes on after a box.
             current.text += line
     return records
 
@@ -223,6 +227,19 @@ def tree_check(corpus, converted, pages, work):
     return result
 
 
+def given_back(original, removed):
+    """What the remove tool left otherwise than the original."""
+    at = 0
+    while at < min(len(original), len(removed)) and original[at] == removed[at]:
+        at += 1
+    for extra in (b"\r\n", b"\n"):
+        if removed == original[:at] + extra + original[at:]:
+            # Where the bytes before end in CR LF the line break may be the page's own.
+            known = ", after CR LF: told apart from the page's own by nothing" if original[:at].endswith(b"\r\n") else ""
+            return "a line break more at byte %d, before %r%s" % (at, original[at:at + 6], known)
+    return "differs from byte %d" % at
+
+
 def verdict(old_tree, new_tree):
     old_ok, new_ok = old_tree == "", new_tree == ""
     return {(True, True): "both fine", (False, True): "new is right",
@@ -247,7 +264,14 @@ def main():
                     print("    %-28s %4d (%d converted)" % (rule, count,
                           sum(r.converted for r in records.values() if r.rule == rule)))
             back = [p for p in pages if read(os.path.join(base, name, "removed", p)) != read(os.path.join(corpus, p))]
-            print("    round trip: %d pages not given back%s" % (len(back), "".join("\n      " + p for p in back)))
+            print("    round trip: %d pages not given back%s" % (len(back), "".join(
+                "\n      %s (%s)" % (p, given_back(read(os.path.join(corpus, p)), read(os.path.join(base, name, "removed", p))))
+                for p in back)))
+            added = os.path.join(base, name, "added")
+            changed = [p for p in pages if read(os.path.join(added, p)) != read(os.path.join(corpus, p))]
+            failed = {p: why for p, why in tree_check(corpus, added, changed, base).items() if why}
+            print("    tree check: %d changed pages read, %d read otherwise than the original plus ours%s" % (
+                len(changed), len(failed), "".join("\n      %s: %s" % item for item in sorted(failed.items()))))
         for name in ("old-pages", "new-pages"):
             for log in sorted(f for f in subprocess.run(["find", os.path.join(base, name), "-name", "*.rc"],
                                                       capture_output=True, text=True).stdout.split()):
@@ -287,7 +311,9 @@ def main():
         for p in pages:
             a, b = new.get(p), folder.get(p)
             if (a and a.converted) != (b and b.converted) or (a and b and a.converted and a.next != b.next):
-                print("    %s: pages %s (%s), folder %s (%s)" % (p, a and a.next, a and a.rule, b and b.next, b and b.rule))
+                state = lambda r: "not in the log" if r is None else "%s -> %s (%s)" % (
+                    "converted" if r.converted else "not converted", r.next, r.rule)
+                print("    %s: pages %s; folder %s" % (p, state(a), state(b)))
 
 
 if __name__ == "__main__":

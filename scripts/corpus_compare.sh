@@ -4,7 +4,9 @@
 # it, the bytes after the add tool, and whether the remove tool gave the page back.
 # Not a test: a measurement for comparing two builds.
 #
-# Usage: corpus_compare.sh OLD_BUILD NEW_BUILD OUT_DIR
+# Usage: corpus_compare.sh [-y] OLD_BUILD NEW_BUILD OUT_DIR
+#   -y                    the add tool's questions all answered "y" (the remove tool's input
+#                         stays empty): the block goes into many more pages
 #   OLD_BUILD, NEW_BUILD  build folders holding addTovarineLite and delTovarineLite
 #   OUT_DIR               scratch folder (emptied); the report is OUT_DIR/report.txt
 #
@@ -16,7 +18,9 @@
 # The tools run in the terminal with standard input empty and TOVARINE_NEXT unset, so
 # every question takes No and every box its OK.
 set -uo pipefail
-(($# == 3)) || { sed -n '7,10p' "$0" >&2; exit 2; }
+answer=
+[[ ${1:-} == -y ]] && answer=y && shift
+(($# == 3)) || { sed -n '7,12p' "$0" >&2; exit 2; }
 old=$(realpath "$1") new=$(realpath "$2") out=$3 top=$(realpath "$(dirname "$0")/..")
 corpus=$top/tests/corpus
 for build in "$old" "$new"; do
@@ -37,8 +41,20 @@ fi
 tool() {
   local locale=$1 program=$2 log=$3
   shift 3
+  if [[ -n $answer && $program == */addTovarineLite ]]; then
+    yes "$answer" | run "$locale" "$program" "$log" "$@"
+  else
+    run "$locale" "$program" "$log" "$@" </dev/null
+  fi
+}
+
+# run LOCALE PROGRAM LOG ARG...: the program with the terminal's environment, its exit
+# code into LOG.rc.
+run() {
+  local locale=$1 program=$2 log=$3
+  shift 3
   env -u TOVARINE_NEXT LOCPATH="$out" LANG="$locale" LC_ALL= TOVARINE_UI=tty \
-    timeout 600 "$program" "$@" </dev/null >"$log.out" 2>"$log.err"
+    timeout 600 "$program" "$@" >"$log.out" 2>"$log.err"
   echo $? >"$log.rc"
 }
 

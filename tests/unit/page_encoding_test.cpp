@@ -318,4 +318,66 @@ TEST_F(PageEncodingTest, NextPageEncodingReachesTheBlock) {
     }
 }
 
+// A meta past the first 1,024 bytes, read while the encoding is not yet known (no byte
+// order mark, no declaration among those bytes), names the encoding a browser reads the
+// page in: the next page's sources are read again in it; the page at hand, whose body
+// tag and links were read in another, is left as it is with a line. A meta naming the
+// encoding already used settles it, and one inside a comment names nothing.
+TEST_F(PageEncodingTest, DeclarationPastTheFirstBlock) {
+    const std::string late = Fixture("sjis-late-meta.html");
+    const std::string filler(1100, ' ');
+    const std::string linked = "<body><a href=next.html>n</a>";
+    struct Case {
+        std::string next;
+        int codePage;
+        std::string source;      // in the block of the page linking to it
+        const char* encoding;    // the next page's, as the collector leaves it
+    } cases[] = {
+        {late, 0, "\\u8868n.gif", "Shift_JIS"},
+        {late, 932, "\x95\\n.gif", ""},
+        {filler + "<meta http-equiv=Content-Type content=\"text/html; charset=Shift_JIS\"><img src=\"\x95\\n.gif\">", 0,
+         "\\u8868n.gif", "Shift_JIS"},
+        // The first meta that names an encoding settles it.
+        {filler + "<meta charset=windows-1252><meta charset=shift_jis><img src=\"\x95\\n.gif\">", 0,
+         "\\u2022\\\\n.gif", "windows-1252"},
+        {filler + "<meta charset=utf-8><meta charset=shift_jis><img src=\"\x95\\n.gif\">", 0, "\x95\\\\n.gif", ""},
+        {filler + "<!-- <meta charset=shift_jis> --><img src=\"\x95\\n.gif\">", 0, "\x95\\\\n.gif", ""},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        UseAnsiCodePage(c.codePage);
+        WriteFile(dir / "page.html", linked);
+        WriteFile(dir / "next.html", c.next);
+        const Values images = Images(dir / "next.html");
+        EXPECT_EQ(images.size(), 1u) << c.next;
+        EXPECT_STREQ(encoding.name, c.encoding) << c.next;
+        ASSERT_EQ(ConvertPage(*run, streams, (dir / "page.html").c_str(), AddPage{}, nullptr), AddResult::Rewritten);
+        EXPECT_NE(ReadFile(dir / "page.html").find("nextImg1.src=\"" + c.source + "\";"), std::string::npos)
+            << c.next << " under " << c.codePage << "\n" << ReadFile(dir / "page.html");
+    }
+
+    // The page at hand declares Shift_JIS late: left alone under UTF-8, converted under 932.
+    const std::string page = late + "<a href=next.html>n</a>";
+    for (int codePage : {0, 932}) {
+        SetUp();
+        UseAnsiCodePage(codePage);
+        WriteFile(dir / "page.html", page);
+        WriteFile(dir / "next.html", "<img src=a.gif>");
+        WriteFile(dir / "a.gif", "GIF89a");
+        SetCommandLine("tool " + (dir / "page.html"));
+        const std::string printed = Batch(kAddTool, codePage == 932 ? 0 : 1);
+        if (codePage == 932) {
+            EXPECT_NE(ReadFile(dir / "page.html"), page);
+            continue;
+        }
+        EXPECT_NE(printed.find("    Encoding named only after the first 1,024 bytes (Shift_JIS), page left as it is : " +
+                               dir / "page.html" + "\n"),
+                  std::string::npos)
+            << printed;
+        EXPECT_NE(ui->log.find("Encoding named only after the first 1,024 bytes (Shift_JIS)"), std::string::npos)
+            << ui->log;
+        EXPECT_EQ(ReadFile(dir / "page.html"), page);
+    }
+}
+
 }  // namespace
