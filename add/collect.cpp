@@ -45,36 +45,88 @@ struct TagRule {
 
 TagRule LinkRule(char (*table)[kValueSize]) { return TagRule{TagName::A, 1, "href", table, kMaxLinks}; }
 
-// Every value of the rule's attribute in the tag, each into the next row; a value
-// that does not fit is left out whole. Past the limit the last row is reused. The last
-// row it counted, or -1.
+// Takes a value of the rule's attribute into the row it was read into; a value that
+// does not fit is left out whole. Past the limit the last row is reused. counted gets
+// the row it counted.
+void TakeRuleValue(const Attribute& a, const TagRule& rule, int* count, int* counted) {
+    if (!a.hasValue || !a.fits) return;
+    TakeCollectedValue(a, rule.table[*count]);
+    if (*count < rule.limit) *counted = (*count)++;
+}
+
+// Every value of the rule's attribute in the tag, each into the next row. The last row
+// it counted, or -1.
 int ReadTag(TagBytes& in, const TagRule& rule, int* count) {
     int counted = -1;
     ReadAttributes(
         in, kValueSize, [&](const Attribute& a) { return a.Is(rule.attribute) ? rule.table[*count] : nullptr; },
-        [&](const Attribute& a) {
-            if (!a.hasValue || !a.fits) return;
-            TakeCollectedValue(a, rule.table[*count]);
-            if (*count < rule.limit) counted = (*count)++;
-        });
+        [&](const Attribute& a) { TakeRuleValue(a, rule, count, &counted); });
     return counted;
+}
+
+bool IsRuleTag(const StartTag& tag, const TagRule& rule) {
+    return tag.Name() == rule.tag || (rule.tag == TagName::Img && tag.Name() == TagName::Image);  // a browser's img
+}
+
+// How many letters of the tag's name come before the attributes the rule reads.
+int RuleLetters(const StartTag& tag, const TagRule& rule) {
+    return tag.Name() == TagName::Image ? tag.NameLength() : rule.letters;
 }
 
 // Reads the rule's tag, with its name ahead. A tag that runs to the end of the page
 // is none: it is looked ahead for first, so that no row takes anything of it. The
 // row it counted, or -1.
 int ReadRuleTag(StartTag& tag, const TagRule& rule, int* count) {
-    const bool image = rule.tag == TagName::Img && tag.Name() == TagName::Image;  // a browser's img
-    if (tag.Name() != rule.tag && !image) return -1;
-    for (int k = image ? tag.NameLength() : rule.letters; k > 0; --k) tag.In().Advance();
+    if (!IsRuleTag(tag, rule)) return -1;
+    for (int k = RuleLetters(tag, rule); k > 0; --k) tag.In().Advance();
     if (tag.RunsToPageEnd()) return -1;
     TagBytes bytes(tag.In(), tag.Lead());
     return ReadTag(bytes, rule, count);
 }
 
+// How many bytes of the block read ahead, after its first `letters`, come before the
+// tag's ">", or -1 when the block does not hold it.
+int RestInBlockAfter(const ByteReader& in, int letters) {
+    const int n = in.AheadSize() - letters;
+    TagStates states;
+    const int rest = n > 0 ? states.Follow(in.Ahead() + letters, n) : n;
+    return rest < n ? rest : -1;
+}
+
+// A rule's tag whose attributes begin where its whole name ends, as the tokenizer reads
+// the tag, and which lies whole in the block read ahead: the collector and the facts
+// take its attributes from one reading, and the tag is taken whole through its ">".
+// False, with nothing read, for any other tag.
+bool ReadRuleTagOnce(StartTag& tag, const TagRule& rule, int* count, LinkFactsReader* facts) {
+    const int letters = RuleLetters(tag, rule);
+    if (letters != tag.WholeNameLength() || (facts != nullptr && tag.Name() != TagName::A)) return false;
+    ByteReader& in = tag.In();
+    const int rest = RestInBlockAfter(in, letters);
+    if (rest < 0) return false;
+    in.Skip(letters);
+    TagBytes bytes(in, tag.Lead());
+    LinkTagAttributes wanted;
+    int counted = -1;
+    ReadAttributesInBlock(
+        bytes, rest, kValueSize,
+        [&](const Attribute& a) {
+            if (a.Is(rule.attribute)) return rule.table[*count];
+            return facts != nullptr ? wanted.RowFor(a) : nullptr;
+        },
+        [&](const Attribute& a) {
+            if (facts != nullptr) wanted.Take(a);  // before the collector cuts the value in its row
+            if (a.Is(rule.attribute)) TakeRuleValue(a, rule, count, &counted);
+        });
+    in.Skip(1);  // the tag's ">"
+    tag.Took();
+    if (facts != nullptr) facts->TookLink(wanted, counted);
+    return true;
+}
+
 // Reads the rule's tag, and with facts what the tag says beside its href, each from
-// the tag's name on.
+// the tag's name on: at once where it can be read once, else through its bookmark.
 void ReadRuleTagWithFacts(StartTag& tag, const TagRule& rule, int* count, LinkFactsReader* facts) {
+    if (IsRuleTag(tag, rule) && ReadRuleTagOnce(tag, rule, count, facts)) return;
     const std::int64_t at = tag.In().Position();
     const int row = ReadRuleTag(tag, rule, count);
     if (facts == nullptr) return;

@@ -14,36 +14,12 @@ namespace {
 // words that begin it ("Next: ...").
 constexpr std::size_t kLabelBytes = 160;
 
-// One attribute a link tag is read for: its first value only, as browsers take it.
-struct Wanted {
-    explicit Wanted(const char* name) : lower(name) {}
-    const char* lower;  // its name in lower case
-    bool seen = false;
-    bool fits = true;  // a value over 257 bytes is left out whole, as the hrefs are
-    char row[kValueSize] = "";
-    std::string value;
-    bool Holds() const { return seen && fits; }
-};
-
 // A tag's attributes after its name, up to the ">" that ends it, which stays unread:
 // the first value of each wanted one, through the one attribute reader.
-void ReadWanted(TagBytes& in, Wanted* wanted, int count) {
+void ReadWanted(TagBytes& in, LinkTagAttributes& wanted) {
     ReadAttributes(
-        in, kValueSize,
-        [&](const Attribute& a) -> char* {
-            for (int i = 0; i < count; ++i)
-                if (!wanted[i].seen && a.Is(wanted[i].lower)) return wanted[i].row;
-            return nullptr;
-        },
-        [&](const Attribute& a) {
-            for (int i = 0; i < count; ++i) {
-                if (wanted[i].seen || !a.Is(wanted[i].lower)) continue;
-                wanted[i].seen = true;
-                wanted[i].fits = a.fits;
-                wanted[i].value = a.value;
-                return;
-            }
-        });
+        in, kValueSize, [&](const Attribute& a) { return wanted.RowFor(a); },
+        [&](const Attribute& a) { wanted.Take(a); });
 }
 
 // True when the value, split at blanks, holds the word (in capitals; letters in any case).
@@ -81,13 +57,30 @@ void LinkFactsReader::Tag(StartTag& tag, int row) {
     const bool reads = IsLinkTag(name) || base || (row_ >= 0 && name == TagName::Img);
     if (!reads && row_ < 0) return;
     TakeTagName(tag.In(), Drop);  // the whole name: a longer one than BODY too
-    Wanted wanted[] = {Wanted("href"), Wanted("rel"), Wanted("title"), Wanted("alt")};
-    const Wanted &href = wanted[0], &rel = wanted[1], &title = wanted[2], &alt = wanted[3];
+    LinkTagAttributes wanted;
     if (reads) {
         TagBytes bytes(tag.In(), tag.Lead());
-        ReadWanted(bytes, wanted, 4);
+        ReadWanted(bytes, wanted);
         if (bytes.RanToPageEnd()) return;
     }
+    Note(name, base, wanted, row);
+    // Read through its ">", the tag is taken whole: none of it is the link's text, and
+    // nothing reads it again. A raw-text element's tag is left to the tokenizer, which
+    // reads the text after it as such: its bytes come on as text, skipped here.
+    TakeTagRest(tag.In(), Drop);
+    if (name != TagName::RawText) return tag.Took();
+    skip_ = tag.In().Position() - tag.Start();
+}
+
+void LinkFactsReader::TookLink(const LinkTagAttributes& attributes, int row) {
+    Close();
+    Note(TagName::A, false, attributes, row);
+}
+
+// What the tag's attributes tell.
+void LinkFactsReader::Note(TagName name, bool base, const LinkTagAttributes& attributes, int row) {
+    const LinkTagAttributes::Wanted &href = attributes.href, &rel = attributes.rel, &title = attributes.title,
+                                    &alt = attributes.alt;
     if (base && href.Holds()) {
         facts_.hasBase = true;
         facts_.base = href.value;
@@ -104,11 +97,6 @@ void LinkFactsReader::Tag(StartTag& tag, int row) {
     if (name == TagName::A && row >= 0) {
         row_ = row;
         ownTitle_ = title.Holds() ? title.value : std::string();
-    }
-    // The tag comes on as text, from its "<" through its ">": none of it is the link's text.
-    if (row_ >= 0) {
-        TakeTagRest(tag.In(), Drop);
-        skip_ = tag.In().Position() - tag.Start();
     }
 }
 

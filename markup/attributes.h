@@ -129,11 +129,18 @@ void ReadEach(Bytes& in, int size, RowFor& rowFor, Take& take) {
 // of `size` bytes for its value, or null for an attribute not wanted; take(attribute)
 // gets each attribute wanted, its value in its row. A tag whose ">" the block read
 // ahead holds is read from the block; any other through `in` a byte at a time.
+// The same for a tag whose ">" the block read ahead holds, `rest` bytes ahead (as
+// TagBytes::RestInBlock counts them).
+template <class RowFor, class Take>
+void ReadAttributesInBlock(TagBytes& in, int rest, int size, RowFor&& rowFor, Take&& take) {
+    attributes_detail::SpanBytes span{in.Ahead(), in.Ahead() + rest};
+    attributes_detail::ReadEach(span, size, rowFor, take);
+    in.SkipInBlock(rest);
+}
+
 template <class RowFor, class Take>
 void ReadAttributes(TagBytes& in, int size, RowFor&& rowFor, Take&& take) {
     const int rest = in.RestInBlock();
     if (rest < 0) return attributes_detail::ReadEach(in, size, rowFor, take);
-    attributes_detail::SpanBytes span{in.Ahead(), in.Ahead() + rest};
-    attributes_detail::ReadEach(span, size, rowFor, take);
-    in.SkipInBlock(rest);
+    ReadAttributesInBlock(in, rest, size, rowFor, take);
 }

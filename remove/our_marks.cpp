@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr std::string_view kOurCall = "preloadNext()";
+
 // Takes `text` while the page holds it byte for byte.
 bool TakeExactly(ByteReader& in, const char* text) {
     for (; *text != 0; ++text) {
@@ -80,23 +82,15 @@ bool TakeScriptWithOurFunction(ByteReader& in, const LeadBytes& lead) {
 
 bool IsScriptBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The call the add tool writes, its letters in any case, at `at` of the value.
-bool CallAt(std::string_view value, std::size_t at) {
-    static constexpr char kCall[] = "PRELOADNEXT()";
-    if (value.size() - at < sizeof kCall - 1) return false;
-    for (std::size_t k = 0; kCall[k] != 0; ++k) {
-        const char p = kCall[k];
-        const int c = static_cast<unsigned char>(value[at + k]);
-        if (p >= 'A' && p <= 'Z' ? !IsLetter(c, p) : c != p) return false;
-    }
-    return true;
-}
+// The call the add tool writes, at `at` of the value. Its letters count in their
+// case, as a script reads them: PreloadNext() calls some other function.
+bool CallAt(std::string_view value, std::size_t at) { return value.substr(at).starts_with(kOurCall); }
 
 // The value without our call standing at `at`, as a statement of its own: between the
 // value's start or a ";" and a ";" or the value's end, blanks aside. None when it
 // stands otherwise, or when nothing of the author's would be left.
 OnloadCall WithoutCallAt(std::string_view value, std::size_t at) {
-    constexpr std::size_t kCallSize = sizeof "preloadNext()" - 1;
+    constexpr std::size_t kCallSize = kOurCall.size();
     std::size_t before = at, after = at + kCallSize;
     while (before > 0 && IsScriptBlank(value[before - 1])) --before;
     while (after < value.size() && IsScriptBlank(value[after])) ++after;
@@ -128,7 +122,7 @@ bool TakeOurBlockRest(ByteReader& in, const LeadBytes& lead) {
 }
 
 OnloadCall FindOurCall(std::string_view value, const LeadBytes& lead) {
-    if (value.size() == sizeof "preloadNext()" - 1 && CallAt(value, 0)) return {OnloadCall::Alone, {}};
+    if (value == kOurCall) return {OnloadCall::Alone, {}};
     // A call inside a string of the script is the string's text; a pair's bytes are
     // no quote, backslash or call.
     char quote = 0;

@@ -25,8 +25,10 @@ struct PageState {
     ByteReader& in;         // the copy (the page itself for the probe)
     ByteWriter& out;        // the page (nowhere for the probe)
     const LeadBytes& lead;  // of the page's encoding
-    bool blockSeen = false;  // a preload block or a marker-word applet was dropped
-    bool changed = false;    // something of ours was dropped
+    // A preload block or a marker-word applet was dropped, so the page changed. Only
+    // then is a call of preloadNext in an onload ours: on a page without our block the
+    // function is the author's, or none.
+    bool blockSeen = false;
 };
 
 // What a construct has taken since its "<", for writing it back unchanged.
@@ -113,7 +115,7 @@ bool DropPreloadBlock(std::int64_t resume, PageState& page) {
         TakeIfNext(page.in, '\r');
         TakeIfNext(page.in, '\n');
     }
-    page.blockSeen = page.changed = true;
+    page.blockSeen = true;
     TakeBackSeparator(page.out);
     return true;
 }
@@ -163,7 +165,7 @@ bool AppletConstruct(std::int64_t start, PageState& page, bool inRawText) {
     }
     TakeIfNext(page.in, '\r');
     TakeIfNext(page.in, '\n');
-    page.blockSeen = page.changed = true;
+    page.blockSeen = true;
     return true;
 }
 
@@ -215,8 +217,8 @@ void PutKeptOnload(const OnloadName& onload, const OnloadValue& value, const std
     if (value.quote != 0) out.Put(value.quote);
 }
 
-// With blank and ONLOAD in the window, nothing of them written yet. The attribute
-// goes when its value is our call alone; our call among the author's statements goes
+// With blank and ONLOAD in the window, nothing of them written yet. After a block of
+// ours, the attribute goes when its value is our call alone; our call among the author's statements goes
 // from it, and theirs stay. Then the rest of the tag is copied and true is returned.
 // Any other onload is written back as it stood, the copy goes back to just after its
 // name, and false is returned. Inside a quoted value an onload is the value's text,
@@ -226,7 +228,7 @@ void PutKeptOnload(const OnloadName& onload, const OnloadValue& value, const std
 bool RemoveOnloadIfOurs(const OnloadName& onload, BodyTagEnd& tag, PageState& page, bool inRawText) {
     const std::int64_t afterName = page.in.Position();
     const OnloadValue value = TakeOnloadValue(page);
-    const OnloadCall call = value.read ? FindOurCall(value.text, page.lead) : OnloadCall{};
+    const OnloadCall call = value.read && page.blockSeen ? FindOurCall(value.text, page.lead) : OnloadCall{};
     const bool atTagEnd = page.in.Peek() == '>' || page.in.Peek() == -1;
     const bool goes = tag.InQuotedValue() ? call.kind == OnloadCall::Alone && atTagEnd : call.kind != OnloadCall::None;
     if (!goes) {
@@ -235,7 +237,6 @@ bool RemoveOnloadIfOurs(const OnloadName& onload, BodyTagEnd& tag, PageState& pa
         return false;
     }
     if (call.kind == OnloadCall::AmongOthers) PutKeptOnload(onload, value, call.kept, page.out);
-    page.changed = true;
     TakeUntilTagEnd(page.in, inRawText ? BodyTagEnd::InRawText(page.lead) : BodyTagEnd(page.lead), page.out);
     if (page.in.Peek() == '<') return true;  // ended inside raw text before it
     page.in.Advance();
@@ -313,7 +314,7 @@ public:
         }
     }
     bool InRawText(int ch) { return HoldsFallbackMarkup(rawText_) && OursInRawText(ch, page_); }
-    bool Done() const { return untilOurs_ && page_.changed; }
+    bool Done() const { return untilOurs_ && page_.blockSeen; }
 
 private:
     PageState& page_;
@@ -329,7 +330,7 @@ bool RemoveFromPage(const CopyToRewrite& copy) {
     Removal removal(page, false);
     const BlockCopy spans(copy.in, copy.out);
     Tokenize(copy.in, lead, pacer, removal);
-    return page.changed;
+    return page.blockSeen;
 }
 
 // Reads the open page as the removal reads it, writing nothing, up to the first thing
@@ -341,8 +342,7 @@ PreloadProbe FindOurs(ByteReader& in, const LeadBytes& lead) {
     MessagePacer pacer(in);
     Removal removal(page, true);
     Tokenize(in, lead, pacer, removal);
-    if (!page.changed) return PreloadProbe::None;
-    return page.blockSeen ? PreloadProbe::OurBlock : PreloadProbe::OurOnload;
+    return page.blockSeen ? PreloadProbe::OurBlock : PreloadProbe::None;
 }
 
 }  // namespace

@@ -12,8 +12,7 @@ enum class PreloadProbe {
     Unreadable = -2,          // in an encoding that no byte scanner reads (nothing printed)
     NotReadWhole = -3,        // opened, but a read of it failed (the message is printed)
     CannotOpen = -1,          // the page cannot be opened (the message is printed)
-    None = 0,         // nothing of ours: no block, applet or onload call the removal takes
-    OurOnload = 1,    // an onload that calls our function, before any block of ours
+    None = 0,         // nothing of ours: no block or applet, so no onload call of ours either
     OurBlock = 123,   // a preload block or a marker-word applet of ours
 };
 // Reads the page through `in` as the rewrite would, up to the first thing of ours;

@@ -115,7 +115,7 @@ for user in "${users[@]}"; do
   # ---- a read-only page: the copy is made, the page cannot be written ----
   begin_as "$user" "read-only page" ropage
   site
-  printf '<body onLoad="preloadNext()">' >"$dir/ours.html"
+  printf '<!-- Tovarine insert -->\n<script>function preloadNext() {}</script>\n<body onLoad="preloadNext()">' >"$dir/ours.html"
   cp "$dir/ours.html" "$dir/ours.orig"
   own_files
   for p in page.html ours.html; do read_only "$dir/$p"; done
@@ -222,7 +222,7 @@ same "$dir/other.html" "$dir/page.orig"
 # ---- 2,001 arguments: every page given is read ----
 begin "2001 arguments" many
 args=()
-for i in $(seq 1 2001); do printf '<body onLoad="preloadNext()">' >"$dir/p$i.html"; args+=("p$i.html"); done
+for i in $(seq 1 2001); do printf '<!-- Tovarine insert -->\n<script>function preloadNext() {}</script>\n<body onLoad="preloadNext()">' >"$dir/p$i.html"; args+=("p$i.html"); done
 run "$del" "" "${args[@]}"
 [[ $(grep -c ": OK." "$dir.log") -eq 2001 ]] || fail "not 2001 pages converted"
 sees "  p2001.html : OK."
@@ -311,7 +311,7 @@ rm -f "$root/big.orig" "$root/big.added" "$dir/page.html" "$dir/addtov0.tmp"
 begin "a named pipe between two pages" pipe
 site
 mkfifo "$dir/pipe.html"
-printf '<body onLoad="preloadNext()">' >"$dir/ours.html"
+printf '<!-- Tovarine insert -->\n<script>function preloadNext() {}</script>\n<body onLoad="preloadNext()">' >"$dir/ours.html"
 (cd "$dir" && timeout 20 "$del" pipe.html ours.html </dev/null >"$dir.out" 2>"$dir.log")
 rc=$?
 [[ $rc -ne 124 ]] || fail "the run waited on the pipe"

@@ -161,8 +161,8 @@ grep -qF "done." "$work/escape.log" || fail "Escape: no closing line"
 grep -qF "[T] pushed." "$work/escape.log" && fail "the closing wait went on after Escape"
 
 # --- The close button ends the closing wait and does not close the window ---
-# (The held page holds our onload: no box comes, and the remove tool takes it out.)
-start_held close "$remove_tool" '<body onload="preloadNext()">'
+# (The held page holds our block: no box comes, and the remove tool takes it out.)
+start_held close "$remove_tool" "$(printf '<!-- Tovarine insert -->\n<script>function preloadNext() {}</script>\n<body onload="preloadNext()">')"
 window=$(await_window "delTovarineLite V$version_text") || fail "no remove window"
 if [[ -n ${window:-} ]]; then
   "$x_close_window" "$window"

@@ -163,6 +163,13 @@ std::string WithFragments(const std::string& input) {
     return page;
 }
 
+bool MayHoldOurBlock(const std::string& page) {
+    const std::string lower = Lower(page);
+    return page.find("function preloadNext(") != std::string::npos ||
+           lower.find("<applet code=\"tovarine") != std::string::npos ||
+           lower.find("<applet code='tovarine") != std::string::npos;
+}
+
 bool MayHoldOurs(const std::string& page) {
     const std::string lower = Lower(page);
     return lower.find("preloadnext") != std::string::npos || lower.find("<applet code=\"tovarine") != std::string::npos ||

@@ -27,6 +27,9 @@ std::string WithFragments(const std::string& input);
 // (preloadnext, in any case) or an applet named with the marker word. A page
 // without either holds none of our blocks.
 bool MayHoldOurs(const std::string& page);
+// The page may hold a block of ours: our function's definition or an applet named
+// with the marker word. Without either, nothing of it is ours, our call included.
+bool MayHoldOurBlock(const std::string& page);
 
 // Path of a file in this process's scratch folder (on tmpfs where there is one);
 // the folder is made once and removed at exit.

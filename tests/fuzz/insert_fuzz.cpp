@@ -278,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(access(ScratchPath("addtov0.tmp").c_str(), F_OK) != 0, "the temporary copy is gone");
 
     const std::string original = WriteScratch("original.html", page);
-    if (!MayHoldOurs(page)) {
+    if (!MayHoldOurBlock(page)) {
         Require(RemovePreload(Streams(), RemoveNames(), original.c_str()) == RemoveResult::Unchanged &&
                     ReadScratch(original) == page,
                 "a page with none of our blocks is left as it is");

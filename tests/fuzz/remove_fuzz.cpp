@@ -1,8 +1,8 @@
 // The remove tool's rewrite, over pages that hold fragments of our marks and authors'
 // comments that begin like them: it only ever drops bytes of the page (a ">" may
-// close a page that ended inside a body tag); a page with none of our blocks, our
-// call or our applets comes out unchanged, and the probe finds nothing in it; and
-// the result says whether the page changed.
+// close a page that ended inside a body tag); a page with none of our blocks or
+// applets comes out unchanged, our call in its onload too, and the probe finds
+// nothing in it; and the result says whether the page changed.
 #include <unistd.h>
 
 #include "fuzz_support.h"
@@ -38,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the remove rewrite succeeds, and says whether it changed the page");
     Require(access(ScratchPath("deltov0.tmp").c_str(), F_OK) != 0, "the temporary copy is gone");
     Require(OnlyDropsBytes(page, removed), "the remove rewrite only drops bytes");
-    if (MayHoldOurs(page)) return 0;
+    if (MayHoldOurBlock(page)) return 0;
     Require(removed == page, "a page with none of our blocks comes out unchanged");
     PageEncoding encoding;
     const PreloadProbe found = ProbeInstalledPreload(Streams().rdFile, path.c_str(), &encoding);
-    Require(found != PreloadProbe::OurBlock && found != PreloadProbe::OurOnload,
+    Require(found != PreloadProbe::OurBlock,
             "the probe finds nothing in a page with none of our blocks");
     return 0;
 }

@@ -70,7 +70,8 @@ TEST_F(BatchTest, PagesLeftAsTheyWereAreNoConversion) {
         {&kRemoveTool, "<body onload=\"init()\">", converted,
          "  [1/2] page.html (no convert)\r\n  [2/2] other.html : OK.\r\n", false, {IDOK}},
         {&kRemoveTool, "<body onLoad=\"preloadNext()\">", converted,
-         "  [1/2] page.html : OK.\r\n  [2/2] other.html : OK.\r\n", true, {}},
+         "  [1/2] page.html (no convert)\r\n  [2/2] other.html : OK.\r\n", false, {IDOK}},
+        {&kRemoveTool, converted, converted, "  [1/2] page.html : OK.\r\n  [2/2] other.html : OK.\r\n", true, {}},
     };
     for (const Case& c : cases) {
         SetUp();

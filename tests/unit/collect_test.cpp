@@ -476,3 +476,32 @@ TEST_F(CollectTest, EveryReadingOfATagAgrees) {
         }
     }
 }
+
+// A link tag is read once where the block read ahead holds it whole, and on through the
+// reader where it reaches past the block: both readings give the same links, labels and
+// rel="next", wherever the block ends inside the tags.
+TEST_F(CollectTest, ALinkTagReadsTheSameAcrossTheBlockEnd) {
+    const std::string links =
+        "<a rel=next title=\"Next page\" href=\"p2.html\"><img src=t.gif alt=\"next\"></a>"
+        " <a href=p3.html title='x href=o.html'>3</a> <A HREF=p4.html>Next</A>";
+    struct Reading {
+        Values links;
+        std::vector<LinkLabel> labels;
+        std::vector<std::string> relNext;
+        bool operator==(const Reading&) const = default;
+    };
+    auto read = [&](const std::string& page) {
+        const std::string path = Page(page);
+        int count = -1;
+        LinkFacts facts;
+        ProbeBodyOnloadReadingLinks(streams.rdFile, path.c_str(), &encoding, this->links, &count, &facts);
+        Reading reading{Values(this->links, this->links + std::max(count, 0)), {}, facts.relNext};
+        for (int row = 0; row < count; ++row) reading.labels.push_back(facts.LabelOfRow(row));
+        return reading;
+    };
+    const Reading inBlock = read(links);
+    ASSERT_EQ(inBlock.links, (Values{"p2.html", "p3.html", "p4.html"}));
+    ASSERT_EQ(inBlock.relNext, std::vector<std::string>{"p2.html"});
+    for (int pad = kStreamBuffer - static_cast<int>(links.size()) - 2; pad <= kStreamBuffer; ++pad)
+        EXPECT_TRUE(read(std::string(static_cast<std::size_t>(pad), 'x') + links) == inBlock) << pad;
+}

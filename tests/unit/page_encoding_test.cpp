@@ -58,10 +58,12 @@ std::string BackWithSeparator(std::string page) {
     return page;
 }
 
-// The page as the remove tool must write it: without the attribute of ours.
+// The page as the remove tool must write it: without the block and the attribute of ours.
 std::string Removed(std::string page) {
-    const std::size_t at = page.find(kAttr);
-    if (at != std::string::npos) page.erase(at, kAttr.size());
+    for (const std::string& ours : {kBlock, kAttr}) {
+        const std::size_t at = page.find(ours);
+        if (at != std::string::npos) page.erase(at, ours.size());
+    }
     return page;
 }
 
@@ -136,7 +138,7 @@ TEST_F(PageEncodingTest, EveryScannerUnderEveryCodePage) {
         {"utf8-quote.html", 0, {}, {"夏の写真あ", "b.png"}, OnloadProbe::None, PreloadProbe::None},
         {"utf8-comment.html", 0, {}, {"a.png"}, OnloadProbe::None, PreloadProbe::None},
         {"utf8-period-img.html", 0, {}, {"a.png", "b.png"}, OnloadProbe::None, PreloadProbe::None},
-        {"utf8-added.html", 0, {}, {}, OnloadProbe::Found, PreloadProbe::OurOnload},
+        {"utf8-added.html", 0, {}, {}, OnloadProbe::Found, PreloadProbe::OurBlock},
         {"sjis-sources.html", 932, {}, {table + "1.gif", list + table + ".gif", table + "x.gif"},
          OnloadProbe::None, PreloadProbe::None},
     };

@@ -62,15 +62,16 @@ TEST_F(RemovalTest, ProbeAnswers) {
         int answer;
     } cases[] = {
         {"<html>\r\n" + kBlock + "<body" + kAttr + ">", 123},
-        {"<body onload=preloadNext()>", 1},
-        {"<body onload=\"preloadNext(); startShow()\">", 1},
-        {"<body>\n<body onload=preloadNext()>", 1},
+        {kBlock + "<body>\n<body onload=preloadNext()>", 123},
         {"<body onload=x>" + kBlock, 123},  // a block of ours, wherever it stands
         {kBlock + "<body>", 123},           // a block without our onload goes all the same
         {"<applet code=\"Tovarine.class\"></applet>", 123},
         {"<noframes>" + kBlock + "<body" + kAttr + "></noframes>", 123},
-        // Nothing of ours: the author's onload, comments like our marker, our marks as text.
+        // Nothing of ours: the author's onload, comments like our marker, our marks as
+        // text, our call with no block of ours before it.
         {"<body onload=init()>", 0},
+        {"<body onload=preloadNext()>", 0},
+        {"<body onload=\"preloadNext(); startShow()\">", 0},
         {"<body>", 0},
         {"<body on load>", 0},
         {"<!-- <body onload=preloadNext()> -->", 0},
@@ -136,9 +137,9 @@ TEST_F(RemovalTest, OurOnloadInItsTag) {
     for (const Case& c : cases) EXPECT_EQ(Remove(kBlock + c.page), c.out) << c.page;
 }
 
-// An onload goes only when it calls our function: our call alone takes the
-// attribute away, our call among the author's statements goes from it and theirs
-// stay; any other onload is the author's and stays byte for byte.
+// After a block of ours, an onload goes only when it calls our function: our call
+// alone takes the attribute away, our call among the author's statements goes from
+// it and theirs stay; any other onload is the author's and stays byte for byte.
 TEST_F(RemovalTest, OnlyOurCallGoes) {
     struct Case {
         std::string page, out;
@@ -149,8 +150,8 @@ TEST_F(RemovalTest, OnlyOurCallGoes) {
         {"<body onLoad=\"preloadNext()\">", "<body>"},
         {"<body onload='preloadNext()'>", "<body>"},
         {"<body onload=preloadNext()>", "<body>"},
-        {"<body ONLOAD=PRELOADNEXT() text=black>", "<body text=black>"},
-        {"<body\tonload=\"preloadnext()\"\ttext=black>", "<body\ttext=black>"},
+        {"<body ONLOAD=preloadNext() text=black>", "<body text=black>"},
+        {"<body\tonload=\"preloadNext()\"\ttext=black>", "<body\ttext=black>"},
         {"<body onload=\"preloadNext()\"x>", "<bodyx>"},
         // Our call among the author's statements.
         {"<body onLoad=\"preloadNext(); startShow()\">", "<body onLoad=\"startShow()\">"},
@@ -158,7 +159,12 @@ TEST_F(RemovalTest, OnlyOurCallGoes) {
         {"<body onload='a();preloadNext();b()'>", "<body onload='a();b()'>"},
         {"<body onload=preloadNext();go()>", "<body onload=go()>"},
         {"<body onload=\"preloadNext() ; go('a; b')\">", "<body onload=\"go('a; b')\">"},
-        // Near misses: no call of ours, or nothing of the author's beside it.
+        // Near misses: no call of ours (a script's names hold their case), or nothing
+        // of the author's beside it.
+        {"<body ONLOAD=PRELOADNEXT() text=black>", "<body ONLOAD=PRELOADNEXT() text=black>"},
+        {"<body onload=\"PreloadNext()\">", "<body onload=\"PreloadNext()\">"},
+        {"<body onload=\"preloadnext(); go()\">", "<body onload=\"preloadnext(); go()\">"},
+        {"<body onload=\"preloadNextSlide()\">", "<body onload=\"preloadNextSlide()\">"},
         {"<body onload=\"preloadNext()'>", "<body onload=\"preloadNext()'>"},
         {"<body onload=\"preloadNext();\">", "<body onload=\"preloadNext();\">"},
         {"<body onload=\"preloadNext() \">", "<body onload=\"preloadNext() \">"},
@@ -186,7 +192,30 @@ TEST_F(RemovalTest, OnlyOurCallGoes) {
         {"<applet code=\"Tovarine.class\"></applet><body onload=init()>", "<body onload=init()>"},
         {"<!-- Tovarine never closed <body onload=x>", "<!-- Tovarine never closed <body onload=x>"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
+    for (const Case& c : cases) EXPECT_EQ(Remove(kBlock + c.page), c.out) << c.page;
+}
+
+// Without a block of ours before it, a call of preloadNext is the author's (their own
+// function, or one that is gone): the page stays byte for byte, and the probe finds
+// nothing in it, in either code page.
+TEST_F(RemovalTest, OurCallWithoutOurBlockStays) {
+    const std::string pages[] = {
+        "<script>function preloadNext() { showNext(); }</script><body onload=\"preloadNext()\">",
+        "<body onLoad=\"preloadNext()\">",
+        "<body onload=\"preloadNext(); init()\">",
+        "<!-- Tovarine: my notes --><body onload=preloadNext()>",
+        "<!-- Tovarine insert -->\r\n<script>var a;</script><body onLoad=\"preloadNext()\">",
+        "<applet code=\"Tov.class\"></applet><body onLoad=\"preloadNext()\">",
+        "<noscript><body onload=preloadNext()></noscript>",
+        "<body title=\x93\xfa" + kAttr + ">",
+    };
+    for (const int codePage : {0, 932}) {
+        if (!UseAnsiCodePage(codePage)) continue;
+        for (const std::string& page : pages) {
+            EXPECT_EQ(Number(ProbeInstalledPreload(Page(page).c_str())), 0) << codePage << " " << page;
+            EXPECT_EQ(Remove(page), page) << codePage << " " << page;
+        }
+    }
 }
 
 // Scripts, styles, titles, textareas, xmp and plaintext are text: our marks there are
@@ -209,7 +238,7 @@ TEST_F(RemovalTest, RawText) {
         {"<style><!-- Tovarine insert --></style>", "<style><!-- Tovarine insert --></style>"},
         {"<NOFRAMES>\r\n" + kBlock + "<BODY" + kAttr + ">\r\n</NOFRAMES>", "<NOFRAMES><BODY>\r\n</NOFRAMES>"},
         {"<noembed><applet code=\"Tovarine\"></applet></noembed>", "<noembed></noembed>"},
-        {"<noscript><body onload=preloadNext()></noscript>", "<noscript><body></noscript>"},
+        {kBlock + "<noscript><body onload=preloadNext()></noscript>", "<noscript><body></noscript>"},
         {"<noframes><body onload=\"init()\"></noframes>", "<noframes><body onload=\"init()\"></noframes>"},
         {"<noframes><!-- Tovarine insert --></noframes>", "<noframes><!-- Tovarine insert --></noframes>"},
         {"<noframes><!-- To</noframes>", "<noframes><!-- To</noframes>"},
@@ -217,7 +246,7 @@ TEST_F(RemovalTest, RawText) {
         // not: it never takes the end of the raw text, nor a block after it.
         {"<noframes><body=\"</noframes>\r\n" + kBlock + "<body" + kAttr + ">", "<noframes><body=\"</noframes><body>"},
         {"<noframes><body a</noframes>\r\n" + kBlock + "<body" + kAttr + ">", "<noframes><body a</noframes><body>"},
-        {"<noframes><body onload=preloadNext() a</noframes>", "<noframes><body a</noframes>"},
+        {kBlock + "<noframes><body onload=preloadNext() a</noframes>", "<noframes><body a</noframes>"},
         {"<noframes><body title='a>b' onload=preloadNext()></noframes>",
          "<noframes><body title='a>b' onload=preloadNext()></noframes>"},
     };
@@ -233,10 +262,10 @@ TEST_F(RemovalTest, BodyTagEndsOutsideQuotedValues) {
         {"<body title=\"a>b\"" + kAttr + ">", "<body title=\"a>b\">"},
         {"<body title=\"a>b\" onload=\"preloadNext()\" class='c>d'>x", "<body title=\"a>b\" class='c>d'>x"},
         {"<body title='a>b' onload=\"init()\">", "<body title='a>b' onload=\"init()\">"},
-        {kBlock + "<body title='a>b' onload=preloadNext() alt='>'>", "<body title='a>b' alt='>'>"},
+        {"<body title='a>b' onload=preloadNext() alt='>'>", "<body title='a>b' alt='>'>"},
         {"<body onload=\"go('a>b')\" onLoad=\"preloadNext()\">", "<body onload=\"go('a>b')\">"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
+    for (const Case& c : cases) EXPECT_EQ(Remove(kBlock + c.page), c.out) << c.page;
 }
 
 // A "<" inside a tag's name opens nothing, a quoted value of any tag is text, and one
@@ -272,7 +301,8 @@ TEST_F(RemovalTest, TagNamesAndQuotesThatNeverClose) {
             EXPECT_EQ(Remove(page), page) << codePage << " " << page;
         }
         for (const std::string& page : takenBack)
-            EXPECT_EQ(Remove(page), page.substr(0, page.size() - ours.size()) + ">") << codePage << " " << page;
+            EXPECT_EQ(Remove(kBlock + page), page.substr(0, page.size() - ours.size()) + ">")
+                << codePage << " " << page;
         for (const Control& c : controls) {
             const std::string added = c.before + "\r\n" + kBlock + c.tag + kAttr + ">";
             EXPECT_EQ(Number(ProbeInstalledPreload(Page(added).c_str())), 123) << codePage << " " << added;
@@ -415,7 +445,7 @@ TEST_F(RemovalTest, DoubleByteText) {
         std::string page, out;
     } cases[] = {
         // The trail byte 0xFA has a lead-byte value; the add tool's attribute still goes.
-        {"<body title=\x93\xfa" + kAttr + ">", "<body title=\x93\xfa>"},
+        {kBlock + "<body title=\x93\xfa" + kAttr + ">", "<body title=\x93\xfa>"},
         {"<body title=\x93\xfa>\x93\xfa", "<body title=\x93\xfa>\x93\xfa"},
         // No byte below 0x40 ends a pair: after a lead byte, "<" opens a tag, "-->"
         // ends a comment, a blank ends a value and a quote closes one.
@@ -426,7 +456,7 @@ TEST_F(RemovalTest, DoubleByteText) {
         {"<body onload=preloadNext()\x81 x>", "<body onload=preloadNext()\x81 x>"},
         {"<body onload=\"preloadNext()\x81\" x\">", "<body onload=\"preloadNext()\x81\" x\">"},
         // A quote after a lead byte opens a string of the script: our call stands in it.
-        {"<body onload=\"go(\x81'); preloadNext()\">", "<body onload=\"go(\x81'); preloadNext()\">"},
+        {kBlock + "<body onload=\"go(\x81'); preloadNext()\">", "<body onload=\"go(\x81'); preloadNext()\">"},
         // A block whose sources hold pairs with the bytes of "<", ">" and "\\".
         {"<!-- Tovarine insert -->\r\n<script language=\"Javascript\">\r\n<!-- \r\nfunction preloadNext()  {\r\n"
          "  nextImg1= new Image;  nextImg1.src=\"\x83<\x95\\\x83>.gif\";\r\n}\r\n// --></script>\r\n\r\n<body" +

@@ -24,7 +24,7 @@ fail() {
 
 # A page with one link (no box to answer), a page of ours, the next page.
 printf '<html><body>\r\n<a href="n.html">next</a>\r\n</body></html>\r\n' >plain.orig
-printf '<body onLoad="preloadNext()">' >ours.orig
+printf '<!-- Tovarine insert -->\n<script>function preloadNext() {}</script>\n<body onLoad="preloadNext()">' >ours.orig
 printf '<img src="a.gif">' >n.html
 declare -A start=([add]=plain.orig [remove]=ours.orig)
 
