@@ -55,16 +55,24 @@ void PutUnicodeEscapes(ByteWriter& out, const WCHAR* units, int count) {
     }
 }
 
+// True when the text's bytes, written as they are, could make a browser read the page
+// as UTF-8: the page declares nothing, its system's code page is another, and the
+// bytes are UTF-8 beyond ASCII.
+bool CouldMakeUtf8(const PageEncoding& page, const unsigned char* bytes, int n) {
+    return !page.declared && page.codePage != CP_UTF8 && IsUtf8BeyondAscii(bytes, n);
+}
+
 // Writes text, read in the encoding `readIn`, inside a JavaScript string in double
 // quotes: the quote, the backslash and line breaks escaped, "<" and ">" too, so that
 // no "</script>" or other "pt>" can end the block early. A pair's second byte is
-// written as it is. When the page is in another encoding, each character from U+0080
-// on goes as \uXXXX, so that the browser reads the same characters; a byte that does
-// not decode goes as it is.
+// written as it is. When the page is in another encoding, or the bytes could change
+// the one a browser finds for it, each character from U+0080 on goes as \uXXXX, so
+// that the browser reads the same characters; a byte that does not decode goes as it is.
 void PutJsStringText(const Block& block, const char* text, const EncodedText& readIn) {
-    const bool recode = !SameEncoding(readIn.encoding, block.page.encoding);
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     const int n = static_cast<int>(std::strlen(text));
+    const bool recode =
+        !SameEncoding(readIn.encoding, block.page.encoding) || CouldMakeUtf8(block.page.encoding, bytes, n);
     PairToggle pairs(readIn.lead);
     for (int i = 0; i < n;) {
         const int c = bytes[i];

@@ -331,8 +331,8 @@ const KnownEncoding* ByteOrder(const unsigned char* bytes, int n) {
     return nullptr;
 }
 
-// True when the n bytes hold a byte from 0x80 on and are valid UTF-8, a character
-// that the n bytes cut short at their end counting as valid.
+}  // namespace
+
 bool IsUtf8BeyondAscii(const unsigned char* bytes, int n) {
     bool beyondAscii = false;
     for (int k = 0; k < n;) {
@@ -352,8 +352,6 @@ bool IsUtf8BeyondAscii(const unsigned char* bytes, int n) {
     }
     return beyondAscii;
 }
-
-}  // namespace
 
 PageEncoding SystemEncoding() { return {"", GetACP(), false, true, 0, true}; }
 

@@ -30,6 +30,10 @@ struct PageEncoding {
 
 // The encoding of a page that declares none.
 PageEncoding SystemEncoding();
+// True when the n bytes hold a byte from 0x80 on and are valid UTF-8, a character
+// that the n bytes cut short at their end counting as valid: the first bytes of a
+// page that declares nothing make it UTF-8 so.
+bool IsUtf8BeyondAscii(const unsigned char* bytes, int n);
 // The encoding that the first n bytes of a page give it.
 PageEncoding DetectEncoding(const unsigned char* bytes, int n);
 // The values of a meta tag's charset, http-equiv and content attributes, each absent

@@ -212,7 +212,10 @@ TEST_F(EncodingTest, SourcesAcrossEncodings) {
         {sjis, sjis, 0, "\x95\\1.gif", "\x95\\1.gif"},
         {none, sjis, 932, "\x88\xEA\x97\x97\x95\\.gif", "\x88\xEA\x97\x97\x95\\.gif"},
         {none, none, 932, "\x95\\1.gif", "\x95\\1.gif"},
-        {none, none, 0, "\xE3\x81\x82\\.png", "\xE3\x81\x82\\\\.png"},
+        // Unless the system's code page is not UTF-8 and the bytes are: as they are they
+        // would make the page UTF-8, so they go by their characters in the system's.
+        {none, none, 0, "\xE3\x81\x82\\.png",
+         GetACP() == CP_UTF8 ? "\xE3\x81\x82\\\\.png" : "\\u00E3\\u0081\\u201A\\\\.png"},
         {none, utf8, 932, "\xE3\x81\x82\"q.png", "\\u3042\\\"q.png"},
         {utf8, utf8, 932, "\xE3\x81\x82\"q.png", "\xE3\x81\x82\\\"q.png"},
         // Apart: characters by their code points.
