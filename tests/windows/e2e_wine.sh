@@ -134,6 +134,13 @@ main_window() {
   xdotool search --onlyvisible --name "^${window_title[$tool]} " 2>/dev/null | head -1
 }
 main_window_up() { [[ -n $(main_window) ]]; }
+# The window as the screen shows it, cut from a photograph of the whole screen: a
+# photograph of the window alone can come out black while Wine puts a box up over it.
+photograph_window() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 0
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$2" 2>/dev/null || true
+}
 
 # The banner row of the log (y 65 to 77 of the window's inside) shows letters: its
 # columns of ink take many different shapes. A font without the letters draws every
@@ -191,7 +198,7 @@ run_wine() {
     [[ -f $shot-box.png ]] || import -window root "$shot-box.png" 2>/dev/null || true
     # (a box of a usage error comes before any window: there is no log to photograph)
     main=$(main_window || true)
-    [[ -f $shot-log.png || -z $main ]] || import -window "$main" "$shot-log.png" 2>/dev/null || true
+    [[ -f $shot-log.png || -z $main ]] || photograph_window "$main" "$shot-log.png"
     echo "$caption" >>"$work/captions"
     if ((${#answers[@]} == 0)); then
       fail "$where: a box beyond the scenario's answers: $caption"
