@@ -216,6 +216,7 @@ TEST_F(EncodingTest, SourcesAcrossEncodings) {
         // would make the page UTF-8, so they go by their characters in the system's.
         {none, none, 0, "\xE3\x81\x82\\.png",
          GetACP() == CP_UTF8 ? "\xE3\x81\x82\\\\.png" : "\\u00E3\\u0081\\u201A\\\\.png"},
+        {none, none, 932, "\xC3\xA9.png", "\\uFF83\\uFF69.png"},
         {none, utf8, 932, "\xE3\x81\x82\"q.png", "\\u3042\\\"q.png"},
         {utf8, utf8, 932, "\xE3\x81\x82\"q.png", "\xE3\x81\x82\\\"q.png"},
         // Apart: characters by their code points.
