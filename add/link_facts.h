@@ -34,7 +34,7 @@ public:
         const char* lower;  // its name in lower case
         bool seen = false;
         bool fits = true;  // a value over 257 bytes is left out whole, as the hrefs are
-        char row[kValueSize] = "";
+        char row[kValueSize];  // written by the attribute reader before it is read
         std::string value;
         bool Holds() const { return seen && fits; }
     };

@@ -96,10 +96,9 @@ bool IsSlash(long c) { return c == '/' || c == '\\'; }
 
 // The path a browser asks a web server for, as bytes: the link's text up to its first
 // "#" or "?" in UTF-8, its %XX escapes decoded. False when the text does not decode in
-// the page's encoding.
-bool BrowserPath(std::string* out, const char* link, const PageEncoding& encoding) {
+// the page's encoding, whose lead bytes are `lead`.
+bool BrowserPath(std::string* out, const char* link, const PageEncoding& encoding, const LeadBytes& lead) {
     out->clear();
-    const LeadBytes lead = LeadBytesOf(encoding);
     const ValueSpan span = TrimmedValue(link, lead);
     for (const char* at = span.begin; at < span.end;) {
         long c = 0;
@@ -111,6 +110,13 @@ bool BrowserPath(std::string* out, const char* link, const PageEncoding& encodin
     }
     DecodeEscapes(out);
     return true;
+}
+
+bool BrowserFileNameIn(std::string* out, const char* link, const PageEncoding& encoding, const LeadBytes& lead) {
+    std::string utf8;
+    if (BrowserPath(&utf8, link, encoding, lead)) return NameOfUtf8(out, utf8);
+    out->clear();
+    return false;
 }
 
 }  // namespace
@@ -128,16 +134,15 @@ void LinkFile(char* out, const char* link, const LeadBytes& lead) {
 }
 
 bool BrowserFileName(std::string* out, const char* link, const PageEncoding& encoding) {
-    std::string utf8;
-    if (BrowserPath(&utf8, link, encoding)) return NameOfUtf8(out, utf8);
-    out->clear();
-    return false;
+    return BrowserFileNameIn(out, link, encoding, LeadBytesOf(encoding));
 }
 
 bool FindLinkFile(std::string* path, std::string* storedName, const char* dir, const char* link,
                   const PageEncoding& encoding) {
+    // The page's lead bytes, worked out once for the three names tried.
+    const LeadBytes lead = LeadBytesOf(encoding);
     std::string name;
-    const bool named = BrowserFileName(&name, link, encoding);
+    const bool named = BrowserFileNameIn(&name, link, encoding, lead);
     if (named) {
         *path = std::string(dir) + name;
         if (FindNamedFile(storedName, path->c_str())) return true;
@@ -145,7 +150,7 @@ bool FindLinkFile(std::string* path, std::string* storedName, const char* dir, c
     // Where names are not UTF-8 (a Shift-JIS locale), a web server on this machine
     // serves the file whose name holds the very bytes of the browser's UTF-8 path.
     std::string served;
-    if (BrowserPath(&served, link, encoding) && !served.empty() && served != name &&
+    if (BrowserPath(&served, link, encoding, lead) && !served.empty() && served != name &&
         served.find('\0') == std::string::npos &&
         IsUtf8(reinterpret_cast<const unsigned char*>(served.data()), static_cast<int>(served.size()))) {
         *path = std::string(dir) + served;
@@ -153,7 +158,7 @@ bool FindLinkFile(std::string* path, std::string* storedName, const char* dir, c
     }
     // The link's bytes, as the system's A calls would read them, name the file.
     std::vector<char> asWritten(std::strlen(link) + 1);
-    LinkFile(asWritten.data(), link, LeadBytesOf(encoding));
+    LinkFile(asWritten.data(), link, lead);
     std::string asWrittenName;
     if (asWritten[0] != 0 && NameOfAnsi(&asWrittenName, asWritten.data()) && !(named && name == asWrittenName)) {
         *path = std::string(dir) + asWrittenName;

@@ -280,8 +280,7 @@ public:
         Decision decision;
         if (RelNext(&decision) || RelPreviousBack(&decision) || LabelledNext(&decision) || InBatch(&decision))
             return decision;
-        // A rel="next" whose file is not there says the series goes on all the same.
-        if (page_.NamesPrevious() && page_.relNext.empty()) return {NextRule::LastPage};
+        if (EndsSeries()) return {NextRule::LastPage};
         Contents(&decision);
         return decision;
     }
@@ -307,6 +306,21 @@ private:
         }
         *decision = {NextRule::RelNext, chosen};
         return true;
+    }
+
+    // It names its previous page and no next one: a rel="prev" (whatever its file), or a
+    // link labelled previous to a page that links to this one. A "Back" to an index
+    // that links to none of the slides but the first names no previous page. A
+    // rel="next" whose file is not there says the series goes on all the same.
+    bool EndsSeries() {
+        if (!page_.relNext.empty()) return false;
+        if (!page_.relPrevious.empty()) return true;
+        for (const ResolvedLink& row : page_.rows) {
+            if (!row.page || row.label != LinkLabel::Previous) continue;
+            const ResolvedPage* other = others_.Of(row.target.path);
+            if (other != nullptr && other->LinksTo(page_.self)) return true;
+        }
+        return false;
     }
 
     // The one page linked to whose rel="prev" names this page, rel="next"'s mirror.

@@ -3,6 +3,7 @@
 // tool's probe that reads the links on its pass answers as the probe alone, and the
 // links and encoding it hands on, when it tells them, are those that the collector reads,
 // and so are what the link tags say beside them (labels, rel="next" and "prev", <base>).
+// A page whose meta further on names another encoding is left by the add tool's probe.
 #include <cstring>
 
 #include "collect.h"
@@ -23,8 +24,11 @@ void RequireLinksAlongAsApart(const std::string& path, int added) {
                                                          &n, &factsAlong)) == added,
             "the probe reading the links along answers as the probe alone");
     const int collected = CollectLinks(Streams().sourceFile, path.c_str(), apart, &own, &factsApart);
-    Require(alongEncoding.codePage == own.codePage && alongEncoding.declared == own.declared,
-            "the probe reads the page in its encoding");
+    // A probe that stops at a body onload leaves unread what a meta further on may say of
+    // the encoding, which the collector reads on to.
+    if (added != static_cast<int>(OnloadProbe::Found))
+        Require(alongEncoding.codePage == own.codePage && alongEncoding.declared == own.declared,
+                "the probe reads the page in its encoding");
     if (n < 0) return;  // the conversion collects them
     Require(n == collected, "the links along count as the collector's");
     Require(std::memcmp(apart, along, sizeof apart) == 0, "the links along are the collector's, row by row");
@@ -47,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require((added == -2) == !encoding.readable && (installed == -2) == !encoding.readable,
             "both probes leave alone exactly the pages no byte scanner reads");
     if (!encoding.readable) return 0;
-    Require(added == 0 || added == 123, "the add tool's probe answers 0 or 123");
+    Require(added == 0 || added == 123 || added == static_cast<int>(OnloadProbe::DeclaredLate),
+            "the add tool's probe answers 0, 123, or that a meta further on names another encoding");
+    if (added == static_cast<int>(OnloadProbe::DeclaredLate))
+        Require(Lower(page).find("<meta") != std::string::npos, "another encoding is named only by a meta");
     Require(installed == 0 || installed == 1 || installed == 123,
             "the remove tool's probe answers 0, 1 or 123");
     const std::string lower = Lower(page);

@@ -281,8 +281,13 @@ TEST_F(NextPageTest, TheSitesOwnNavigationFirst) {
         // Labels that name two files decide nothing.
         {"<a href=a.html>Next</a> <a href=p2.html>next page</a>", "", "", "", false,
          " -> a.html  -> p2.html (1 img) ", 2},
-        // The one link, labelled previous: the end of the series; asked for, it is taken.
-        {"<a href=a.html>&laquo; Prev</a>", "", "", "", false, " (last page)", 0},
+        // The one link, labelled previous, to a page that links here: the end of the
+        // series; asked for, it is taken.
+        {"<a href=a.html>&laquo; Prev</a>", "<a href=p1.html>Next</a>", "", "", false, " (last page)", 0},
+        // "Back" to an index that links to no slide but the first names no previous
+        // page: the slide's photo, which leads on, is asked about.
+        {"<a href=p2.html><img src=x.gif></a> <a href=a.html>Back</a>", "<a href=p0.html>start</a>", "", "", false,
+         " -> p2.html  -> a.html (0 img) ", 2},
         {"<a href=a.html>&laquo; Prev</a>", "", "", "", true, " -> a.html (0 img) ", 0},
         // The page given after it, linked as the previous page, or linking back as to
         // its next page, is not its next page.
