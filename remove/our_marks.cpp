@@ -58,29 +58,28 @@ bool EndTagFollows(ByteReader& in) {
     return EndsTagName(bytes[sizeof kName]);
 }
 
-// Takes a script's text through its own end tag: true when the end tag came whole and
-// the text defines our function. A pair's bytes are no part of either.
+bool IsScriptBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+void TakeBlanks(ByteReader& in) {
+    while (in.Peek() != -1 && IsScriptBlank(static_cast<char>(in.Peek()))) in.Advance();
+}
+
+// Takes a script's text through its own end tag: true when the text begins as the add
+// tool writes it, with our function (blanks and a "<!--" before it aside), and the end
+// tag came whole. A text that defines our function further on is the author's, and so
+// is everything up to an end tag of ours after it. A pair's bytes are no part of the
+// end tag.
 bool TakeScriptWithOurFunction(ByteReader& in, const LeadBytes& lead) {
-    static constexpr char kFunction[] = "function preloadNext(";
+    TakeBlanks(in);
+    if (in.Peek() == '<' && !TakeExactly(in, "<!--")) return false;
+    TakeBlanks(in);
+    if (!TakeExactly(in, "function preloadNext(")) return false;
     PairToggle pairs(lead);
-    int matched = 0;
-    bool holds = false;
     for (int c = in.Advance(); c != -1; c = in.Advance()) {
-        if (pairs.InPair(c)) {
-            matched = 0;
-        } else if (c == '<' && EndTagFollows(in)) {
-            return holds && TakeTagRest(in, Drop);
-        } else {
-            // "f" stands nowhere else in the name, so a failed match starts again at c.
-            matched = c == kFunction[matched] ? matched + 1 : c == kFunction[0] ? 1 : 0;
-            holds = holds || kFunction[matched] == 0;
-            if (kFunction[matched] == 0) matched = 0;
-        }
+        if (!pairs.InPair(c) && c == '<' && EndTagFollows(in)) return TakeTagRest(in, Drop);
     }
     return false;
 }
-
-bool IsScriptBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The call the add tool writes, at `at` of the value. Its letters count in their
 // case, as a script reads them: PreloadNext() calls some other function.

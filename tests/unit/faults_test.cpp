@@ -354,7 +354,8 @@ TEST_F(SiteFaultTest, RemoveTool) {
     Pages added = PagesReadAgain();
     Run(Tool::Add, added, {});
     for (auto& [name, text] : added) text = ReadFile(dir / name);
-    added.push_back({"unclosed.html", "<body onLoad=\"preloadNext()\">\r\n<!-- Tovarine insert -->\r\n<script>never"});
+    added.push_back({"unclosed.html",
+                     "<body onLoad=\"preloadNext()\">\r\n<!-- Tovarine insert -->\r\n<script>function preloadNext() never"});
     const int sites = FailEverySite(Tool::Remove, added);
     std::printf("remove tool: %d call sites failed\n", sites);
 }
@@ -393,7 +394,8 @@ TEST(UnclosedBlockTest, CopyThatCannotBeReadAgain) {
     TempNames names("deltov%d.tmp");
     const std::string page = dir / "page.html";
     const std::string text =
-        "<p>\r\n<!-- Tovarine insert -->\r\n<script language=x>never closed" + std::string(3 * kStreamBuffer, 'x');
+        "<p>\r\n<!-- Tovarine insert -->\r\n<script language=x>function preloadNext() never closed" +
+        std::string(3 * kStreamBuffer, 'x');
     WriteFile(page, text);
     StdoutCapture printed;
     {

@@ -366,6 +366,10 @@ TEST_F(RemovalTest, CommentsAndBlocks) {
         {"<!-- Tovarine insert -->\r\n<script>function preloadNext() {}",
          "<!-- Tovarine insert -->\r\n<script>function preloadNext() {}"},
         {"<!-- Tov", "<!-- Tov"},
+        // In math a script is no raw text: an author's marker comment and a script of
+        // theirs that never closes stand before our block, and only ours goes.
+        {"<math><!-- Tovarine insert -->\r\n<script>f();\n<script head>\n" + kBlock + "<body" + kAttr + ">",
+         "<math><!-- Tovarine insert -->\r\n<script>f();\n<script head>\n<body>"},
     };
     for (const Case& c : cases) EXPECT_EQ(Remove(c.page), c.out) << c.page;
 }
@@ -388,6 +392,7 @@ TEST_F(RemovalTest, MarkerLikeCommentsStay) {
         "<!-- Tovarine insert -->\r\n\r\n" + ourScript,
         "<!-- Tovarine insert -->\r\n <script>function preloadNext() {}</script>",
         "<!-- Tovarine insert -->\r\n<script>f()</script><script>function preloadNext() {}</script>",
+        "<!-- Tovarine insert -->\r\n<script>f();\nfunction preloadNext() {}</script>",
         "<!-- Tovarine insert -->\r\n<scripts>function preloadNext() {}</script>",
         "<!-- Tovarine insert -->\r\n<script>function preloadnext() {}</script>",
         "<!-- Tovarine insert -->\r\n<script>function preloadNext() {}</scriptx>",
