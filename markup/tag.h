@@ -253,8 +253,11 @@ public:
             case State::Unquoted:
                 if (IsTagBlank(c)) state_ = State::BeforeName;
                 return;
-            case State::AfterQuoted:
-            case State::SelfClosing: return BeforeName(c);
+            case State::AfterQuoted: return BeforeName(c);
+            case State::SelfClosing:
+                // A "/" that no ">" follows closes nothing: what comes next stands before a name.
+                state_ = State::BeforeName;
+                return BeforeName(c);
         }
     }
     // How many of the n bytes belong to the tag before its ">": n when none ends it.
